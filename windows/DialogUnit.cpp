@@ -1,0 +1,67 @@
+#include "windows/DialogUnit.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+TDialogResponder* ActiveResponder = nullptr;
+}
+
+TDialogResponder::TDialogResponder(std::function<int(const TMessageRequest&)> AOnMessage,
+                                   std::function<QString(const TInputRequest&)> AOnInput)
+    : FOnMessage(std::move(AOnMessage)), FOnInput(std::move(AOnInput)) {
+    ActiveResponder = this;
+}
+
+TDialogResponder::~TDialogResponder() {
+    if (ActiveResponder == this)
+        ActiveResponder = nullptr;
+}
+
+int MessageDlg(QWidget* AParent, const QString& AText, TMsgDlgType AType, int AButtons) {
+    if (ActiveResponder && ActiveResponder->FOnMessage)
+        return ActiveResponder->FOnMessage({AText, AType, AButtons});
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (AType) {
+    case TMsgDlgType::mtWarning:
+        icon = QMessageBox::Warning;
+        break;
+    case TMsgDlgType::mtError:
+        icon = QMessageBox::Critical;
+        break;
+    case TMsgDlgType::mtInformation:
+        icon = QMessageBox::Information;
+        break;
+    case TMsgDlgType::mtConfirmation:
+        icon = QMessageBox::Question;
+        break;
+    }
+    QMessageBox box(icon, QCoreApplication::applicationName(), AText, QMessageBox::NoButton,
+                    AParent);
+    static constexpr struct {
+        TMsgDlgBtn Btn;
+        QMessageBox::StandardButton Std;
+    } Buttons[] = {{mbYes, QMessageBox::Yes},
+                   {mbNo, QMessageBox::No},
+                   {mbOK, QMessageBox::Ok},
+                   {mbCancel, QMessageBox::Cancel}};
+    for (const auto& b : Buttons)
+        if (AButtons & b.Btn)
+            box.addButton(b.Std);
+    const int pressed = box.exec();
+    for (const auto& b : Buttons)
+        if (pressed == b.Std)
+            return b.Btn;
+    return (AButtons & mbCancel) ? mbCancel : mbNo;
+}
+
+QString InputBox(QWidget* AParent, const QString& ACaption, const QString& APrompt,
+                 const QString& ADefault) {
+    if (ActiveResponder && ActiveResponder->FOnInput)
+        return ActiveResponder->FOnInput({ACaption, APrompt, ADefault});
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(AParent, ACaption, APrompt, QLineEdit::Normal, ADefault, &ok);
+    return ok ? text : ADefault;
+}

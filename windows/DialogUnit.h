@@ -1,0 +1,51 @@
+// The one way the program asks the player something: modal message boxes and the
+// one-line input box. Tests install a responder that answers in place of the player.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+
+// Buttons of a message box, combinable; the answer is one of them.
+enum TMsgDlgBtn : int { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
+
+struct TMessageRequest {
+    QString Text;
+    TMsgDlgType Type;
+    int Buttons;
+};
+
+struct TInputRequest {
+    QString Caption;
+    QString Prompt;
+    QString Default;
+};
+
+// Shows a modal message box; returns the button pressed (mbCancel, or mbNo when
+// there is no Cancel button, if the box is closed otherwise).
+int MessageDlg(QWidget* AParent, const QString& AText, TMsgDlgType AType, int AButtons);
+
+// Shows the one-line input box; Cancel gives ADefault.
+QString InputBox(QWidget* AParent, const QString& ACaption, const QString& APrompt,
+                 const QString& ADefault);
+
+// Replaces the real dialogs while it lives (for tests): every box is handed to
+// the functions instead of being shown. Not nestable.
+class TDialogResponder {
+public:
+    TDialogResponder(std::function<int(const TMessageRequest&)> AOnMessage,
+                     std::function<QString(const TInputRequest&)> AOnInput = {});
+    ~TDialogResponder();
+    TDialogResponder(const TDialogResponder&) = delete;
+    TDialogResponder& operator=(const TDialogResponder&) = delete;
+
+private:
+    friend int MessageDlg(QWidget*, const QString&, TMsgDlgType, int);
+    friend QString InputBox(QWidget*, const QString&, const QString&, const QString&);
+    std::function<int(const TMessageRequest&)> FOnMessage;
+    std::function<QString(const TInputRequest&)> FOnInput;
+};
