@@ -1,5 +1,6 @@
 #include "windows/DialogUnit.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 
