@@ -1,0 +1,130 @@
+// The script engine component: holds the text of one Pascal program, compiles it
+// into compact code with every name resolved, and runs its main block on request.
+// The host registers variables whose storage it owns and routines the script may
+// call, during the compile event, and binds the storage during the execute event.
+#pragma once
+
+#include <QAnyStringView>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// Storage kinds the host can bind with SetPointerToData.
+enum TPSBaseType {
+    btU8,       // Byte: quint8
+    btS8,       // ShortInt: qint8
+    btU16,      // Word: quint16
+    btS16,      // SmallInt: qint16
+    btU32,      // Cardinal: quint32
+    btS32,      // Integer: qint32
+    btS64,      // Int64: qint64
+    btSingle,   // Single: float
+    btDouble,   // Double: double
+    btExtended, // Extended: double (no wider real here)
+    btBoolean,  // Boolean: bool
+    btChar,     // Char: QChar
+    btString,   // string: QString
+};
+
+// The descriptor of a base type, as FindBaseType hands it out.
+struct TPSTypeRec {
+    TPSBaseType BaseType;
+};
+
+// A value passed to or returned from a host routine. Type says which member counts:
+// IntValue for the integer kinds, Boolean and Char (its code), FloatValue for the
+// real kinds, StrValue for string.
+struct TPSValue {
+    TPSBaseType Type = btS32;
+    qint64 IntValue = 0;
+    double FloatValue = 0;
+    QString StrValue;
+
+    static TPSValue FromInteger(qint64 AValue) { return {btS64, AValue, 0, {}}; }
+    static TPSValue FromFloat(double AValue) { return {btDouble, 0, AValue, {}}; }
+    static TPSValue FromBoolean(bool AValue) { return {btBoolean, AValue ? 1 : 0, 0, {}}; }
+    static TPSValue FromString(const QString& AValue) { return {btString, 0, 0, AValue}; }
+    bool IsFloat() const { return Type == btSingle || Type == btDouble || Type == btExtended; }
+    qint64 AsInteger() const { return IsFloat() ? qint64(FloatValue) : IntValue; }
+    double AsFloat() const { return IsFloat() ? FloatValue : double(IntValue); }
+};
+
+// A host routine: receives the arguments converted to the parameter types of its
+// declaration (AArgs[0 .. ACount - 1], in declaration order) and returns the result,
+// which the engine converts to the declared result type (ignored for a procedure).
+// A plain function pointer keeps a call free of allocation.
+using TPSHostRoutine = TPSValue (*)(const TPSValue* AArgs, int ACount);
+
+class TPSScript;
+using TPSEvent = std::function<void(TPSScript* ASender)>;
+
+struct TPSScriptData; // the compiled program and the machine that runs it
+
+class TPSScript {
+public:
+    // A run that executes more steps than this (loop iterations and routine calls)
+    // ends with a run-time error, so a script that never ends cannot freeze the game.
+    static constexpr qint64 MaxSteps = 10'000'000;
+    // Deepest nesting of routine calls before a run ends with a run-time error.
+    static constexpr int MaxCallDepth = 1000;
+
+    TPSScript();
+    ~TPSScript();
+    TPSScript(const TPSScript&) = delete;
+    TPSScript& operator=(const TPSScript&) = delete;
+
+    // The program text, one line per entry; the next Compile compiles exactly these.
+    QStringList& Script();
+
+    // Compiles the text. Raises OnCompile first (the host registers its variables and
+    // routines there). False on any error; then every Execute runs nothing until a
+    // later Compile succeeds. A successful compile sets all script globals to zero.
+    bool Compile();
+    bool Compiled() const;
+
+    // Messages of the last Compile, e.g. "[Error] (12:5): Unknown identifier 'Foo'".
+    int CompilerMessageCount() const;
+    QString CompilerMessageText(int AIndex) const;
+
+    // Registration, valid only inside OnCompile. ATypeName is a type name of the
+    // language ("Integer", "Double", ...). False (with a compiler message, so the
+    // compile fails) on an unknown type, a taken name or a declaration that does not
+    // parse.
+    bool AddRegisteredPTRVariable(const QString& AName, const QString& ATypeName);
+    // ADeclaration reads like "function Random(const AFrom: Integer; const ATo:
+    // Integer): Integer;" or "procedure Beep;". Parameters are value or const.
+    bool AddFunction(TPSHostRoutine ARoutine, const QString& ADeclaration);
+
+    // Binding, normally inside OnExecute: the registered variable AName reads and
+    // writes *AData (whose kind is AType) for the coming runs. False when the name is
+    // not registered or the kind does not match its type; an unbound variable uses a
+    // private cell of the engine instead.
+    const TPSTypeRec* FindBaseType(TPSBaseType ABaseType) const;
+    bool SetPointerToData(QAnyStringView AName, void* AData, const TPSTypeRec* AType);
+
+    // Raises OnExecute, then runs the main block once. False on a run-time error (the
+    // run ended at the failing statement, earlier assignments kept) or when the last
+    // compile failed (nothing ran).
+    bool Execute();
+    // The run-time error of the last Execute, e.g. "Division by zero"; empty when none.
+    QString ExecErrorText() const;
+    int ExecErrorRow() const;
+    int ExecErrorCol() const;
+
+    // The current value of a script global or registered variable; Type btS32 and
+    // zero when there is none. For tools and tests.
+    TPSValue GetVariable(const QString& AName) const;
+
+    const TPSEvent& OnCompile() const { return FOnCompile; }
+    void SetOnCompile(TPSEvent AEvent) { FOnCompile = std::move(AEvent); }
+    const TPSEvent& OnExecute() const { return FOnExecute; }
+    void SetOnExecute(TPSEvent AEvent) { FOnExecute = std::move(AEvent); }
+
+private:
+    QStringList FScript;
+    TPSEvent FOnCompile;
+    TPSEvent FOnExecute;
+    std::unique_ptr<TPSScriptData> FData;
+};
