@@ -1,0 +1,148 @@
+#include "data/Cp932Unit.h"
+
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <iconv.h>
+#endif
+
+namespace {
+
+constexpr char16_t ReplacementChar = 0xFFFD;
+
+#ifndef Q_OS_WIN
+
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr const char* HostUtf16 = "UTF-16LE";
+#else
+constexpr const char* HostUtf16 = "UTF-16BE";
+#endif
+
+// One conversion descriptor for the length of a call; iconv_open is cheap once
+// the converter module is loaded, and a descriptor is not safe to share.
+class TIconv {
+public:
+    TIconv(const char* ATo, const char* AFrom) : FHandle(iconv_open(ATo, AFrom)) {}
+    ~TIconv() {
+        if (Valid()) {
+            iconv_close(FHandle);
+        }
+    }
+    TIconv(const TIconv&) = delete;
+    TIconv& operator=(const TIconv&) = delete;
+
+    bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Handle() const { return FHandle; }
+
+private:
+    iconv_t FHandle;
+};
+
+#endif
+
+} // namespace
+
+QString Cp932Decode(QByteArrayView ABytes, bool* AExact) {
+    if (AExact) {
+        *AExact = true;
+    }
+    if (ABytes.isEmpty()) {
+        return {};
+    }
+    // Every character takes one or two bytes and one UTF-16 code unit.
+    QString result(ABytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    char16_t* const outBegin = out;
+    bool exact = true;
+
+#ifdef Q_OS_WIN
+    const int size = static_cast<int>(ABytes.size());
+    int written = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, ABytes.data(), size,
+                                      reinterpret_cast<wchar_t*>(out), size);
+    if (written == 0) {
+        // Some bytes are not in the code page: let the system substitute them.
+        exact = false;
+        written =
+            MultiByteToWideChar(932, 0, ABytes.data(), size, reinterpret_cast<wchar_t*>(out), size);
+    }
+    out += written;
+#else
+    TIconv conv(HostUtf16, "CP932");
+    if (!conv.Valid()) {
+        // No converter installed: keep ASCII, mark everything else as lost.
+        for (char byte : ABytes) {
+            const auto value = static_cast<unsigned char>(byte);
+            *out++ = value < 0x80 ? char16_t(value) : ReplacementChar;
+            exact = exact && value < 0x80;
+        }
+    } else {
+        char* in = const_cast<char*>(ABytes.data());
+        size_t inLeft = static_cast<size_t>(ABytes.size());
+        while (inLeft > 0) {
+            char* outPtr = reinterpret_cast<char*>(out);
+            size_t outLeft = static_cast<size_t>(ABytes.size() - (out - outBegin)) * 2;
+            const size_t rc = iconv(conv.Handle(), &in, &inLeft, &outPtr, &outLeft);
+            out = reinterpret_cast<char16_t*>(outPtr);
+            if (rc != static_cast<size_t>(-1)) {
+                break;
+            }
+            // An invalid or truncated sequence: one replacement per byte, and go on
+            // with the next byte, which may start a valid character.
+            exact = false;
+            *out++ = ReplacementChar;
+            ++in;
+            --inLeft;
+            iconv(conv.Handle(), nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+#endif
+
+    result.truncate(out - outBegin);
+    if (AExact) {
+        *AExact = exact;
+    }
+    return result;
+}
+
+std::optional<QByteArray> Cp932Encode(QStringView AText) {
+    if (AText.isEmpty()) {
+        return QByteArray();
+    }
+    QByteArray result(AText.size() * 2, Qt::Uninitialized);
+
+#ifdef Q_OS_WIN
+    BOOL usedDefault = FALSE;
+    const int written = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS,
+                                            reinterpret_cast<const wchar_t*>(AText.utf16()),
+                                            static_cast<int>(AText.size()), result.data(),
+                                            static_cast<int>(result.size()), nullptr, &usedDefault);
+    if (written == 0 || usedDefault) {
+        return std::nullopt;
+    }
+    result.truncate(written);
+#else
+    TIconv conv("CP932", HostUtf16);
+    if (!conv.Valid()) {
+        return std::nullopt;
+    }
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(AText.utf16()));
+    size_t inLeft = static_cast<size_t>(AText.size()) * 2;
+    char* out = result.data();
+    size_t outLeft = static_cast<size_t>(result.size());
+    if (iconv(conv.Handle(), &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+        return std::nullopt;
+    }
+    result.truncate(out - result.data());
+#endif
+
+    // Some characters are written as a neighbour (U+301C as U+FF5E, U+00A5 as
+    // a backslash); such text is not held by the code page.
+    bool exact = false;
+    if (Cp932Decode(result, &exact) != AText || !exact) {
+        return std::nullopt;
+    }
+    return result;
+}

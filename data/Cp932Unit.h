@@ -1,0 +1,20 @@
+// Code page 932 (the Japanese Windows ANSI code page), the encoding of every
+// file the program writes. The conversion itself is the system's: iconv on
+// POSIX systems, the code page API on Windows.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Decodes code page 932 bytes. A byte sequence with no character in the code
+// page becomes U+FFFD, one per byte, and clears *AExact.
+QString Cp932Decode(QByteArrayView ABytes, bool* AExact = nullptr);
+
+// Encodes text in code page 932, or nothing when some character would not come
+// back unchanged from the bytes (an emoji, a Korean syllable, or a character
+// the code page only approximates such as U+00A5 written as a backslash).
+std::optional<QByteArray> Cp932Encode(QStringView AText);

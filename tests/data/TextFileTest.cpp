@@ -1,0 +1,215 @@
+#include "data/Cp932Unit.h"
+#include "data/TextFileUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray Bytes(const char* AText, qsizetype ASize) {
+    return QByteArray(AText, ASize);
+}
+#define B(text) Bytes(text, sizeof(text) - 1)
+
+struct TDecodeCase {
+    const char* Name;
+    QByteArray Input;
+    QStringList Lines;
+    TTextEncoding Encoding;
+    bool Exact;
+};
+
+TEST(TextFile, DecodesByteOrderMarksLineBreaksAndNul) {
+    const QString a = QStringLiteral("あ");
+    const TDecodeCase cases[] = {
+        {"empty", B(""), {}, TTextEncoding::Cp932, true},
+        {"crlf", B("a\r\nb\r\n"), {"a", "b"}, TTextEncoding::Cp932, true},
+        {"mixed breaks", B("a\rb\nc"), {"a", "b", "c"}, TTextEncoding::Cp932, true},
+        {"blank lines kept", B("a\n\n"), {"a", ""}, TTextEncoding::Cp932, true},
+        {"only a break", B("\r\n"), {""}, TTextEncoding::Cp932, true},
+        {"cr then crlf", B("a\r\r\nb"), {"a", "", "b"}, TTextEncoding::Cp932, true},
+        {"cp932", B("\x82\xa0\x8a\xbf\r\n\xb1"), {a + "漢", "ｱ"}, TTextEncoding::Cp932, true},
+        {"backslash and tilde", B("\\~"), {"\\~"}, TTextEncoding::Cp932, true},
+        {"utf-8", B("\xEF\xBB\xBF\xE3\x81\x82\n"), {a}, TTextEncoding::Utf8, true},
+        {"utf-16 le", B("\xFF\xFE\x42\x30\r\0\n\0x\0"), {a, "x"}, TTextEncoding::Utf16LE, true},
+        {"utf-16 be", B("\xFE\xFF\x30\x42\0\n"), {a}, TTextEncoding::Utf16BE, true},
+        {"nul ends the text", B("ab\0cd\r\nef"), {"ab"}, TTextEncoding::Cp932, false},
+        {"utf-16 nul",
+         B("\xFF\xFE"
+           "a\0\0\0b\0"),
+         {"a"},
+         TTextEncoding::Utf16LE,
+         false},
+        {"utf-16 odd byte",
+         B("\xFF\xFE"
+           "a\0b"),
+         {"a"},
+         TTextEncoding::Utf16LE,
+         false},
+        {"invalid byte",
+         B("\x80"
+           "a"),
+         {"\uFFFDa"},
+         TTextEncoding::Cp932,
+         false},
+        {"bad trail byte", B("\x81\x7f"), {"\uFFFD\x7f"}, TTextEncoding::Cp932, false},
+        {"lead byte at end", B("a\x82"), {"a\uFFFD"}, TTextEncoding::Cp932, false},
+        {"bad utf-8", B("\xEF\xBB\xBF\xFF"), {"\uFFFD"}, TTextEncoding::Utf8, false},
+    };
+    for (const TDecodeCase& c : cases) {
+        const TDecodedText decoded = DecodeText(c.Input);
+        EXPECT_EQ(SplitLines(decoded.Text), c.Lines) << c.Name;
+        EXPECT_EQ(decoded.Encoding, c.Encoding) << c.Name;
+        EXPECT_EQ(decoded.Exact, c.Exact) << c.Name;
+    }
+}
+
+TEST(TextFile, EncodesCodePage932WithCrLfAndNoMark) {
+    EXPECT_EQ(EncodeLines({}), QByteArray());
+    EXPECT_EQ(EncodeLines({"TITLE=あ", "", "ｱ\\~"}), B("TITLE=\x82\xa0\r\n\r\n\xb1\\~\r\n"));
+}
+
+// Text the code page cannot hold is written as UTF-8 with a mark rather than
+// lost; everything reads back as it was.
+TEST(TextFile, FallsBackToUtf8ForTextTheCodePageCannotHold) {
+    const QStringList cases[] = {
+        {"emoji \U0001F600"},
+        {"㋿"},
+        {"한국어"},
+        {"café"},
+        {"¥100"},          // would come back as a backslash
+        {"波〜"},          // U+301C would come back as U+FF5E
+        {"ok", "あ", "é"}, // one line decides for the whole file
+    };
+    for (const QStringList& lines : cases) {
+        const QByteArray bytes = EncodeLines(lines);
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << lines.join('|').toStdString();
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        const TDecodedText back = DecodeText(bytes);
+        EXPECT_EQ(SplitLines(back.Text), lines);
+        EXPECT_TRUE(back.Exact);
+    }
+}
+
+struct TRegion {
+    const char* Name;
+    unsigned FirstLead;
+    unsigned LastLead;
+    int Count;       // characters the region defines
+    bool BytesExact; // its characters are written with the same bytes
+};
+
+// Every character of JIS X 0208 and of the NEC and IBM extensions comes back
+// from a round trip; JIS X 0208 keeps its bytes too (the extensions hold
+// duplicates, which are written in one of their two forms). 524 + 4375 + 1980
+// is the whole 6,879 characters of JIS X 0208.
+TEST(TextFile, Cp932RoundTripsJisX0208AndExtensions) {
+    const TRegion regions[] = {
+        {"JIS X 0208 non-kanji", 0x81, 0x84, 524, true},
+        {"NEC row 13", 0x87, 0x87, 83, false},
+        {"JIS X 0208 kanji", 0x88, 0x9F, 4375, true},
+        {"JIS X 0208 kanji", 0xE0, 0xEA, 1980, true},
+        {"NEC-selected IBM", 0xED, 0xEE, 374, false},
+        {"IBM", 0xFA, 0xFC, 388, false},
+    };
+    for (const TRegion& region : regions) {
+        int count = 0;
+        QString all;
+        for (unsigned lead = region.FirstLead; lead <= region.LastLead; ++lead) {
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const char code[2] = {char(lead), char(trail)};
+                bool exact = false;
+                const QString text = Cp932Decode(QByteArrayView(code, 2), &exact);
+                if (!exact) {
+                    continue;
+                }
+                ++count;
+                all += text;
+                ASSERT_EQ(text.size(), 1) << region.Name << ' ' << lead << ' ' << trail;
+                const std::optional<QByteArray> encoded = Cp932Encode(text);
+                ASSERT_TRUE(encoded) << region.Name << ' ' << lead << ' ' << trail;
+                EXPECT_EQ(Cp932Decode(*encoded), text);
+                if (region.BytesExact) {
+                    EXPECT_EQ(*encoded, QByteArray(code, 2)) << lead << ' ' << trail;
+                }
+            }
+        }
+        EXPECT_EQ(count, region.Count) << region.Name;
+        EXPECT_FALSE(EncodeLines({all}).startsWith("\xEF\xBB\xBF")) << region.Name;
+    }
+    const struct {
+        const char* Bytes;
+        char16_t Char;
+    } pinned[] = {{"\x82\xa0", u'あ'}, {"\x87\x40", u'①'},  {"\xfa\x40", u'ⅰ'},
+                  {"\xed\x40", u'纊'}, {"\x81\x60", u'～'}, {"\x81\x7c", u'－'}};
+    for (const auto& p : pinned) {
+        EXPECT_EQ(Cp932Decode(p.Bytes), QString(QChar(p.Char))) << p.Bytes;
+    }
+}
+
+class TextFileWrite : public testing::Test {
+protected:
+    QTemporaryDir FDir;
+    QString Path(const QString& AName) const { return FDir.filePath(AName); }
+    QByteArray Contents(const QString& AName) const {
+        QFile file(Path(AName));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QStringList Entries() const {
+        return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(TextFileWrite, ReplacesTheFileWhole) {
+    ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"one", "two", "three"}));
+    ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"新"}));
+    EXPECT_EQ(Contents("a.txt"), B("\x90\x56\r\n"));
+    EXPECT_EQ(Entries(), QStringList{"a.txt"});
+    EXPECT_EQ(ReadTextLines(Path("a.txt")), QStringList{"新"});
+}
+
+TEST_F(TextFileWrite, FailureIsReportedAndLeavesNoTrace) {
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("folder"));
+    const struct {
+        const char* Name;
+        QString Target;
+    } cases[] = {{"target is a folder", Path("folder")},
+                 {"missing parent folder", Path("missing/a.txt")}};
+    for (const auto& c : cases) {
+        const std::optional<TFileError> error = WriteTextLines(c.Target, {"x"});
+        ASSERT_TRUE(error) << c.Name;
+        EXPECT_EQ(error->FileName, c.Target);
+        EXPECT_FALSE(error->Message.isEmpty());
+        EXPECT_EQ(Entries(), QStringList{"folder"}) << c.Name;
+        EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
+    }
+    TFileError error;
+    EXPECT_FALSE(ReadTextLines(Path("missing.txt"), &error));
+    EXPECT_EQ(error.FileName, Path("missing.txt"));
+}
+
+// A write that fails half-way (here the process may not grow a file beyond
+// 4 KiB, as with a full disk) keeps the old file.
+TEST_F(TextFileWrite, WriteFailingHalfWayKeepsTheOldFile) {
+    ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"old"}));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::optional<TFileError> error = WriteTextLines(Path("a.txt"), {QString(100000, 'x')});
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(Contents("a.txt"), B("old\r\n"));
+    EXPECT_EQ(Entries(), QStringList{"a.txt"});
+}
+
+} // namespace
