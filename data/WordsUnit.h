@@ -23,6 +23,9 @@ public:
     const QString& ExecData() const { return FExecData; }
     void SetExecData(const QString& AValue) { FExecData = AValue; }
 
+    // Opens ExecData with the application the system associates with it.
+    void Exec();
+
     // The lists themselves; callers change them in place.
     QStringList& Base() { return FBase; }
     const QStringList& Base() const { return FBase; }
