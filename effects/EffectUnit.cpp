@@ -1,0 +1,166 @@
+#include "effects/EffectUnit.h"
+
+#include "effects/PSScriptUnit.h"
+#include "effects/ScriptUnit.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr QRgb OpaqueWhite = 0xFFFFFFFFu;
+
+// Copies the cell of ABase at (ALeft, ATop) onto the whole of APiece, with pure
+// white made transparent once here so that drawing is a plain alpha copy. Where
+// the cell lies outside the base image the piece is transparent.
+void CutPiece(const QImage& ABase, int ALeft, int ATop, QImage& APiece) {
+    const int w = APiece.width();
+    const int h = APiece.height();
+    for (int y = 0; y < h; ++y) {
+        QRgb* dst = reinterpret_cast<QRgb*>(APiece.scanLine(y));
+        const int sy = ATop + y;
+        if (sy >= ABase.height()) {
+            std::fill(dst, dst + w, 0u);
+            continue;
+        }
+        const QRgb* src = reinterpret_cast<const QRgb*>(ABase.constScanLine(sy));
+        for (int x = 0; x < w; ++x) {
+            const int sx = ALeft + x;
+            const QRgb px = sx < ABase.width() ? (src[sx] | 0xFF000000u) : OpaqueWhite;
+            dst[x] = px == OpaqueWhite ? 0u : px;
+        }
+    }
+}
+
+// Rounds a piece position to whole pixels, a half to the even neighbour (the
+// default rounding mode). A position that is not finite or lies far beyond any
+// canvas is not drawn: it would be invisible anyway, and converting it to int
+// is undefined.
+bool RoundPos(double AValue, int& AResult) {
+    constexpr double Limit = 1 << 24;
+    if (!(AValue > -Limit && AValue < Limit))
+        return false;
+    AResult = static_cast<int>(std::nearbyint(AValue));
+    return true;
+}
+
+} // namespace
+
+TEffectItem::TEffectItem(TPSScript* APSScript)
+    : FPSScript(APSScript), FBaseImg(BaseSize, BaseSize, QImage::Format_RGB32) {
+    FBaseImg.fill(Qt::white);
+}
+
+void TEffectItem::SetData(int AX, int AY, const QFont& AFont, const QColor& AColor,
+                          const QString& AChar) {
+    FNum = PieceCount;
+
+    // The text cell is painted opaque white behind the glyphs; white is the
+    // transparent colour of the pieces, so only the glyphs remain visible.
+    FBaseImg.fill(Qt::white);
+    QPainter painter(&FBaseImg);
+    painter.setFont(AFont);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int textWidth = metrics.horizontalAdvance(AChar);
+    const int textHeight = metrics.height();
+    painter.setPen(AColor);
+    painter.drawText(0, metrics.ascent(), AChar);
+    painter.end();
+
+    const int w = textWidth / PieceRows;
+    const int h = textHeight / PieceRows;
+    FBaseX = AX + textWidth / 2;
+    FBaseY = AY + textHeight / 2;
+
+    TScriptVariables& vars = ScriptVariables;
+    for (int row = 0; row < PieceRows; ++row) {
+        for (int column = 0; column < PieceRows; ++column) {
+            TEffectData& data = FData[row * PieceRows + column];
+            if (data.Img.width() != w || data.Img.height() != h)
+                data.Img =
+                    w > 0 && h > 0 ? QImage(w, h, QImage::Format_ARGB32_Premultiplied) : QImage();
+            if (!data.Img.isNull())
+                CutPiece(FBaseImg, column * w, row * h, data.Img);
+
+            const double x = AX + column * w;
+            const double y = AY + row * h;
+            // EnableTime, DX and DY keep what the previous run left.
+            vars.State = 0;
+            vars.X = x;
+            vars.Y = y;
+            vars.BaseX = FBaseX;
+            vars.BaseY = FBaseY;
+            FPSScript->Execute();
+            // The start position is the host's: what the script wrote to X and Y is dropped.
+            data.EnableTime = vars.EnableTime;
+            data.DX = vars.DX;
+            data.DY = vars.DY;
+            data.X = x;
+            data.Y = y;
+        }
+    }
+}
+
+void TEffectItem::Draw(QPainter& ACanvas) {
+    for (int i = 0; i < FNum; ++i) {
+        const TEffectData& data = FData[i];
+        int x = 0;
+        int y = 0;
+        if (!data.Img.isNull() && RoundPos(data.X, x) && RoundPos(data.Y, y))
+            ACanvas.drawImage(QPoint(x, y), data.Img);
+    }
+    Step();
+}
+
+void TEffectItem::Step() {
+    if (!Enable())
+        return;
+    TScriptVariables& vars = ScriptVariables;
+    for (int i = 0; i < FNum; ++i) {
+        TEffectData& data = FData[i];
+        // EnableTime, BaseX and BaseY hold what the last run, of any piece, left.
+        vars.State = 1;
+        vars.X = data.X;
+        vars.Y = data.Y;
+        vars.DX = data.DX;
+        vars.DY = data.DY;
+        FPSScript->Execute();
+        // The lifetime was fixed at birth: EnableTime written now is not taken.
+        data.X = vars.X;
+        data.Y = vars.Y;
+        data.DX = vars.DX;
+        data.DY = vars.DY;
+        if (data.EnableTime == 0) {
+            FNum = 0;
+            return;
+        }
+        // A negative lifetime counts away from 0 and wraps like a 32-bit integer.
+        data.EnableTime = static_cast<qint32>(static_cast<quint32>(data.EnableTime) - 1u);
+    }
+}
+
+TEffect::TEffect(TPSScript* APSScript) : FPSScript(APSScript) {
+    for (auto& item : FItem)
+        item = std::make_unique<TEffectItem>(FPSScript);
+    Randomize();
+}
+
+TEffect::~TEffect() = default;
+
+void TEffect::Add(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar) {
+    FItem[FIndex]->SetData(AX, AY, AFont, AColor, AChar);
+    FIndex = (FIndex + 1) % ItemCount;
+}
+
+void TEffect::Draw(QPainter& ACanvas) {
+    for (auto& item : FItem)
+        if (item->Enable())
+            item->Draw(ACanvas);
+}
+
+void TEffect::Clear() {
+    for (auto& item : FItem)
+        item->Clear();
+}

@@ -1,0 +1,83 @@
+// The effect pool: every completed character is drawn into an image, cut into
+// 4 x 4 pieces, and each piece is moved step by step by the active effect
+// script. A ring of 64 items, created once and reused by every spawn.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QPainter;
+class TPSScript;
+
+// One piece of a spawned character.
+struct TEffectData {
+    QImage Img; // white pixels already made transparent, so drawing is a plain copy
+    qint32 EnableTime = 0;
+    double X = 0;
+    double Y = 0;
+    double DX = 0;
+    double DY = 0;
+};
+
+// One spawned character: its base image and its 16 pieces.
+class TEffectItem {
+public:
+    static constexpr int PieceRows = 4;
+    static constexpr int PieceCount = PieceRows * PieceRows;
+    static constexpr int BaseSize = 64;
+
+    explicit TEffectItem(TPSScript* APSScript);
+
+    // Prepares the item anew (all former content is dropped) and makes it live.
+    void SetData(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar);
+    // Draws the live pieces, then moves them one step on.
+    void Draw(QPainter& ACanvas);
+    void Clear() { FNum = 0; }
+    bool Enable() const { return FNum >= 1; }
+
+    // Read access for the window's tests and the benchmarks.
+    int Num() const { return FNum; }
+    const TEffectData& Data(int AIndex) const { return FData[AIndex]; }
+    const QImage& BaseImg() const { return FBaseImg; }
+    int BaseX() const { return FBaseX; }
+    int BaseY() const { return FBaseY; }
+
+private:
+    void Step();
+
+    TPSScript* FPSScript; // borrowed
+    int FNum = 0;
+    std::array<TEffectData, PieceCount> FData;
+    QImage FBaseImg;
+    int FBaseX = 0;
+    int FBaseY = 0;
+};
+
+// The pool: a ring of items; a spawn takes the next slot whether it is free or not.
+class TEffect {
+public:
+    static constexpr int ItemCount = 64;
+
+    // Seeds the program's random generator from the clock.
+    explicit TEffect(TPSScript* APSScript);
+    ~TEffect();
+
+    void Add(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar);
+    // Draws every live item in slot order and moves each one step on.
+    void Draw(QPainter& ACanvas);
+    // Ends every item at once.
+    void Clear();
+
+    int Index() const { return FIndex; }
+    const TEffectItem& Item(int AIndex) const { return *FItem[AIndex]; }
+
+private:
+    TPSScript* FPSScript; // borrowed
+    int FIndex = 0;
+    std::array<std::unique_ptr<TEffectItem>, ItemCount> FItem;
+};

@@ -1,0 +1,153 @@
+#include "effects/ScriptUnit.h"
+
+#include "effects/PSScriptUnit.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+
+TScriptVariables ScriptVariables;
+
+namespace {
+
+std::mt19937_64& Generator() {
+    static std::mt19937_64 generator;
+    return generator;
+}
+
+// The eight variables in the order the engine learns them, with their script
+// type, their storage kind and their one copy.
+struct TVariableEntry {
+    const char* Name;
+    const char* TypeName;
+    TPSBaseType BaseType;
+    void* Storage;
+};
+
+const TVariableEntry Variables[] = {
+    {"State", "Integer", btS32, &ScriptVariables.State},
+    {"EnableTime", "Integer", btS32, &ScriptVariables.EnableTime},
+    {"X", "Double", btDouble, &ScriptVariables.X},
+    {"Y", "Double", btDouble, &ScriptVariables.Y},
+    {"DX", "Double", btDouble, &ScriptVariables.DX},
+    {"DY", "Double", btDouble, &ScriptVariables.DY},
+    {"BaseX", "Integer", btS32, &ScriptVariables.BaseX},
+    {"BaseY", "Integer", btS32, &ScriptVariables.BaseY},
+};
+
+// The engine converts the arguments to the declared parameter types, so they
+// arrive as 32-bit integers and a double.
+TPSValue RandomRoutine(const TPSValue* AArgs, int) {
+    return TPSValue::FromInteger(
+        Random(qint32(AArgs[0].AsInteger()), qint32(AArgs[1].AsInteger())));
+}
+
+TPSValue SqrtRoutine(const TPSValue* AArgs, int) {
+    return TPSValue::FromFloat(Sqrt(AArgs[0].AsFloat()));
+}
+
+struct TFunctionEntry {
+    TPSHostRoutine Routine;
+    const char* Declaration;
+};
+
+const TFunctionEntry Functions[] = {
+    {RandomRoutine, "function Random(const AFrom: Integer; const ATo: Integer): Integer;"},
+    {SqrtRoutine, "function Sqrt(const AValue: Double): Double;"},
+};
+
+// A name stays directly inside the effects folder: no separators, no drive
+// prefix, not the folder itself or its parent.
+bool IsEffectNameAllowed(const QString& AName) {
+    return !AName.isEmpty() && AName != QLatin1String(".") && AName != QLatin1String("..") &&
+           !AName.contains(QLatin1Char('/')) && !AName.contains(QLatin1Char('\\')) &&
+           !AName.contains(QLatin1Char(':')) && !AName.contains(QChar(0));
+}
+
+QString CannotOpenText(const QString& AFileName) {
+    return QStringLiteral("ファイル %1 を開けません").arg(AFileName);
+}
+
+} // namespace
+
+void Randomize() {
+    RandSeed(static_cast<quint64>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+             static_cast<quint64>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+void RandSeed(quint64 ASeed) {
+    Generator().seed(ASeed);
+}
+
+qint32 Random(qint32 AFrom, qint32 ATo) {
+    if (AFrom == ATo)
+        return AFrom;
+    const qint64 low = std::min(AFrom, ATo);
+    const qint64 high = std::max(AFrom, ATo);
+    std::uniform_int_distribution<qint64> distribution(low, high - 1);
+    return static_cast<qint32>(distribution(Generator()));
+}
+
+double Sqrt(double AValue) {
+    return std::sqrt(AValue);
+}
+
+const QString TScriptHost::EffectsFolder = QStringLiteral("effects");
+const QString TScriptHost::CompileFailedText =
+    QStringLiteral("[Error] (1:1): The script could not be compiled");
+
+TScriptHost::TScriptHost(TPSScript* APSScript) : FPSScript(APSScript) {
+    FPSScript->SetOnCompile([this](TPSScript* ASender) { PSScript1Compile(ASender); });
+    FPSScript->SetOnExecute([this](TPSScript* ASender) { PSScript1Execute(ASender); });
+}
+
+TScriptHost::~TScriptHost() {
+    FPSScript->SetOnCompile({});
+    FPSScript->SetOnExecute({});
+}
+
+void TScriptHost::PSScript1Compile(TPSScript* ASender) {
+    for (const TVariableEntry& entry : Variables)
+        ASender->AddRegisteredPTRVariable(QLatin1String(entry.Name), QLatin1String(entry.TypeName));
+    for (const TFunctionEntry& entry : Functions)
+        ASender->AddFunction(entry.Routine, QLatin1String(entry.Declaration));
+}
+
+void TScriptHost::PSScript1Execute(TPSScript* ASender) {
+    for (const TVariableEntry& entry : Variables)
+        ASender->SetPointerToData(QLatin1StringView(entry.Name), entry.Storage,
+                                  ASender->FindBaseType(entry.BaseType));
+}
+
+QStringList TScriptHost::ListEffects() {
+    QDir dir;
+    if (!dir.exists(EffectsFolder))
+        dir.mkpath(EffectsFolder);
+    dir.setPath(EffectsFolder);
+    return dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+}
+
+TLoadEffectResult TScriptHost::LoadEffect(const QString& AEffectFileName) {
+    const QString fileName = EffectsFolder + QLatin1Char('/') + AEffectFileName;
+    if (!IsEffectNameAllowed(AEffectFileName))
+        return {TLoadEffectOutcome::FileError, CannotOpenText(fileName)};
+
+    // TODO: the text codec
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {TLoadEffectOutcome::FileError, CannotOpenText(fileName)};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+
+    QStringList& script = FPSScript->Script();
+    script.clear();
+    script.append(lines);
+    if (FPSScript->Compile())
+        return {};
+    const QString message = FPSScript->CompilerMessageCount() > 0
+                                ? FPSScript->CompilerMessageText(0)
+                                : CompileFailedText;
+    return {TLoadEffectOutcome::CompileError, message};
+}
