@@ -1,9 +1,9 @@
 #include "effects/ScriptUnit.h"
 
+#include "data/TextFileUnit.h"
 #include "effects/PSScriptUnit.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <chrono>
 #include <cmath>
@@ -67,8 +67,8 @@ bool IsEffectNameAllowed(const QString& AName) {
            !AName.contains(QLatin1Char(':')) && !AName.contains(QChar(0));
 }
 
-QString CannotOpenText(const QString& AFileName) {
-    return QStringLiteral("ファイル %1 を開けません").arg(AFileName);
+QString CannotOpenText(const QString& AFileName, const QString& AReason) {
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, AReason);
 }
 
 } // namespace
@@ -133,17 +133,17 @@ QStringList TScriptHost::ListEffects() {
 TLoadEffectResult TScriptHost::LoadEffect(const QString& AEffectFileName) {
     const QString fileName = EffectsFolder + QLatin1Char('/') + AEffectFileName;
     if (!IsEffectNameAllowed(AEffectFileName))
-        return {TLoadEffectOutcome::FileError, CannotOpenText(fileName)};
+        return {TLoadEffectOutcome::FileError,
+                CannotOpenText(fileName, QStringLiteral("Not a file of the effects folder"))};
 
-    // TODO: the text codec
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {TLoadEffectOutcome::FileError, CannotOpenText(fileName)};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    TFileError error;
+    std::optional<QStringList> lines = ReadTextLines(fileName, &error);
+    if (!lines)
+        return {TLoadEffectOutcome::FileError, CannotOpenText(fileName, error.Message)};
 
     QStringList& script = FPSScript->Script();
     script.clear();
-    script.append(lines);
+    script.append(*lines);
     if (FPSScript->Compile())
         return {};
     const QString message = FPSScript->CompilerMessageCount() > 0
