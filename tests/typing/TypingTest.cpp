@@ -174,6 +174,13 @@ TEST_F(TypingTest, RunWithoutRulesGoesWithTheCompletedCharacter) {
     EXPECT_EQ(Play.FinishChar(), QStringLiteral("き」 "));
     EXPECT_EQ(Shown(), QStringLiteral("||く"));
     EXPECT_EQ(Play.Score().Score(), 4 * 5 + 2 * 20 + 500); // the line counts as finished
+    Type("QU");
+    EXPECT_EQ(Play.FinishChar(), QStringLiteral("く"));
+
+    StartWith({QStringLiteral("しゃ♪か")});
+    Type("SHA");
+    EXPECT_EQ(Play.FinishChar(), QStringLiteral("しゃ♪"));
+    EXPECT_EQ(Shown(), QStringLiteral("しゃ♪||か"));
 }
 
 TEST_F(TypingTest, BlankLinesAreSkippedWithoutTouchingTheRecord) {
