@@ -10,7 +10,7 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYRIKEY_TESTS=OF
 cmake --build build-bench
 export QT_QPA_PLATFORM=offscreen
 for b in build-bench/bench/bench_*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     (cd build-bench && "../$b" "$@")
 done
