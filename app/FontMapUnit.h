@@ -1,0 +1,45 @@
+// Fonts and colours as the settings write them (Windows face names, sizes in
+// points, style bits, $00BBGGRR colours and system colours) turned into Qt fonts and
+// colours, and back. The settings keep the names as written; only drawing uses the
+// installed face that stands in for a Windows face.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QPalette;
+
+// The six settings of one text item's font.
+struct TFontSpec {
+    int Style = 0;     // bit 0 bold, bit 1 italic, bit 2 underline, bit 3 strike-out
+    int Pitch = 0;     // 0 default, 1 variable, 2 fixed
+    quint32 Color = 0; // $00BBGGRR, a system colour $FF0000nn, clNone or clDefault
+    QString Name;      // the face name as the settings hold it
+    int Size = 0;      // points
+    int CSet = 1;      // Windows character set number, kept as it is
+};
+
+inline constexpr quint32 clNone = 0x1FFFFFFF;
+inline constexpr quint32 clDefault = 0x20000000;
+
+// The installed family that draws AName: AName itself when installed, else the
+// installed stand-in for a Windows face, else the Japanese default face.
+QString InstalledFace(const QString& AName);
+
+// The font for drawing: face, style, pitch and size (in pixels at 96 per inch, the
+// way Windows sizes a point, so layouts in pixels look alike everywhere).
+QFont MakeFont(const TFontSpec& ASpec);
+
+// The colour for drawing. System colours come from APalette; clNone is transparent;
+// clDefault is the palette's text colour.
+QColor MakeColor(quint32 AColor, const QPalette& APalette);
+
+// The $00BBGGRR value of an opaque colour.
+quint32 ColorValue(const QColor& AColor);
+
+// The settings of a font chosen in a dialog. The face name written back is the one
+// the settings held when the chosen family is its stand-in, and the character set
+// is kept from AOld.
+TFontSpec FontSpecOf(const QFont& AFont, const QColor& AColor, const TFontSpec& AOld,
+                     const QPalette& APalette);
