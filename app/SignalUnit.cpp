@@ -1,0 +1,65 @@
+#include "app/SignalUnit.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+#if defined(Q_OS_UNIX)
+int SignalPipe[2] = {-1, -1};
+constexpr int WatchedSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Only async-signal-safe work here: one write of the signal number.
+void OnSignal(int ASignal) {
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(ASignal);
+    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[0], &byte, 1);
+    errno = saved;
+}
+#endif
+} // namespace
+
+TSignalWatcher::TSignalWatcher(QObject* AParent) : QObject(AParent) {
+#if defined(Q_OS_UNIX)
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+        return;
+    for (int fd : SignalPipe)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    FNotifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, [this] {
+        unsigned char byte = 0;
+        while (::read(SignalPipe[1], &byte, 1) == 1)
+            emit Terminated(byte);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : WatchedSignals)
+        ::sigaction(sig, &action, nullptr);
+#endif
+}
+
+TSignalWatcher::~TSignalWatcher() {
+#if defined(Q_OS_UNIX)
+    if (SignalPipe[0] < 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int sig : WatchedSignals)
+        ::sigaction(sig, &action, nullptr);
+    delete FNotifier;
+    for (int& fd : SignalPipe) {
+        ::close(fd);
+        fd = -1;
+    }
+#endif
+}
