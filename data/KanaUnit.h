@@ -1,0 +1,21 @@
+// Kana helpers for the reading service: the width and iteration-mark clean-up done
+// before a line is analysed, and the katakana-to-hiragana step that turns dictionary
+// readings and kana text into what a player types.
+#pragma once
+
+#include <QString>
+
+// Half-width katakana (with their voiced marks) and half-width Japanese punctuation
+// become full width; the kana iteration marks ゝ ゞ ヽ ヾ are written out.
+QString NormalizeKana(const QString& AText);
+
+// Katakana become hiragana; ヴ, ヵ and ヶ stay as they are because they are typed
+// as katakana. The obsolete ゐ ゑ (and ヰ ヱ) become い え, as they are sung.
+QString ToHiragana(const QString& AText);
+
+// True for the characters that have to be read rather than copied: kanji and the
+// marks that stand for kanji (々, 〆, 〇, ヶ, ヵ).
+bool NeedsReading(char32_t AChar);
+
+// True when AText holds only hiragana, katakana and the long-vowel mark.
+bool IsKanaOnly(const QString& AText);

@@ -1,0 +1,249 @@
+#include "data/MecabReadingUnit.h"
+
+#include "data/KanaUnit.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <mecab.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The reading is the eighth field of an IPADIC feature string:
+// 品詞,細分類1,細分類2,細分類3,活用型,活用形,原形,読み,発音.
+constexpr int ReadingField = 7;
+
+QString FeatureField(const char* AFeature, int AIndex) {
+    const char* Start = AFeature;
+    for (int I = 0; I < AIndex; ++I) {
+        Start = std::strchr(Start, ',');
+        if (!Start)
+            return {};
+        ++Start;
+    }
+    const char* End = std::strchr(Start, ',');
+    return QString::fromUtf8(Start, End ? End - Start : qsizetype(std::strlen(Start)));
+}
+
+// The dictionary's reading of a node, when it is one a player can type: a known
+// word whose reading is all kana.
+QString DictionaryReading(const MeCab::Node* ANode) {
+    if (ANode->stat != MECAB_NOR_NODE)
+        return {};
+    QString Reading = FeatureField(ANode->feature, ReadingField);
+    return IsKanaOnly(Reading) ? ToHiragana(Reading) : QString();
+}
+
+bool HasCharToRead(QStringView AText) {
+    for (char32_t C : AText.toUcs4())
+        if (NeedsReading(C))
+            return true;
+    return false;
+}
+
+// UTF-8 for MeCab with, for every byte, the UTF-16 position of the character it
+// belongs to, so that node boundaries map back into the line. False for text that
+// is not well-formed UTF-16 (a lone surrogate).
+bool EncodeWithPositions(const QString& AText, QByteArray& AUtf8, std::vector<qsizetype>& APos) {
+    AUtf8.clear();
+    APos.clear();
+    AUtf8.reserve(AText.size() * 3);
+    APos.reserve(AText.size() * 3 + 1);
+    for (qsizetype I = 0; I < AText.size(); ++I) {
+        const qsizetype Start = I;
+        char32_t C = AText[I].unicode();
+        if (QChar::isHighSurrogate(C)) {
+            if (I + 1 >= AText.size() || !AText[I + 1].isLowSurrogate())
+                return false;
+            C = QChar::surrogateToUcs4(char16_t(C), AText[++I].unicode());
+        } else if (QChar::isLowSurrogate(C)) {
+            return false;
+        }
+        char Bytes[4];
+        int Count;
+        if (C < 0x80) {
+            Bytes[0] = char(C);
+            Count = 1;
+        } else if (C < 0x800) {
+            Bytes[0] = char(0xC0 | (C >> 6));
+            Bytes[1] = char(0x80 | (C & 0x3F));
+            Count = 2;
+        } else if (C < 0x10000) {
+            Bytes[0] = char(0xE0 | (C >> 12));
+            Bytes[1] = char(0x80 | ((C >> 6) & 0x3F));
+            Bytes[2] = char(0x80 | (C & 0x3F));
+            Count = 3;
+        } else {
+            Bytes[0] = char(0xF0 | (C >> 18));
+            Bytes[1] = char(0x80 | ((C >> 12) & 0x3F));
+            Bytes[2] = char(0x80 | ((C >> 6) & 0x3F));
+            Bytes[3] = char(0x80 | (C & 0x3F));
+            Count = 4;
+        }
+        AUtf8.append(Bytes, Count);
+        APos.insert(APos.end(), Count, Start);
+    }
+    APos.push_back(AText.size());
+    return true;
+}
+
+QString FindBesideProgram(const QString& AName, const QString& AFallback) {
+    if (QCoreApplication::instance()) {
+        const QString Beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + AName;
+        if (QFileInfo::exists(Beside))
+            return Beside;
+    }
+    return AFallback;
+}
+
+} // namespace
+
+QString MecabSystemDicDir() {
+    return FindBesideProgram(QStringLiteral("ipadic"), QStringLiteral(LYRIKEY_MECAB_DICDIR));
+}
+
+QString LyricsDicPath() {
+    return FindBesideProgram(QStringLiteral("lyrics.dic"), QStringLiteral(LYRIKEY_LYRICS_DIC));
+}
+
+TMecabReadingService::TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic)
+    : FSystemDicDir(ASystemDicDir), FUserDic(AUserDic) {}
+
+TMecabReadingService::~TMecabReadingService() { Close(); }
+
+bool TMecabReadingService::CreateModel(bool AWithUserDic) {
+    // The dictionary's own dicrc stands in for the resource file, so that neither
+    // /etc/mecabrc, ~/.mecabrc nor the environment changes what is read.
+    std::vector<std::string> Args = {
+        "mecab",
+        "-r",
+        QFile::encodeName(FSystemDicDir + QStringLiteral("/dicrc")).toStdString(),
+        "-d",
+        QFile::encodeName(FSystemDicDir).toStdString(),
+    };
+    if (AWithUserDic) {
+        Args.push_back("-u");
+        Args.push_back(QFile::encodeName(FUserDic).toStdString());
+    }
+    std::vector<char*> Argv;
+    for (std::string& Arg : Args)
+        Argv.push_back(Arg.data());
+    FModel.reset(MeCab::createModel(int(Argv.size()), Argv.data()));
+    return FModel != nullptr;
+}
+
+bool TMecabReadingService::Open() {
+    Close();
+    if (!QFileInfo::exists(FSystemDicDir + QStringLiteral("/dicrc")))
+        return false;
+    FUserDicLoaded = !FUserDic.isEmpty() && QFileInfo(FUserDic).isFile() && CreateModel(true);
+    if (!FUserDicLoaded && !CreateModel(false))
+        return false;
+    FTagger.reset(FModel->createTagger());
+    FLattice.reset(FModel->createLattice());
+    FCharLattice.reset(FModel->createLattice());
+    if (!FTagger || !FLattice || !FCharLattice) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void TMecabReadingService::Close() {
+    FCharReadings.clear();
+    FCharLattice.reset();
+    FLattice.reset();
+    FTagger.reset();
+    FModel.reset();
+    FUserDicLoaded = false;
+}
+
+QString TMecabReadingService::CharReading(char32_t AChar) {
+    if (!NeedsReading(AChar))
+        return {};
+    const auto Found = FCharReadings.constFind(AChar);
+    if (Found != FCharReadings.constEnd())
+        return *Found;
+    QString Reading;
+    const QByteArray Utf8 = QString::fromUcs4(&AChar, 1).toUtf8();
+    FCharLattice->set_sentence(Utf8.constData(), size_t(Utf8.size()));
+    if (FTagger->parse(FCharLattice.get())) {
+        const MeCab::Node* Node = FCharLattice->bos_node()->next;
+        if (Node && Node->stat != MECAB_EOS_NODE && Node->length == Utf8.size())
+            Reading = DictionaryReading(Node);
+    }
+    FCharReadings.insert(AChar, Reading);
+    return Reading;
+}
+
+bool TMecabReadingService::GetPhonetic(const QString& ALine, QString& AReading) {
+    AReading.clear();
+    if (!FTagger)
+        return false;
+    const QString Text = NormalizeKana(ALine);
+    QByteArray Utf8;
+    std::vector<qsizetype> Pos;
+    if (!EncodeWithPositions(Text, Utf8, Pos))
+        return false;
+    FLattice->set_sentence(Utf8.constData(), size_t(Utf8.size()));
+    if (!FTagger->parse(FLattice.get()))
+        return false;
+
+    QString Result;
+    Result.reserve(Text.size() * 2);
+    qsizetype Done = 0;      // UTF-16 position up to which the line is read
+    QString PrevCharReading; // reading of the previous node when it was one character
+    char32_t PrevChar = 0;   // the last character read
+    for (const MeCab::Node* Node = FLattice->bos_node()->next;
+         Node && Node->stat != MECAB_EOS_NODE; Node = Node->next) {
+        const qsizetype StartByte = Node->surface - Utf8.constData();
+        if (StartByte < 0 || StartByte + Node->length > Utf8.size())
+            return false;
+        const qsizetype Start = Pos[size_t(StartByte)];
+        const qsizetype End = Pos[size_t(StartByte + Node->length)];
+        // MeCab skips spaces between words; they go back where they stood.
+        Result += QStringView(Text).sliced(Done, Start - Done);
+        const QStringView Surface = QStringView(Text).sliced(Start, End - Start);
+        Done = End;
+        if (Surface.isEmpty())
+            continue;
+
+        const QList<uint> Chars = Surface.toUcs4();
+        QString Reading;
+        if (!HasCharToRead(Surface)) {
+            Reading = ToHiragana(Surface.toString());
+            PrevCharReading.clear();
+            PrevChar = Chars.back();
+        } else if (Reading = DictionaryReading(Node); !Reading.isEmpty()) {
+            // A one-character word keeps its reading for a 々 that follows it.
+            PrevCharReading = Chars.size() == 1 ? Reading : QString();
+            PrevChar = Chars.back();
+        } else {
+            // Unknown word: each character is read on its own, 々 as the one before.
+            for (const char32_t C : Chars) {
+                const bool Repeat = C == U'々' || C == U'〻';
+                QString Part;
+                if (Repeat)
+                    Part = !PrevCharReading.isEmpty() ? PrevCharReading : CharReading(PrevChar);
+                else if (NeedsReading(C))
+                    Part = CharReading(C);
+                else
+                    Part = ToHiragana(QString::fromUcs4(&C, 1));
+                if (!Repeat) {
+                    PrevChar = C;
+                    PrevCharReading = NeedsReading(C) ? Part : QString();
+                }
+                Reading += Part.isEmpty() ? QString::fromUcs4(&C, 1) : Part;
+            }
+        }
+        Result += Reading;
+    }
+    Result += QStringView(Text).sliced(Done);
+    AReading = Result;
+    return true;
+}

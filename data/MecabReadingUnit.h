@@ -1,0 +1,51 @@
+// The reading service on MeCab with the IPADIC dictionary, plus an optional user
+// dictionary of song readings. The dictionary paths are given by the creator, so a
+// missing dictionary makes Open fail instead of the program.
+#pragma once
+
+#include "data/ReadingUnit.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace MeCab {
+class Model;
+class Tagger;
+class Lattice;
+} // namespace MeCab
+
+// Where the program finds its dictionaries: beside the executable first (a shipped
+// copy), then where the build or the system's package put them.
+QString MecabSystemDicDir();
+QString LyricsDicPath();
+
+class TMecabReadingService final : public TReadingService {
+public:
+    // ASystemDicDir: the compiled IPADIC folder (with dicrc); AUserDic: a compiled
+    // user dictionary file, or empty. A user dictionary that cannot be loaded is left
+    // out; a system dictionary that cannot be loaded makes Open fail.
+    TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic);
+    ~TMecabReadingService() override;
+
+    bool Open() override;
+    bool GetPhonetic(const QString& ALine, QString& AReading) override;
+    void Close() override;
+
+    // True after Open when the user dictionary is in use.
+    bool UserDicLoaded() const { return FUserDicLoaded; }
+
+private:
+    bool CreateModel(bool AWithUserDic);
+    QString CharReading(char32_t AChar);
+
+    QString FSystemDicDir;
+    QString FUserDic;
+    bool FUserDicLoaded = false;
+    std::unique_ptr<MeCab::Model> FModel;
+    std::unique_ptr<MeCab::Tagger> FTagger;
+    std::unique_ptr<MeCab::Lattice> FLattice;
+    std::unique_ptr<MeCab::Lattice> FCharLattice;
+    // Readings of single characters, for words the dictionary does not know.
+    QHash<char32_t, QString> FCharReadings;
+};

@@ -1,0 +1,130 @@
+#include "data/MecabReadingUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString& AText, std::ostream* AStream) {
+    *AStream << '"' << AText.toStdString() << '"';
+}
+
+namespace {
+
+const QString SystemDic = MecabSystemDicDir();
+const QString LyricsDic = LyricsDicPath();
+
+// IPADIC alone, so the expectations do not move with the lyrics dictionary.
+class PlainReading : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(FService.Open()); }
+    QString Read(const QString& ALine) {
+        QString Reading;
+        EXPECT_TRUE(FService.GetPhonetic(ALine, Reading)) << ALine.toStdString();
+        return Reading;
+    }
+    TMecabReadingService FService{SystemDic, QString()};
+};
+
+struct TReadingCase {
+    const char* What;
+    const char16_t* Line;
+    const char16_t* Reading;
+};
+
+const TReadingCase ReadingCases[] = {
+    {"katakana become hiragana, ヴ stays", u"カタカナとヴァイオリン", u"かたかなとヴぁいおりん"},
+    {"half-width katakana with voiced marks", u"ﾊﾟﾝとｳﾞｧｲｵﾘﾝ｡", u"ぱんとヴぁいおりん。"},
+    {"long-vowel mark where the text has it", u"ラーメンを食べた", u"らーめんをたべた"},
+    {"particles as written", u"私は駅へ本を", u"わたしはえきへほんを"},
+    {"spaces where they stand", u"  前に　二つ  後ろに ", u"  まえに　ふたつ  うしろに "},
+    {"tab kept", u"春\t夏", u"はる\tなつ"},
+    {"々 after a one-kanji word", u"花々", u"はなはな"},
+    {"the dictionary's own 々 words", u"木々の緑", u"きぎのみどり"},
+    {"Latin, digits and punctuation as they stand", u"ＡＢＣの歌 ABC 123 １２３!?、。「」",
+     u"ＡＢＣのうた ABC 123 １２３!?、。「」"},
+    {"kana iteration marks written out", u"こゝろ いすゞ", u"こころ いすず"},
+    {"obsolete kana as sung", u"ゐる ゑ", u"いる え"},
+    {"unknown word read per character", u"彁山", u"彁やま"},
+    {"a character without any reading stays", u"恙", u"恙"},
+    {"characters outside the BMP keep the offsets", u"𠮷野 家", u"𠮷の か"},
+    {"empty line", u"", u""},
+};
+
+class ReadingTable : public PlainReading, public testing::WithParamInterface<TReadingCase> {};
+
+TEST_P(ReadingTable, ReadsAsTyped) {
+    const TReadingCase& Case = GetParam();
+    EXPECT_EQ(Read(QString::fromUtf16(Case.Line)), QString::fromUtf16(Case.Reading)) << Case.What;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReadingTable, testing::ValuesIn(ReadingCases));
+
+TEST_F(PlainReading, LongLineIsReadWhole) {
+    const QString Phrase = QStringLiteral("春の小川は　さらさら流る ");
+    const QString Once = Read(Phrase);
+    for (int Repeat : {90, 1000}) {
+        const QString Line = Phrase.repeated(Repeat);
+        ASSERT_GE(Line.size(), 1024);
+        EXPECT_EQ(Read(Line), Once.repeated(Repeat)) << Repeat;
+    }
+}
+
+TEST_F(PlainReading, UnreadableLineGivesEmptyReadingAndOthersGoOn) {
+    QString Reading = QStringLiteral("old");
+    const QString Broken = QStringLiteral("空") + QChar(0xD800) + QStringLiteral("海");
+    EXPECT_FALSE(FService.GetPhonetic(Broken, Reading));
+    EXPECT_TRUE(Reading.isEmpty());
+    EXPECT_EQ(Read(QStringLiteral("空と海")), QStringLiteral("そらとうみ"));
+}
+
+TEST(ReadingService, MissingSystemDictionaryFailsOpen) {
+    TMecabReadingService Service(QStringLiteral("/nonexistent/ipadic"), LyricsDic);
+    EXPECT_FALSE(Service.Open());
+    QString Reading;
+    EXPECT_FALSE(Service.GetPhonetic(QStringLiteral("空"), Reading));
+    Service.Close();
+}
+
+TEST(ReadingService, UnusableUserDictionaryIsLeftOut) {
+    QTemporaryDir Dir;
+    const QString Garbage = Dir.filePath(QStringLiteral("lyrics.dic"));
+    QFile File(Garbage);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(QByteArray(5000, '\x5a'));
+    File.close();
+    for (const QString& UserDic : {Dir.filePath(QStringLiteral("missing.dic")), Garbage}) {
+        TMecabReadingService Service(SystemDic, UserDic);
+        ASSERT_TRUE(Service.Open()) << UserDic.toStdString();
+        EXPECT_FALSE(Service.UserDicLoaded());
+        QString Reading;
+        EXPECT_TRUE(Service.GetPhonetic(QStringLiteral("空と海"), Reading));
+        EXPECT_EQ(Reading, QStringLiteral("そらとうみ"));
+    }
+}
+
+TEST(ReadingService, CallsBeforeOpenAndAfterCloseFail) {
+    TMecabReadingService Service(SystemDic, QString());
+    QString Reading;
+    EXPECT_FALSE(Service.GetPhonetic(QStringLiteral("空"), Reading));
+    ASSERT_TRUE(Service.Open());
+    Service.Close();
+    EXPECT_FALSE(Service.GetPhonetic(QStringLiteral("空"), Reading));
+    ASSERT_TRUE(Service.Open());
+    EXPECT_TRUE(Service.GetPhonetic(QStringLiteral("空"), Reading));
+}
+
+TEST(ReadingService, ProgramServiceUsesTheLyricsDictionary) {
+    const auto Service = CreateReadingService();
+    ASSERT_TRUE(Service->Open());
+    QString Reading;
+    ASSERT_TRUE(Service->GetPhonetic(QStringLiteral("忘れがたき 故郷"), Reading));
+    EXPECT_EQ(Reading, QStringLiteral("わすれがたき ふるさと"));
+    Service->Close();
+}
+
+} // namespace
