@@ -36,8 +36,7 @@ char16_t Unvoiced(char16_t C) {
     const char16_t K = (C >= 0x3041 && C <= 0x3096) ? char16_t(C + KanaDistance) : C;
     const char16_t Shift = K - C;
     for (char16_t Back : {1, 2})
-        if (K >= Back && IsVoiceable(K - Back) &&
-            (Back == 1 || IsSemiVoiceable(K - Back)))
+        if (K >= Back && IsVoiceable(K - Back) && (Back == 1 || IsSemiVoiceable(K - Back)))
             return char16_t(K - Back - Shift);
     return C;
 }
@@ -99,8 +98,8 @@ QString ToHiragana(const QString& AText) {
 bool NeedsReading(char32_t AChar) {
     return (AChar >= 0x3400 && AChar <= 0x4DBF) || (AChar >= 0x4E00 && AChar <= 0x9FFF) ||
            (AChar >= 0xF900 && AChar <= 0xFAFF) || (AChar >= 0x20000 && AChar <= 0x3FFFF) ||
-           AChar == U'々' || AChar == U'〆' || AChar == U'〇' || AChar == U'〻' ||
-           AChar == U'ヵ' || AChar == U'ヶ';
+           AChar == U'々' || AChar == U'〆' || AChar == U'〇' || AChar == U'〻' || AChar == U'ヵ' ||
+           AChar == U'ヶ';
 }
 
 bool IsKanaOnly(const QString& AText) {

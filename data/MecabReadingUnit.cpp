@@ -101,6 +101,18 @@ QString FindBesideProgram(const QString& AName, const QString& AFallback) {
     return AFallback;
 }
 
+// The length in bytes of the white space at AByte, or 0: ASCII spaces, tabs and
+// line breaks, and the ideographic space U+3000.
+qsizetype SpaceAt(const QByteArray& AUtf8, qsizetype AByte) {
+    const char C = AUtf8[AByte];
+    if (C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\v' || C == '\f')
+        return 1;
+    if (C == '\xE3' && AByte + 2 < AUtf8.size() && AUtf8[AByte + 1] == '\x80' &&
+        AUtf8[AByte + 2] == '\x80')
+        return 3;
+    return 0;
+}
+
 } // namespace
 
 QString MecabSystemDicDir() {
@@ -114,7 +126,9 @@ QString LyricsDicPath() {
 TMecabReadingService::TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic)
     : FSystemDicDir(ASystemDicDir), FUserDic(AUserDic) {}
 
-TMecabReadingService::~TMecabReadingService() { Close(); }
+TMecabReadingService::~TMecabReadingService() {
+    Close();
+}
 
 bool TMecabReadingService::CreateModel(bool AWithUserDic) {
     // The dictionary's own dicrc stands in for the resource file, so that neither
@@ -190,25 +204,54 @@ bool TMecabReadingService::GetPhonetic(const QString& ALine, QString& AReading) 
     std::vector<qsizetype> Pos;
     if (!EncodeWithPositions(Text, Utf8, Pos))
         return false;
-    FLattice->set_sentence(Utf8.constData(), size_t(Utf8.size()));
-    if (!FTagger->parse(FLattice.get()))
-        return false;
 
+    // Lyrics put spaces between phrases, and a phrase never runs on across one, so
+    // each run between spaces is analysed as a sentence of its own: otherwise MeCab
+    // ignores the space and may read a word after it as a suffix (手 as しゅ).
     QString Result;
     Result.reserve(Text.size() * 2);
-    qsizetype Done = 0;      // UTF-16 position up to which the line is read
-    QString PrevCharReading; // reading of the previous node when it was one character
-    char32_t PrevChar = 0;   // the last character read
-    for (const MeCab::Node* Node = FLattice->bos_node()->next;
-         Node && Node->stat != MECAB_EOS_NODE; Node = Node->next) {
-        const qsizetype StartByte = Node->surface - Utf8.constData();
-        if (StartByte < 0 || StartByte + Node->length > Utf8.size())
+    TReadState State;
+    qsizetype Done = 0;
+    qsizetype Byte = 0;
+    const qsizetype Size = Utf8.size();
+    while (Byte < Size) {
+        const qsizetype SpaceLength = SpaceAt(Utf8, Byte);
+        if (SpaceLength > 0) {
+            Byte += SpaceLength;
+            continue;
+        }
+        qsizetype End = Byte;
+        while (End < Size && SpaceAt(Utf8, End) == 0)
+            ++End;
+        // The spaces before the run stand as they are.
+        Result += QStringView(Text).sliced(Done, Pos[size_t(Byte)] - Done);
+        if (!ReadRun(Text, Utf8, Pos, Byte, End, State, Result))
             return false;
-        const qsizetype Start = Pos[size_t(StartByte)];
-        const qsizetype End = Pos[size_t(StartByte + Node->length)];
-        // MeCab skips spaces between words; they go back where they stood.
-        Result += QStringView(Text).sliced(Done, Start - Done);
-        const QStringView Surface = QStringView(Text).sliced(Start, End - Start);
+        Done = Pos[size_t(End)];
+        Byte = End;
+    }
+    Result += QStringView(Text).sliced(Done);
+    AReading = Result;
+    return true;
+}
+
+bool TMecabReadingService::ReadRun(const QString& AText, const QByteArray& AUtf8,
+                                   const std::vector<qsizetype>& APos, qsizetype AFirstByte,
+                                   qsizetype AEndByte, TReadState& AState, QString& AResult) {
+    FLattice->set_sentence(AUtf8.constData() + AFirstByte, size_t(AEndByte - AFirstByte));
+    if (!FTagger->parse(FLattice.get()))
+        return false;
+    const char* Sentence = FLattice->sentence();
+    qsizetype Done = APos[size_t(AFirstByte)]; // UTF-16 position up to which the run is read
+    for (const MeCab::Node* Node = FLattice->bos_node()->next; Node && Node->stat != MECAB_EOS_NODE;
+         Node = Node->next) {
+        const qsizetype StartByte = AFirstByte + (Node->surface - Sentence);
+        if (StartByte < AFirstByte || StartByte + Node->length > AEndByte)
+            return false;
+        const qsizetype Start = APos[size_t(StartByte)];
+        const qsizetype End = APos[size_t(StartByte + Node->length)];
+        AResult += QStringView(AText).sliced(Done, Start - Done);
+        const QStringView Surface = QStringView(AText).sliced(Start, End - Start);
         Done = End;
         if (Surface.isEmpty())
             continue;
@@ -217,33 +260,33 @@ bool TMecabReadingService::GetPhonetic(const QString& ALine, QString& AReading) 
         QString Reading;
         if (!HasCharToRead(Surface)) {
             Reading = ToHiragana(Surface.toString());
-            PrevCharReading.clear();
-            PrevChar = Chars.back();
+            AState.PrevCharReading.clear();
+            AState.PrevChar = Chars.back();
         } else if (Reading = DictionaryReading(Node); !Reading.isEmpty()) {
             // A one-character word keeps its reading for a 々 that follows it.
-            PrevCharReading = Chars.size() == 1 ? Reading : QString();
-            PrevChar = Chars.back();
+            AState.PrevCharReading = Chars.size() == 1 ? Reading : QString();
+            AState.PrevChar = Chars.back();
         } else {
             // Unknown word: each character is read on its own, 々 as the one before.
             for (const char32_t C : Chars) {
                 const bool Repeat = C == U'々' || C == U'〻';
                 QString Part;
                 if (Repeat)
-                    Part = !PrevCharReading.isEmpty() ? PrevCharReading : CharReading(PrevChar);
+                    Part = !AState.PrevCharReading.isEmpty() ? AState.PrevCharReading
+                                                             : CharReading(AState.PrevChar);
                 else if (NeedsReading(C))
                     Part = CharReading(C);
                 else
                     Part = ToHiragana(QString::fromUcs4(&C, 1));
                 if (!Repeat) {
-                    PrevChar = C;
-                    PrevCharReading = NeedsReading(C) ? Part : QString();
+                    AState.PrevChar = C;
+                    AState.PrevCharReading = NeedsReading(C) ? Part : QString();
                 }
                 Reading += Part.isEmpty() ? QString::fromUcs4(&C, 1) : Part;
             }
         }
-        Result += Reading;
+        AResult += Reading;
     }
-    Result += QStringView(Text).sliced(Done);
-    AReading = Result;
+    AResult += QStringView(AText).sliced(Done, APos[size_t(AEndByte)] - Done);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <memory>
+#include <vector>
 
 namespace MeCab {
 class Model;
@@ -36,6 +37,13 @@ public:
     bool UserDicLoaded() const { return FUserDicLoaded; }
 
 private:
+    struct TReadState {
+        QString PrevCharReading; // reading of the last character when it was a word alone
+        char32_t PrevChar = 0;   // the last character read, for a 々 that repeats it
+    };
+
+    bool ReadRun(const QString& AText, const QByteArray& AUtf8, const std::vector<qsizetype>& APos,
+                 qsizetype AFirstByte, qsizetype AEndByte, TReadState& AState, QString& AResult);
     bool CreateModel(bool AWithUserDic);
     QString CharReading(char32_t AChar);
 

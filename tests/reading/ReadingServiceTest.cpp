@@ -51,7 +51,7 @@ const TReadingCase ReadingCases[] = {
     {"obsolete kana as sung", u"ゐる ゑ", u"いる え"},
     {"unknown word read per character", u"彁山", u"彁やま"},
     {"a character without any reading stays", u"恙", u"恙"},
-    {"characters outside the BMP keep the offsets", u"𠮷野 家", u"𠮷の か"},
+    {"characters outside the BMP keep the offsets", u"𠮷野 家", u"𠮷の いえ"},
     {"empty line", u"", u""},
 };
 
