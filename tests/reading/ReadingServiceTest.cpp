@@ -118,13 +118,31 @@ TEST(ReadingService, CallsBeforeOpenAndAfterCloseFail) {
     EXPECT_TRUE(Service.GetPhonetic(QStringLiteral("空"), Reading));
 }
 
-TEST(ReadingService, ProgramServiceUsesTheLyricsDictionary) {
+// The service the program creates loads the lyrics dictionary; its rows must win
+// over the prose readings where they apply and leave the rest alone.
+const TReadingCase LyricsCases[] = {
+    {"song reading of a noun", u"忘れがたき 故郷", u"わすれがたき ふるさと"},
+    {"行く sung ゆく", u"嫁に行き 山を行けば", u"よめにゆき やまをゆけば"},
+    {"…て行く stays いく, 行っ stays いっ", u"飛んで行く 行った", u"とんでいく いった"},
+    {"classical forms", u"夏は来ぬ 流るる 出ずる", u"なつはきぬ ながるる いずる"},
+    {"numeral words beat number and counter", u"春の一人 二人で 百合の花",
+     u"はるのひとり ふたりで ゆりのはな"},
+    {"a kanji IPADIC has no entry of its own for", u"雪や霰", u"ゆきやあられ"},
+    {"prose untouched", u"学校で勉強する", u"がっこうでべんきょうする"},
+};
+
+class LyricsTable : public testing::TestWithParam<TReadingCase> {};
+
+TEST_P(LyricsTable, ReadsAsSung) {
+    const TReadingCase& Case = GetParam();
     const auto Service = CreateReadingService();
     ASSERT_TRUE(Service->Open());
     QString Reading;
-    ASSERT_TRUE(Service->GetPhonetic(QStringLiteral("忘れがたき 故郷"), Reading));
-    EXPECT_EQ(Reading, QStringLiteral("わすれがたき ふるさと"));
+    ASSERT_TRUE(Service->GetPhonetic(QString::fromUtf16(Case.Line), Reading));
+    EXPECT_EQ(Reading, QString::fromUtf16(Case.Reading)) << Case.What;
     Service->Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, LyricsTable, testing::ValuesIn(LyricsCases));
 
 } // namespace
