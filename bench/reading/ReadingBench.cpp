@@ -57,7 +57,7 @@ void BM_OpenClose(benchmark::State& AState) {
 
 } // namespace
 
-BENCHMARK(BM_GetPhonetic)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetPhoneticIpadicAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPhonetic)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetPhoneticIpadicAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenClose)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
