@@ -1,4 +1,289 @@
 #include "data/WordsUnit.h"
 
-// Opens nothing yet: the shell call comes with the rest of the title's file.
-void TWordsItem::Exec() {}
+#include "data/ReadingUnit.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <array>
+
+namespace {
+
+// The keys of a title file, in the order the reader expects them.
+const std::array<QString, 6> Keys = {
+    QStringLiteral("TITLE="), QStringLiteral("GENRE1="),     QStringLiteral("GENRE2="),
+    QStringLiteral("DATA="),  QStringLiteral("BASE_WORDS="), QStringLiteral("INPUT_WORDS="),
+};
+enum TReadState { StateTitle, StateGenre1, StateGenre2, StateData, StateBase, StateInput };
+
+QString WithoutKey(QString ALine, const QString& AKey) {
+    return ALine.remove(AKey, Qt::CaseSensitive);
+}
+
+// A name that stays inside the folder it is joined to.
+bool IsPlainName(const QString& AName) {
+    if (AName.isEmpty() || AName == u"." || AName == u"..") {
+        return false;
+    }
+    for (QChar c : AName) {
+        if (c == u'/' || c == QChar(0)) {
+            return false;
+        }
+#ifdef Q_OS_WIN
+        if (c == u'\\' || c == u':') {
+            return false;
+        }
+#endif
+    }
+    return true;
+}
+
+bool IsReservedDeviceName(const QString& AFileName) {
+    static const QStringList Devices = {"CON", "PRN", "AUX", "NUL"};
+    const QString stem = AFileName.section(u'.', 0, 0).toUpper();
+    if (Devices.contains(stem)) {
+        return true;
+    }
+    return stem.size() == 4 && (stem.startsWith(u"COM") || stem.startsWith(u"LPT")) &&
+           stem[3] >= u'1' && stem[3] <= u'9';
+}
+
+} // namespace
+
+void TWordsItem::SetTitle(const QString& AValue) {
+    FTitle = AValue;
+    FEdited = true;
+}
+
+void TWordsItem::SetGenre1(const QString& AValue) {
+    FGenre1 = AValue;
+    FEdited = true;
+}
+
+void TWordsItem::SetGenre2(const QString& AValue) {
+    FGenre2 = AValue;
+    FEdited = true;
+}
+
+void TWordsItem::SetExecData(const QString& AValue) {
+    FExecData = AValue;
+    FEdited = true;
+}
+
+QString TWordsItem::FilePath() const {
+    return QString::fromLatin1(WordsFolder) + u'/' + FFileName;
+}
+
+bool TWordsItem::ReadFile(TFileError* AError) {
+    if (!IsPlainName(FFileName)) {
+        FPartlyLoaded = true;
+        if (AError) {
+            *AError = {FilePath(), QStringLiteral("The name cannot be a file in the folder")};
+        }
+        return false;
+    }
+    std::optional<TDecodedText> text = ReadTextFile(FilePath(), AError);
+    if (!text) {
+        FPartlyLoaded = true;
+        return false;
+    }
+    ReadLines(SplitLines(text->Text));
+    FPartlyLoaded = FPartlyLoaded || !text->Exact;
+    return true;
+}
+
+void TWordsItem::ReadLines(const QStringList& ALines) {
+    QString* const values[] = {&FTitle, &FGenre1, &FGenre2, &FExecData};
+    int state = StateTitle;
+    bool started = false;
+    // Anything the title will not keep: skipped lines, text beside a section key.
+    bool lost = false;
+    for (const QString& line : ALines) {
+        switch (state) {
+        case StateTitle:
+        case StateGenre1:
+        case StateGenre2:
+        case StateData:
+            if (line.contains(Keys[state], Qt::CaseSensitive)) {
+                *values[state] = WithoutKey(line, Keys[state]);
+                ++state;
+            } else {
+                lost = true;
+            }
+            break;
+        case StateBase:
+            if (!started) {
+                started = line.contains(Keys[StateBase], Qt::CaseSensitive);
+                lost = lost || line != Keys[StateBase];
+            } else if (line.contains(Keys[StateInput], Qt::CaseSensitive)) {
+                state = StateInput;
+                lost = lost || line != Keys[StateInput];
+            } else {
+                FBase.append(line);
+            }
+            break;
+        default:
+            FInput.append(line);
+            break;
+        }
+    }
+    FPartlyLoaded = lost || state != StateInput;
+}
+
+QStringList TWordsItem::WriteLines() const {
+    QStringList lines;
+    lines.reserve(6 + FBase.size() + FInput.size());
+    lines << Keys[StateTitle] + FTitle << Keys[StateGenre1] + FGenre1 << Keys[StateGenre2] + FGenre2
+          << Keys[StateData] + FExecData << Keys[StateBase];
+    lines += FBase;
+    lines << Keys[StateInput];
+    lines += FInput;
+    return lines;
+}
+
+std::optional<TFileError> TWordsItem::WriteFile() {
+    if (!TWords::IsFileNameAllowed(FFileName)) {
+        return TFileError{FilePath(), QStringLiteral("The name cannot be a file in the folder")};
+    }
+    std::optional<TFileError> error = WriteTextLines(FilePath(), WriteLines());
+    if (!error) {
+        FPartlyLoaded = false;
+    }
+    return error;
+}
+
+QUrl TWordsItem::ExecUrl() const {
+    if (FExecData.isEmpty()) {
+        return {};
+    }
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(FExecData));
+}
+
+void TWordsItem::Exec() const {
+    const QUrl url = ExecUrl();
+    // The desktop services belong to the GUI application; without one (a
+    // test, a tool) there is nothing to open the file with.
+    if (url.isEmpty() || !QFileInfo::exists(url.toLocalFile()) ||
+        !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void TWordsItem::AutoInput() {
+    std::unique_ptr<TReadingService> service = CreateReadingService();
+    AutoInput(*service);
+}
+
+void TWordsItem::AutoInput(TReadingService& AService) {
+    if (!AService.Open()) {
+        return;
+    }
+    FInput.clear();
+    for (const QString& line : std::as_const(FBase)) {
+        QString reading;
+        FInput.append(AService.GetPhonetic(line, reading) ? reading : QString());
+    }
+    AService.Close();
+    FEdited = true;
+}
+
+void TWordsItem::SetWords(const QStringList& ABase, const QStringList& AInput) {
+    FBase.clear();
+    FBase += ABase;
+    FInput.clear();
+    FInput += AInput;
+    FEdited = true;
+}
+
+TWordsItem* TWords::Add(const QString& ATitle) {
+    auto item = std::make_unique<TWordsItem>(FParent);
+    item->SetFileName(ATitle + QStringLiteral(".txt"));
+    item->SetTitle(ATitle);
+    FItem.push_back(std::move(item));
+    return FItem.back().get();
+}
+
+void TWords::Delete(int AIndex) {
+    const TWordsItem& item = *FItem[AIndex];
+    if (IsFileNameAllowed(item.FileName())) {
+        QFile::remove(item.FilePath());
+    }
+    FItem.erase(FItem.begin() + AIndex);
+}
+
+int TWords::Search(const QString& ATitle) const {
+    const QString fileName = ATitle + QStringLiteral(".txt");
+    for (int i = 0; i < Count(); ++i) {
+        if (FItem[i]->Title() == ATitle || FItem[i]->FileName() == fileName) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TFileErrors TWords::ReadData() {
+    TFileErrors errors;
+    const QString folder = QString::fromLatin1(WordsFolder);
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
+        errors.append({folder, QStringLiteral("The folder cannot be created")});
+    }
+    Clear();
+    // Symbolic links could lead out of the folder, and special files (pipes,
+    // devices) are no titles.
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isFile() || entry.isSymLink()) {
+            continue;
+        }
+        auto item = std::make_unique<TWordsItem>(FParent);
+        item->SetFileName(entry.fileName());
+        TFileError error;
+        if (!item->ReadFile(&error)) {
+            errors.append(error);
+        }
+        FItem.push_back(std::move(item));
+    }
+    return errors;
+}
+
+TFileErrors TWords::WriteData() {
+    TFileErrors errors;
+    // The folder may have gone since the start; the titles still have a place.
+    QDir().mkdir(QString::fromLatin1(WordsFolder));
+    for (const std::unique_ptr<TWordsItem>& item : FItem) {
+        if (!item->NeedsWrite()) {
+            continue;
+        }
+        if (std::optional<TFileError> error = item->WriteFile()) {
+            errors.append(*error);
+        }
+    }
+    return errors;
+}
+
+bool TWords::IsFileNameAllowed(const QString& AFileName) {
+    if (!IsPlainName(AFileName) || IsReservedDeviceName(AFileName)) {
+        return false;
+    }
+    static const QString Refused = QStringLiteral("<>:\"/\\|?*");
+    for (QChar c : AFileName) {
+        if (c.category() == QChar::Other_Control || Refused.contains(c)) {
+            return false;
+        }
+    }
+    if (!QStringView(AFileName).isValidUtf16()) {
+        return false;
+    }
+    // Windows drops a final blank or dot, so the file would get another name.
+    const QChar last = AFileName.back();
+    if (last == u' ' || last == u'.') {
+        return false;
+    }
+    return AFileName.toUtf8().size() <= 255;
+}

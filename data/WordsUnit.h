@@ -2,9 +2,21 @@
 // collection of all titles, one file each in the "words" folder.
 #pragma once
 
+#include "data/TextFileUnit.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TReadingService;
+
+// The folder of the title files, relative to the current directory.
+inline constexpr const char* WordsFolder = "words";
 
 // One title. Line i of Input is the reading of line i of Base; nothing forces
 // the two lists to have the same number of lines.
@@ -12,25 +24,60 @@ class TWordsItem {
 public:
     explicit TWordsItem(QObject* AParent = nullptr) : FParent(AParent) {}
 
+    QObject* Parent() const { return FParent; }
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& AValue) { FFileName = AValue; }
     const QString& Title() const { return FTitle; }
-    void SetTitle(const QString& AValue) { FTitle = AValue; }
+    void SetTitle(const QString& AValue);
     const QString& Genre1() const { return FGenre1; }
-    void SetGenre1(const QString& AValue) { FGenre1 = AValue; }
+    void SetGenre1(const QString& AValue);
     const QString& Genre2() const { return FGenre2; }
-    void SetGenre2(const QString& AValue) { FGenre2 = AValue; }
+    void SetGenre2(const QString& AValue);
     const QString& ExecData() const { return FExecData; }
-    void SetExecData(const QString& AValue) { FExecData = AValue; }
-
-    // Opens ExecData with the application the system associates with it.
-    void Exec();
+    void SetExecData(const QString& AValue);
 
     // The lists themselves; callers change them in place.
     QStringList& Base() { return FBase; }
     const QStringList& Base() const { return FBase; }
     QStringList& Input() { return FInput; }
     const QStringList& Input() const { return FInput; }
+
+    // "words/" + FileName, relative to the current directory.
+    QString FilePath() const;
+
+    // Reads the title file into the fields, appending to Base and Input. False
+    // when the file cannot be read; the item then stays as it was and is
+    // marked as loaded in part.
+    bool ReadFile(TFileError* AError = nullptr);
+    // The reading of a title file's lines, without the file.
+    void ReadLines(const QStringList& ALines);
+    // Writes the title file, replacing the old one only when the new one is
+    // complete. Refuses a FileName that cannot be a file inside "words".
+    std::optional<TFileError> WriteFile();
+    QStringList WriteLines() const;
+
+    // True when the title's file held more than the title kept of it (a key
+    // missing or out of order, text beside a section key, undecodable bytes),
+    // or could not be read. Writing such a title back would destroy what was
+    // not read, so it is written only after the player edited it.
+    bool PartlyLoaded() const { return FPartlyLoaded; }
+    // True after SetWords, AutoInput or a setter of a text field.
+    bool Edited() const { return FEdited; }
+    bool NeedsWrite() const { return !FPartlyLoaded || FEdited; }
+
+    // Opens the music file with the application the desktop associates with
+    // it, without waiting; an empty or unopenable path does nothing.
+    void Exec() const;
+    // The file Exec opens: ExecData against the current directory; empty when
+    // ExecData is empty.
+    QUrl ExecUrl() const;
+
+    // Replaces Input by the readings of the Base lines from the reading
+    // service; leaves Input as it was when the service cannot be opened.
+    void AutoInput();
+    void AutoInput(TReadingService& AService);
+
+    void SetWords(const QStringList& ABase, const QStringList& AInput);
 
 private:
     QObject* FParent; // the main window, borrowed
@@ -41,4 +88,40 @@ private:
     QString FExecData;
     QStringList FBase;
     QStringList FInput;
+    bool FPartlyLoaded = false;
+    bool FEdited = false;
+};
+
+// All titles, in load or insertion order. Reads, writes and deletes only
+// files directly inside "words".
+class TWords {
+public:
+    explicit TWords(QObject* AParent = nullptr) : FParent(AParent) {}
+
+    int Count() const { return static_cast<int>(FItem.size()); }
+    TWordsItem* GetItem(int AIndex) const { return FItem[AIndex].get(); }
+
+    void Clear() { FItem.clear(); }
+    // A new title with FileName ATitle + ".txt"; no file is written yet.
+    TWordsItem* Add(const QString& ATitle);
+    // Deletes the title's file at once (a missing file is fine) and the title.
+    void Delete(int AIndex);
+    // The first title whose Title is ATitle or whose FileName is ATitle + ".txt".
+    int Search(const QString& ATitle) const;
+
+    // Loads every regular file directly inside "words" (created when missing).
+    // A file that cannot be read still gives a title, marked as loaded in part
+    // so that its file is never overwritten; the errors list such files.
+    TFileErrors ReadData();
+    // Writes every title that NeedsWrite, in order; one failure does not stop
+    // the others.
+    TFileErrors WriteData();
+
+    // Whether AFileName can name a file directly inside "words" on Windows and
+    // on Linux alike.
+    static bool IsFileNameAllowed(const QString& AFileName);
+
+private:
+    QObject* FParent; // the main window, borrowed
+    std::vector<std::unique_ptr<TWordsItem>> FItem;
 };

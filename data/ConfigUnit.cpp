@@ -1,0 +1,155 @@
+#include "data/ConfigUnit.h"
+
+#include <QDir>
+
+#include <variant>
+#include <vector>
+
+namespace {
+
+template <class... TVisitors> struct TOverload : TVisitors... { using TVisitors::operator()...; };
+
+} // namespace
+
+// One key of the file: its place, the field it fills and the value used when
+// it is missing. Integers default to Number; strings and colours to Text.
+struct TConfig::TKey {
+    const char* Section;
+    const char* Key;
+    std::variant<int TConfig::*, quint8 TConfig::*, TColor TConfig::*, QString TConfig::*> Field;
+    int Number = 0;
+    const char* Text = "";
+};
+
+std::span<const TConfig::TKey> TConfig::Keys() {
+    // A text group: the keys of one text drawn on the strip.
+    struct TGroup {
+        const char* Section;
+        int TConfig::*X; // null for a group placed by another
+        int TConfig::*Y;
+        quint8 TConfig::*Style;
+        quint8 TConfig::*Pitch;
+        TColor TConfig::*Color;
+        QString TConfig::*Name;
+        int TConfig::*Size;
+        int TConfig::*CSet;
+        int DefaultX, DefaultY, DefaultStyle, DefaultPitch;
+        const char* DefaultColor;
+        int DefaultSize;
+    };
+    static const TGroup groups[] = {
+        {"WORDS", &TConfig::FWordX, &TConfig::FWordY, &TConfig::FWordStyle, &TConfig::FWordPitch,
+         &TConfig::FWordColor, &TConfig::FWordName, &TConfig::FWordSize, &TConfig::FWordCSet, 10,
+         10, 1, 0, "clBlack", 19},
+        {"KANA", &TConfig::FKanaX, &TConfig::FKanaY, &TConfig::FKanaStyle, &TConfig::FKanaPitch,
+         &TConfig::FKanaColor, &TConfig::FKanaName, &TConfig::FKanaSize, &TConfig::FKanaCSet, 15,
+         40, 1, 0, "clBlack", 16},
+        {"INPUT", nullptr, nullptr, &TConfig::FInputStyle, &TConfig::FInputPitch,
+         &TConfig::FInputColor, &TConfig::FInputName, &TConfig::FInputSize, &TConfig::FInputCSet, 0,
+         0, 0, 0, "clBlue", 16},
+        {"SCORE", &TConfig::FScoreX, &TConfig::FScoreY, &TConfig::FScoreStyle,
+         &TConfig::FScorePitch, &TConfig::FScoreColor, &TConfig::FScoreName, &TConfig::FScoreSize,
+         &TConfig::FScoreCSet, 750, 40, 0, 0, "clPurple", 23},
+        {"COMBO", &TConfig::FComboX, &TConfig::FComboY, &TConfig::FComboStyle,
+         &TConfig::FComboPitch, &TConfig::FComboColor, &TConfig::FComboName, &TConfig::FComboSize,
+         &TConfig::FComboCSet, 80, 90, 0, 0, "clPurple", 16},
+        {"SUCCESS", &TConfig::FSuccessX, &TConfig::FSuccessY, &TConfig::FSuccessStyle,
+         &TConfig::FSuccessPitch, &TConfig::FSuccessColor, &TConfig::FSuccessName,
+         &TConfig::FSuccessSize, &TConfig::FSuccessCSet, 380, 90, 0, 0, "clPurple", 16},
+        {"MISS", &TConfig::FMissX, &TConfig::FMissY, &TConfig::FMissStyle, &TConfig::FMissPitch,
+         &TConfig::FMissColor, &TConfig::FMissName, &TConfig::FMissSize, &TConfig::FMissCSet, 680,
+         90, 0, 0, "clPurple", 16},
+    };
+    static const std::vector<TKey> keys = [] {
+        std::vector<TKey> result = {
+            {"MAIN", "X", &TConfig::FX, 0},
+            {"MAIN", "Y", &TConfig::FY, 0},
+            {"MAIN", "WIDTH", &TConfig::FWidth, 800},
+            {"MAIN", "HEIGHT", &TConfig::FHeight, 170},
+            {"MAIN", "BACK_IMAGE", &TConfig::FBackImg, 0, "back.png"},
+            {"MAIN", "EFFECT", &TConfig::FEffect, 0, "左上.txt"},
+            {"TITLE_FORM", "X", &TConfig::FTitleFormX, 0},
+            {"TITLE_FORM", "Y", &TConfig::FTitleFormY, 0},
+            {"TITLE_FORM", "WIDTH", &TConfig::FTitleFormWidth, 450},
+            {"TITLE_FORM", "HEIGHT", &TConfig::FTitleFormHeight, 400},
+            {"SCORE_FORM", "X", &TConfig::FScoreFormX, 450},
+            {"SCORE_FORM", "Y", &TConfig::FScoreFormY, 0},
+            {"SCORE_FORM", "WIDTH", &TConfig::FScoreFormWidth, 280},
+            {"SCORE_FORM", "HEIGHT", &TConfig::FScoreFormHeight, 380},
+        };
+        for (const TGroup& g : groups) {
+            if (g.X) {
+                result.push_back({g.Section, "X", g.X, g.DefaultX});
+                result.push_back({g.Section, "Y", g.Y, g.DefaultY});
+            }
+            result.push_back({g.Section, "FONT_STYLE", g.Style, g.DefaultStyle});
+            result.push_back({g.Section, "FONT_PITCH", g.Pitch, g.DefaultPitch});
+            result.push_back({g.Section, "FONT_COLOR", g.Color, 0, g.DefaultColor});
+            result.push_back({g.Section, "FONT_NAME", g.Name, 0, "MS UI Gothic"});
+            result.push_back({g.Section, "FONT_SIZE", g.Size, g.DefaultSize});
+            result.push_back({g.Section, "FONT_CHARSET", g.CSet, 1});
+        }
+        return result;
+    }();
+    return keys;
+}
+
+TConfig::TConfig() : TConfig(QDir::current().filePath(QStringLiteral("lyrikey.ini"))) {}
+
+TConfig::TConfig(const QString& AFileName) : FFile(std::make_unique<TIniFile>(AFileName)) {
+    Read();
+}
+
+TConfig::~TConfig() = default;
+
+void TConfig::Read() {
+    FFile->Load();
+    Read(*FFile);
+}
+
+void TConfig::Read(const TIniFile& AFile) {
+    for (const TKey& key : Keys()) {
+        const std::optional<QString> text =
+            AFile.ReadString(QString::fromLatin1(key.Section), QString::fromLatin1(key.Key));
+        const std::optional<qint32> number = text ? ParseInteger(*text) : std::nullopt;
+        std::visit(TOverload{
+                       [&](int TConfig::*AField) { this->*AField = number.value_or(key.Number); },
+                       [&](quint8 TConfig::*AField) {
+                           this->*AField = static_cast<quint8>(number.value_or(key.Number));
+                       },
+                       [&](TColor TConfig::*AField) {
+                           const std::optional<TColor> color =
+                               text ? StringToColor(*text) : std::nullopt;
+                           this->*AField =
+                               color.value_or(*StringToColor(QString::fromLatin1(key.Text)));
+                       },
+                       [&](QString TConfig::*AField) {
+                           this->*AField = text.value_or(QString::fromUtf8(key.Text));
+                       },
+                   },
+                   key.Field);
+    }
+}
+
+std::optional<TFileError> TConfig::Write() {
+    TFileError error;
+    if (!FFile->Load(&error)) {
+        return error;
+    }
+    Write(*FFile);
+    return FFile->UpdateFile();
+}
+
+void TConfig::Write(TIniFile& AFile) const {
+    for (const TKey& key : Keys()) {
+        const QString text =
+            std::visit(TOverload{
+                           [&](int TConfig::*AField) { return QString::number(this->*AField); },
+                           [&](quint8 TConfig::*AField) { return QString::number(this->*AField); },
+                           [&](TColor TConfig::*AField) { return ColorToString(this->*AField); },
+                           [&](QString TConfig::*AField) { return this->*AField; },
+                       },
+                       key.Field);
+        AFile.WriteString(QString::fromLatin1(key.Section), QString::fromLatin1(key.Key), text);
+    }
+}

@@ -1,0 +1,303 @@
+#include "data/ReadingUnit.h"
+#include "data/WordsUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray Bytes(const char* AText, qsizetype ASize) {
+    return QByteArray(AText, ASize);
+}
+#define B(text) Bytes(text, sizeof(text) - 1)
+
+struct TReadCase {
+    const char* Name;
+    QStringList Lines;
+    QStringList Fields; // Title, Genre1, Genre2, ExecData
+    QStringList Base;
+    QStringList Input;
+    bool Partly;
+};
+
+TEST(WordsItem, ReadsTheKeysInOrder) {
+    const TReadCase cases[] = {
+        {"complete",
+         {"TITLE=t", "GENRE1=g1", "GENRE2=g2", "DATA=m.mp3", "BASE_WORDS=", "a", "", "b",
+          "INPUT_WORDS=", "x", ""},
+         {"t", "g1", "g2", "m.mp3"},
+         {"a", "", "b"},
+         {"x", ""},
+         false},
+        {"title only", {"TITLE=abc"}, {"abc", "", "", ""}, {}, {}, true},
+        {"every occurrence removed", {"TITLE=aTITLE=b"}, {"ab", "", "", ""}, {}, {}, true},
+        {"text before the key stays", {"xTITLE=a"}, {"xa", "", "", ""}, {}, {}, true},
+        {"missing genre 2 stops reading",
+         {"TITLE=t", "GENRE1=g", "DATA=d", "BASE_WORDS=", "a"},
+         {"t", "g", "", ""},
+         {},
+         {},
+         true},
+        {"lines before a key are skipped",
+         {"junk", "TITLE=t", "GENRE1=", "GENRE2=", "DATA=", "BASE_WORDS=", "INPUT_WORDS="},
+         {"t", "", "", ""},
+         {},
+         {},
+         true},
+        {"keys out of order", {"GENRE1=g", "TITLE=t", "GENRE2=h"}, {"t", "", "", ""}, {}, {}, true},
+        {"text after a section key is dropped",
+         {"TITLE=", "GENRE1=", "GENRE2=", "DATA=", "BASE_WORDS=extra", "a",
+          "INPUT_WORDS=", "TITLE=x", "", "INPUT_WORDS="},
+         {"", "", "", ""},
+         {"a"},
+         {"TITLE=x", "", "INPUT_WORDS="},
+         true},
+        {"no reading section",
+         {"TITLE=", "GENRE1=", "GENRE2=", "DATA=", "BASE_WORDS=", "a", "", "DATA=b"},
+         {"", "", "", ""},
+         {"a", "", "DATA=b"},
+         {},
+         true},
+        {"a lyrics line holding the reading key ends the lyrics",
+         {"TITLE=", "GENRE1=", "GENRE2=", "DATA=", "BASE_WORDS=", "a", "zINPUT_WORDS=z", "b"},
+         {"", "", "", ""},
+         {"a"},
+         {"b"},
+         true},
+        {"keys compared with case", {"title=t", "TITLE=T"}, {"T", "", "", ""}, {}, {}, true},
+        {"empty file", {}, {"", "", "", ""}, {}, {}, true},
+    };
+    for (const TReadCase& c : cases) {
+        TWordsItem item;
+        item.ReadLines(c.Lines);
+        EXPECT_EQ((QStringList{item.Title(), item.Genre1(), item.Genre2(), item.ExecData()}),
+                  c.Fields)
+            << c.Name;
+        EXPECT_EQ(item.Base(), c.Base) << c.Name;
+        EXPECT_EQ(item.Input(), c.Input) << c.Name;
+        EXPECT_EQ(item.PartlyLoaded(), c.Partly) << c.Name;
+    }
+}
+
+class TFakeReading : public TReadingService {
+public:
+    bool FOpens = true;
+    QStringList FLog;
+    bool Open() override {
+        FLog << "Open";
+        return FOpens;
+    }
+    bool GetPhonetic(const QString& ALine, QString& AReading) override {
+        FLog << "Get " + QString::number(ALine.size());
+        if (ALine == u"bad") {
+            AReading = "garbage";
+            return false;
+        }
+        AReading = "r:" + ALine.left(3);
+        return true;
+    }
+    void Close() override { FLog << "Close"; }
+};
+
+TEST(WordsItem, AutoInputAsksTheServiceLineByLine) {
+    TWordsItem item;
+    const QString longLine(5000, u'字');
+    item.SetWords({"abc", "bad", QString(1023, u'字'), longLine}, {"old"});
+    TFakeReading service;
+    item.AutoInput(service);
+    EXPECT_EQ(service.FLog,
+              (QStringList{"Open", "Get 3", "Get 3", "Get 1023", "Get 5000", "Close"}));
+    EXPECT_EQ(item.Input(), (QStringList{"r:abc", "", "r:字字字", "r:字字字"}));
+
+    TFakeReading closed;
+    closed.FOpens = false;
+    item.AutoInput(closed);
+    EXPECT_EQ(closed.FLog, QStringList{"Open"});
+    EXPECT_EQ(item.Input().size(), 4);
+
+    TWordsItem empty;
+    empty.Input() << "old";
+    TFakeReading service2;
+    empty.AutoInput(service2);
+    EXPECT_EQ(service2.FLog, (QStringList{"Open", "Close"}));
+    EXPECT_TRUE(empty.Input().isEmpty());
+}
+
+TEST(Words, FileNamesThatStayInsideTheFolder) {
+    const struct {
+        const char* Name;
+        bool Allowed;
+    } cases[] = {
+        {"Song.txt", true},    {"ふるさと.txt", true}, {".hidden", true},
+        {"a..b", true},        {"😀.txt", true},        {"", false},
+        {".", false},          {"..", false},          {"../x.txt", false},
+        {"a/b.txt", false},    {"a\\b.txt", false},    {"C:x.txt", false},
+        {"a?.txt", false},     {"a*.txt", false},      {"a|b", false},
+        {"a\"b", false},       {"<a>", false},         {"tab\t.txt", false},
+        {"a\nb", false},       {"a.txt.", false},      {"a.txt ", false},
+        {"CON.txt", false},    {"nul", false},         {"com1.txt", false},
+        {"CONSOLE.txt", true}, {"COM0.txt", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TWords::IsFileNameAllowed(QString::fromUtf8(c.Name)), c.Allowed) << c.Name;
+    }
+    EXPECT_FALSE(TWords::IsFileNameAllowed(QString(300, u'a')));
+    EXPECT_FALSE(TWords::IsFileNameAllowed(QString(1, QChar(0xD800)) + ".txt"));
+}
+
+// Each test runs in a fresh current directory.
+class WordsFolder : public testing::Test {
+protected:
+    QTemporaryDir FDir;
+    QString FOldCurrent = QDir::currentPath();
+
+    void SetUp() override { ASSERT_TRUE(QDir::setCurrent(FDir.path())); }
+    void TearDown() override { QDir::setCurrent(FOldCurrent); }
+
+    static void Put(const QString& APath, const QByteArray& ABytes) {
+        QFile file(APath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
+        file.write(ABytes);
+    }
+    static QByteArray Get(const QString& APath) {
+        QFile file(APath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    static QStringList Titles(const TWords& AWords) {
+        QStringList titles;
+        for (int i = 0; i < AWords.Count(); ++i) {
+            titles << AWords.GetItem(i)->Title();
+        }
+        titles.sort();
+        return titles;
+    }
+};
+
+TEST_F(WordsFolder, MissingFolderIsCreatedEmpty) {
+    TWords words;
+    EXPECT_TRUE(words.ReadData().isEmpty());
+    EXPECT_EQ(words.Count(), 0);
+    EXPECT_TRUE(QFileInfo("words").isDir());
+}
+
+TEST_F(WordsFolder, WritesAndReadsBackByteExact) {
+    TWords words;
+    TWordsItem* item = words.Add("Song");
+    item->SetGenre1("童謡");
+    item->SetExecData("music/a.mp3");
+    item->SetWords({"シャボン玉とんだ", ""}, {"しゃぼんだまとんだ"});
+    ASSERT_TRUE(words.WriteData().isEmpty());
+    EXPECT_EQ(Get("words/Song.txt"),
+              B("TITLE=Song\r\nGENRE1=\x93\xb6\x97\x77\r\nGENRE2=\r\nDATA=music/a.mp3\r\n"
+                "BASE_WORDS=\r\n\x83\x56\x83\x83\x83\x7b\x83\x93\x8b\xca\x82\xc6\x82\xf1\x82\xbe"
+                "\r\n\r\nINPUT_WORDS=\r\n\x82\xb5\x82\xe1\x82\xda\x82\xf1\x82\xbe\x82\xdc\x82\xc6"
+                "\x82\xf1\x82\xbe\r\n"));
+
+    TWords loaded;
+    ASSERT_TRUE(loaded.ReadData().isEmpty());
+    ASSERT_EQ(loaded.Count(), 1);
+    const TWordsItem& back = *loaded.GetItem(0);
+    EXPECT_EQ(back.FileName(), "Song.txt");
+    EXPECT_EQ(back.Title(), "Song");
+    EXPECT_EQ(back.Genre1(), "童謡");
+    EXPECT_EQ(back.ExecData(), "music/a.mp3");
+    EXPECT_EQ(back.Base(), (QStringList{"シャボン玉とんだ", ""}));
+    EXPECT_EQ(back.Input(), QStringList{"しゃぼんだまとんだ"});
+    EXPECT_FALSE(back.PartlyLoaded());
+}
+
+TEST_F(WordsFolder, LoadsOnlyRegularFilesDirectlyInside) {
+    ASSERT_TRUE(QDir().mkpath("words/sub"));
+    Put("words/a.txt", "TITLE=a\r\n");
+    Put("words/.hidden", "TITLE=hidden\r\n");
+    Put("words/b.lyr", "\xEF\xBB\xBFTITLE=b\r\n");
+    Put("words/sub/c.txt", "TITLE=nested\r\n");
+    Put("outside.txt", "TITLE=outside\r\n");
+    ASSERT_TRUE(QFile::link(QDir::current().absoluteFilePath("outside.txt"), "words/link.txt"));
+    ASSERT_EQ(mkfifo("words/pipe.txt", 0600), 0); // reading a pipe would never end
+    TWords words;
+    EXPECT_TRUE(words.ReadData().isEmpty());
+    EXPECT_EQ(Titles(words), (QStringList{"a", "b", "hidden"}));
+}
+
+TEST_F(WordsFolder, PartlyLoadedTitleIsRewrittenOnlyAfterAnEdit) {
+    ASSERT_TRUE(QDir().mkdir("words"));
+    const QByteArray partly = B("note\r\nTITLE=p\r\nGENRE1=g\r\nlost\r\n");
+    const QByteArray utf8 = B("\xEF\xBB\xBFTITLE=u\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\n"
+                              "BASE_WORDS=\r\nINPUT_WORDS=\r\n");
+    const QByteArray badBytes = B("TITLE=\x80\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n"
+                                  "INPUT_WORDS=\r\n");
+    Put("words/partly.txt", partly);
+    Put("words/edited.txt", partly);
+    Put("words/utf8.txt", utf8);
+    Put("words/bad.txt", badBytes);
+    TWords words;
+    ASSERT_TRUE(words.ReadData().isEmpty());
+    words.GetItem(words.Search("edited"))->SetGenre2("h");
+    EXPECT_TRUE(words.WriteData().isEmpty());
+    EXPECT_EQ(Get("words/partly.txt"), partly);
+    EXPECT_EQ(Get("words/bad.txt"), badBytes);
+    EXPECT_EQ(Get("words/edited.txt"),
+              B("TITLE=p\r\nGENRE1=g\r\nGENRE2=h\r\nDATA=\r\nBASE_WORDS=\r\nINPUT_WORDS=\r\n"));
+    // A complete file is rewritten in the program's own encoding.
+    EXPECT_EQ(Get("words/utf8.txt"), utf8.sliced(3));
+}
+
+TEST_F(WordsFolder, FailedWriteIsListedAndTheOthersAreWritten) {
+    ASSERT_TRUE(QDir().mkpath("words/Blocked.txt"));
+    TWords words;
+    words.Add("First");
+    words.Add("Blocked");
+    words.Add("a/../../escape");
+    words.Add("Last");
+    const TFileErrors errors = words.WriteData();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].FileName, "words/Blocked.txt");
+    EXPECT_EQ(errors[1].FileName, "words/a/../../escape.txt");
+    EXPECT_TRUE(QFileInfo("words/First.txt").isFile());
+    EXPECT_TRUE(QFileInfo("words/Last.txt").isFile());
+    EXPECT_TRUE(QFileInfo("words/Blocked.txt").isDir());
+    EXPECT_FALSE(QFileInfo::exists("escape.txt"));
+}
+
+TEST_F(WordsFolder, SearchAddAndDelete) {
+    ASSERT_TRUE(QDir().mkdir("words"));
+    TWords words;
+    words.Add("Other")->SetFileName("Song.txt");
+    words.Add("Song");
+    words.Add("../outside");
+    EXPECT_EQ(words.Search("Song"), 0); // the file name of the first item matches first
+    EXPECT_EQ(words.Search("Other"), 0);
+    EXPECT_EQ(words.Search("song"), -1);
+    EXPECT_EQ(words.Search("Song.txt"), -1);
+
+    Put("words/Song.txt", "TITLE=Other\r\n");
+    Put("outside.txt", "keep");
+    words.Delete(2);
+    EXPECT_EQ(Get("outside.txt"), "keep");
+    words.Delete(0);
+    EXPECT_FALSE(QFileInfo::exists("words/Song.txt"));
+    ASSERT_EQ(words.Count(), 1);
+    EXPECT_EQ(words.GetItem(0)->Title(), "Song");
+    words.Delete(0); // never written: no file, no error
+    EXPECT_EQ(words.Count(), 0);
+}
+
+TEST_F(WordsFolder, ExecResolvesAgainstTheCurrentDirectory) {
+    TWordsItem item;
+    EXPECT_TRUE(item.ExecUrl().isEmpty());
+    item.SetExecData("music/a b.mp3");
+    EXPECT_EQ(item.ExecUrl(), QUrl::fromLocalFile(FDir.path() + "/music/a b.mp3"));
+    item.SetExecData("/abs/x.mp3");
+    EXPECT_EQ(item.ExecUrl(), QUrl::fromLocalFile("/abs/x.mp3"));
+    item.Exec(); // no GUI application here: nothing happens
+}
+
+} // namespace
