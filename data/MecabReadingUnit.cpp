@@ -101,6 +101,67 @@ QString FindBesideProgram(const QString& AName, const QString& AFallback) {
     return AFallback;
 }
 
+// A kanji numeral and the counter after it change sounds where they meet: 一本 is
+// いっぽん, not いちほん. The numeral's last sound is doubled before the counters
+// whose first kana is in Before; h-row counters then turn p.
+struct TNumeralJoin {
+    const char16_t* NumeralEnd;
+    const char16_t* Doubled;
+    const char16_t* Before;
+};
+
+constexpr TNumeralJoin NumeralJoins[] = {
+    {u"いち", u"いっ", u"かきくけこさしすせそたちつてとはひふへほ"},
+    {u"ろく", u"ろっ", u"かきくけこはひふへほ"},
+    {u"はち", u"はっ", u"かきくけこさしすせそたちつてとはひふへほ"},
+    {u"じゅう", u"じゅっ", u"かきくけこさしすせそたちつてとはひふへほ"},
+    {u"ひゃく", u"ひゃっ", u"かきくけこはひふへほ"},
+};
+
+// After 三, 千, 万 and 何 (but not 四 よん) these counters are voiced or turn p.
+constexpr const char16_t* CountersAfterN[][2] = {
+    {u"ほん", u"ぼん"}, {u"ひき", u"びき"}, {u"はい", u"ばい"}, {u"ふん", u"ぷん"},
+    {u"ほ", u"ぽ"},     {u"はく", u"ぱく"}, {u"はつ", u"ぱつ"},
+};
+
+bool IsHRow(QChar AKana) {
+    return QStringView(u"はひふへほ").contains(AKana);
+}
+
+// Joins the reading of a counter to that of the numeral before it, which ends
+// AResult.
+void JoinNumeralAndCounter(QString& AResult, QString& ACounter) {
+    if (ACounter.isEmpty())
+        return;
+    const QChar First = ACounter.front();
+    for (const TNumeralJoin& Join : NumeralJoins) {
+        const QString End = QString::fromUtf16(Join.NumeralEnd);
+        if (AResult.endsWith(End) && QStringView(Join.Before).contains(First)) {
+            AResult.chop(End.size());
+            AResult += QString::fromUtf16(Join.Doubled);
+            if (IsHRow(First))
+                ACounter[0] = QChar(First.unicode() + 2); // は → ぱ
+            return;
+        }
+    }
+    const bool AfterN = AResult.endsWith(u"さん") || AResult.endsWith(u"せん") ||
+                        AResult.endsWith(u"まん") || AResult.endsWith(u"なん");
+    if (AfterN)
+        for (const auto& [Plain, Changed] : CountersAfterN)
+            if (ACounter == QStringView(Plain)) {
+                ACounter = QString::fromUtf16(Changed);
+                return;
+            }
+}
+
+bool IsKanjiNumeral(const MeCab::Node* ANode, QStringView ASurface) {
+    return HasCharToRead(ASurface) && FeatureField(ANode->feature, 1) == u"数";
+}
+
+bool IsCounter(const MeCab::Node* ANode) {
+    return FeatureField(ANode->feature, 2) == u"助数詞";
+}
+
 // The length in bytes of the white space at AByte, or 0: ASCII spaces, tabs and
 // line breaks, and the ideographic space U+3000.
 qsizetype SpaceAt(const QByteArray& AUtf8, qsizetype AByte) {
@@ -263,6 +324,8 @@ bool TMecabReadingService::ReadRun(const QString& AText, const QByteArray& AUtf8
             AState.PrevCharReading.clear();
             AState.PrevChar = Chars.back();
         } else if (Reading = DictionaryReading(Node); !Reading.isEmpty()) {
+            if (AState.PrevWasNumeral && IsCounter(Node))
+                JoinNumeralAndCounter(AResult, Reading);
             // A one-character word keeps its reading for a 々 that follows it.
             AState.PrevCharReading = Chars.size() == 1 ? Reading : QString();
             AState.PrevChar = Chars.back();
@@ -286,6 +349,7 @@ bool TMecabReadingService::ReadRun(const QString& AText, const QByteArray& AUtf8
             }
         }
         AResult += Reading;
+        AState.PrevWasNumeral = !Reading.isEmpty() && IsKanjiNumeral(Node, Surface);
     }
     AResult += QStringView(AText).sliced(Done, APos[size_t(AEndByte)] - Done);
     return true;

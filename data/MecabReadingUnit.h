@@ -38,8 +38,9 @@ public:
 
 private:
     struct TReadState {
-        QString PrevCharReading; // reading of the last character when it was a word alone
-        char32_t PrevChar = 0;   // the last character read, for a 々 that repeats it
+        QString PrevCharReading;     // reading of the last character when it was a word alone
+        char32_t PrevChar = 0;       // the last character read, for a 々 that repeats it
+        bool PrevWasNumeral = false; // the last word was a kanji numeral (for 一本 いっぽん)
     };
 
     bool ReadRun(const QString& AText, const QByteArray& AUtf8, const std::vector<qsizetype>& APos,
