@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -94,12 +95,19 @@ TEST(ReadingService, MissingSystemDictionaryFailsOpen) {
 
 TEST(ReadingService, UnusableUserDictionaryIsLeftOut) {
     QTemporaryDir Dir;
-    const QString Garbage = Dir.filePath(QStringLiteral("lyrics.dic"));
-    QFile File(Garbage);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(QByteArray(5000, '\x5a'));
-    File.close();
-    for (const QString& UserDic : {Dir.filePath(QStringLiteral("missing.dic")), Garbage}) {
+    const auto Write = [&](const char* AName, const QByteArray& AData) {
+        const QString Path = Dir.filePath(QString::fromLatin1(AName));
+        QFile File(Path);
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(AData);
+        return Path;
+    };
+    QFile Real(LyricsDic);
+    ASSERT_TRUE(Real.open(QIODevice::ReadOnly));
+    const QStringList UserDics = {Dir.filePath(QStringLiteral("missing.dic")),
+                                  Write("garbage.dic", QByteArray(5000, '\x5a')),
+                                  Write("truncated.dic", Real.read(Real.size() / 2))};
+    for (const QString& UserDic : UserDics) {
         TMecabReadingService Service(SystemDic, UserDic);
         ASSERT_TRUE(Service.Open()) << UserDic.toStdString();
         EXPECT_FALSE(Service.UserDicLoaded());
