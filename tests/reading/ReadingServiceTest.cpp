@@ -1,6 +1,5 @@
 #include "data/MecabReadingUnit.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
