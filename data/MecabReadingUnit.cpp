@@ -154,6 +154,23 @@ void JoinNumeralAndCounter(QString& AResult, QString& ACounter) {
             }
 }
 
+// Words a song reads one way at the end of a clause and another before a noun: 夏は
+// 来ぬ (perfect, きぬ) but 来ぬ人 (negative, こぬ).
+constexpr const char16_t* BeforeNounReadings[][2] = {
+    {u"来ぬ", u"こぬ"},
+};
+
+bool NextIsNoun(const MeCab::Node* ANode) {
+    const MeCab::Node* Next = ANode->next;
+    return Next && Next->stat != MECAB_EOS_NODE && FeatureField(Next->feature, 0) == u"名詞";
+}
+
+void ReadBeforeNoun(const MeCab::Node* ANode, QStringView ASurface, QString& AReading) {
+    for (const auto& [Surface, Reading] : BeforeNounReadings)
+        if (ASurface == QStringView(Surface) && NextIsNoun(ANode))
+            AReading = QString::fromUtf16(Reading);
+}
+
 bool IsKanjiNumeral(const MeCab::Node* ANode, QStringView ASurface) {
     return HasCharToRead(ASurface) && FeatureField(ANode->feature, 1) == u"数";
 }
@@ -326,6 +343,7 @@ bool TMecabReadingService::ReadRun(const QString& AText, const QByteArray& AUtf8
         } else if (Reading = DictionaryReading(Node); !Reading.isEmpty()) {
             if (AState.PrevWasNumeral && IsCounter(Node))
                 JoinNumeralAndCounter(AResult, Reading);
+            ReadBeforeNoun(Node, Surface, Reading);
             // A one-character word keeps its reading for a 々 that follows it.
             AState.PrevCharReading = Chars.size() == 1 ? Reading : QString();
             AState.PrevChar = Chars.back();

@@ -134,6 +134,7 @@ const TReadingCase LyricsCases[] = {
     {"行く sung ゆく", u"嫁に行き 山を行けば", u"よめにゆき やまをゆけば"},
     {"…て行く stays いく, 行っ stays いっ", u"飛んで行く 行った", u"とんでいく いった"},
     {"classical forms", u"夏は来ぬ 流るる 出ずる", u"なつはきぬ ながるる いずる"},
+    {"来ぬ before a noun is negative", u"来ぬ人を 春は来ぬ", u"こぬひとを はるはきぬ"},
     {"generated classical forms", u"告ぐれど 落つる 咲ける花", u"つぐれど おつる さけるはな"},
     {"numeral words beat number and counter", u"春の一人 二人で 百合の花",
      u"はるのひとり ふたりで ゆりのはな"},
