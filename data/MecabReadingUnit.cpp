@@ -124,6 +124,14 @@ constexpr const char16_t* CountersAfterN[][2] = {
     {u"ほ", u"ぽ"},     {u"はく", u"ぱく"}, {u"はつ", u"ぱつ"},
 };
 
+// Numerals read otherwise before some counters: 四時 よじ, 四人 よにん, 九時 くじ.
+constexpr const char16_t* NumeralBeforeCounter[][3] = {
+    {u"よん", u"じ", u"よ"},
+    {u"よん", u"にん", u"よ"},
+    {u"よん", u"ねん", u"よ"},
+    {u"きゅう", u"じ", u"く"},
+};
+
 bool IsHRow(QChar AKana) {
     return QStringView(u"はひふへほ").contains(AKana);
 }
@@ -133,6 +141,12 @@ bool IsHRow(QChar AKana) {
 void JoinNumeralAndCounter(QString& AResult, QString& ACounter) {
     if (ACounter.isEmpty())
         return;
+    for (const auto& [Numeral, Counter, Changed] : NumeralBeforeCounter)
+        if (ACounter == QStringView(Counter) && AResult.endsWith(QStringView(Numeral))) {
+            AResult.chop(QStringView(Numeral).size());
+            AResult += QStringView(Changed);
+            return;
+        }
     const QChar First = ACounter.front();
     for (const TNumeralJoin& Join : NumeralJoins) {
         const QString End = QString::fromUtf16(Join.NumeralEnd);
