@@ -120,8 +120,9 @@ constexpr TNumeralJoin NumeralJoins[] = {
 
 // After 三, 千, 万 and 何 (but not 四 よん) these counters are voiced or turn p.
 constexpr const char16_t* CountersAfterN[][2] = {
-    {u"ほん", u"ぼん"}, {u"ひき", u"びき"}, {u"はい", u"ばい"}, {u"ふん", u"ぷん"},
-    {u"ほ", u"ぽ"},     {u"はく", u"ぱく"}, {u"はつ", u"ぱつ"},
+    {u"ほん", u"ぼん"}, {u"ひき", u"びき"},     {u"はい", u"ばい"},
+    {u"ふん", u"ぷん"}, {u"ほ", u"ぽ"},         {u"はく", u"ぱく"},
+    {u"はつ", u"ぱつ"}, {u"ひゃく", u"びゃく"}, {u"せん", u"ぜん"},
 };
 
 // Numerals read otherwise before some counters: 四時 よじ, 四人 よにん, 九時 くじ.
@@ -189,8 +190,10 @@ bool IsKanjiNumeral(const MeCab::Node* ANode, QStringView ASurface) {
     return HasCharToRead(ASurface) && FeatureField(ANode->feature, 1) == u"数";
 }
 
-bool IsCounter(const MeCab::Node* ANode) {
-    return FeatureField(ANode->feature, 2) == u"助数詞";
+// Counters, and 百 and 千 after another numeral (三百 さんびゃく, 八千 はっせん).
+bool IsCounter(const MeCab::Node* ANode, QStringView ASurface) {
+    return FeatureField(ANode->feature, 2) == u"助数詞" ||
+           ((ASurface == u"百" || ASurface == u"千") && FeatureField(ANode->feature, 1) == u"数");
 }
 
 // The length in bytes of the white space at AByte, or 0: ASCII spaces, tabs and
@@ -355,7 +358,7 @@ bool TMecabReadingService::ReadRun(const QString& AText, const QByteArray& AUtf8
             AState.PrevCharReading.clear();
             AState.PrevChar = Chars.back();
         } else if (Reading = DictionaryReading(Node); !Reading.isEmpty()) {
-            if (AState.PrevWasNumeral && IsCounter(Node))
+            if (AState.PrevWasNumeral && IsCounter(Node, Surface))
                 JoinNumeralAndCounter(AResult, Reading);
             ReadBeforeNoun(Node, Surface, Reading);
             // A one-character word keeps its reading for a 々 that follows it.

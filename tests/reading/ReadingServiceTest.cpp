@@ -52,8 +52,8 @@ const TReadingCase ReadingCases[] = {
     {"unknown word read per character", u"彁山", u"彁やま"},
     {"a character without any reading stays", u"恙", u"恙"},
     {"characters outside the BMP keep the offsets", u"𠮷野 家", u"𠮷の いえ"},
-    {"numeral and counter join", u"一本 六杯 三匹 十回 四本 一枚 四人 九時",
-     u"いっぽん ろっぱい さんびき じゅっかい よんほん いちまい よにん くじ"},
+    {"numeral and counter join", u"一本 六杯 三匹 十回 四本 一枚 四人 九時 三百 八千",
+     u"いっぽん ろっぱい さんびき じゅっかい よんほん いちまい よにん くじ さんびゃく はっせん"},
     {"empty line", u"", u""},
 };
 
