@@ -1,5 +1,9 @@
 #include "effects/PSScriptUnit.h"
 
+#include "effects/PSCodeUnit.h"
+#include "effects/PSCompilerUnit.h"
+#include "effects/PSMachineUnit.h"
+
 #include <vector>
 
 namespace {
@@ -9,12 +13,67 @@ const TPSTypeRec BaseTypeRecs[] = {
     {btSingle}, {btDouble}, {btExtended}, {btBoolean}, {btChar}, {btString},
 };
 
+// Whether AName spells the lower-case AKey in any case. The host binds its
+// variables by literal names on every run, so the ASCII path must be quick.
+bool SameName(QAnyStringView AName, const QString& AKey) {
+    return AName.visit([&](auto AView) {
+        using TView = decltype(AView);
+        if constexpr (std::is_same_v<TView, QStringView>) {
+            return AView.compare(AKey, Qt::CaseInsensitive) == 0;
+        } else {
+            if (AView.size() != AKey.size())
+                return QAnyStringView::compare(AName, AKey, Qt::CaseInsensitive) == 0;
+            const char* p = AView.data();
+            const QChar* k = AKey.constData();
+            for (qsizetype i = 0; i < AView.size(); ++i) {
+                uchar c = uchar(p[i]);
+                if (c >= 0x80)
+                    return QAnyStringView::compare(AName, AKey, Qt::CaseInsensitive) == 0;
+                if (c >= 'A' && c <= 'Z')
+                    c += 32;
+                if (k[i].unicode() != c)
+                    return false;
+            }
+            return true;
+        }
+    });
+}
+
+bool SameStorage(TPSBaseType A, TPSBaseType B) {
+    auto norm = [](TPSBaseType T) { return T == btExtended ? btDouble : T; };
+    return norm(A) == norm(B);
+}
+
+TPSValue CellValue(const TPSCell& ACell, const TPSType* AType) {
+    switch (AType->Kind) {
+    case TPSKind::Real:
+        return {AType->Base, 0, ACell.F, {}};
+    case TPSKind::String:
+        return TPSValue::FromString(ACell.S);
+    case TPSKind::Bool:
+        return TPSValue::FromBoolean(ACell.I != 0);
+    case TPSKind::Char:
+        return {btChar, ACell.I, 0, {}};
+    case TPSKind::Int:
+        return {AType->Base, ACell.I, 0, {}};
+    default:
+        return {btS64, ACell.I, 0, {}};
+    }
+}
+
 } // namespace
 
 struct TPSScriptData {
     bool Compiling = false;
     bool Compiled = false;
+    bool Running = false;
     QStringList Messages;
+    std::vector<TPSHostVarReg> VarRegs;
+    std::vector<TPSHostFuncReg> FuncRegs;
+    std::unique_ptr<TPSProgram> Program;
+    std::vector<TPSCell> Globals;
+    TPSMachine Machine;
+    size_t BindHint = 0;
     QString ExecError;
     int ExecRow = 0;
     int ExecCol = 0;
@@ -29,14 +88,29 @@ QStringList& TPSScript::Script() {
 }
 
 bool TPSScript::Compile() {
-    FData->Messages.clear();
-    FData->Compiled = false;
-    FData->Compiling = true;
+    TPSScriptData& d = *FData;
+    d.Messages.clear();
+    d.Compiled = false;
+    d.Program.reset();
+    d.Globals.clear();
+    d.VarRegs.clear();
+    d.FuncRegs.clear();
+    d.Compiling = true;
     if (FOnCompile)
         FOnCompile(this);
-    FData->Compiling = false;
-    FData->Compiled = FData->Messages.isEmpty();
-    return FData->Compiled;
+    d.Compiling = false;
+    auto program = std::make_unique<TPSProgram>();
+    TPSCompileError error;
+    if (!PSCompile(FScript, d.VarRegs, d.FuncRegs, *program, error)) {
+        d.Messages
+            << QStringLiteral("[Error] (%1:%2): %3").arg(error.Row).arg(error.Col).arg(error.Text);
+        return false;
+    }
+    d.Program = std::move(program);
+    d.Globals = d.Program->GlobalInit;
+    d.BindHint = 0;
+    d.Compiled = true;
+    return true;
 }
 
 bool TPSScript::Compiled() const {
@@ -52,15 +126,17 @@ QString TPSScript::CompilerMessageText(int AIndex) const {
 }
 
 bool TPSScript::AddRegisteredPTRVariable(const QString& AName, const QString& ATypeName) {
-    Q_UNUSED(AName);
-    Q_UNUSED(ATypeName);
-    return FData->Compiling;
+    if (!FData->Compiling)
+        return false;
+    FData->VarRegs.push_back({AName, ATypeName});
+    return true;
 }
 
 bool TPSScript::AddFunction(TPSHostRoutine ARoutine, const QString& ADeclaration) {
-    Q_UNUSED(ARoutine);
-    Q_UNUSED(ADeclaration);
-    return FData->Compiling;
+    if (!FData->Compiling)
+        return false;
+    FData->FuncRegs.push_back({ARoutine, ADeclaration});
+    return true;
 }
 
 const TPSTypeRec* TPSScript::FindBaseType(TPSBaseType ABaseType) const {
@@ -68,19 +144,46 @@ const TPSTypeRec* TPSScript::FindBaseType(TPSBaseType ABaseType) const {
 }
 
 bool TPSScript::SetPointerToData(QAnyStringView AName, void* AData, const TPSTypeRec* AType) {
-    Q_UNUSED(AName);
-    Q_UNUSED(AData);
-    Q_UNUSED(AType);
-    return FData->Compiled;
+    TPSScriptData& d = *FData;
+    if (!d.Compiled || !AType)
+        return false;
+    std::deque<TPSHostVar>& vars = d.Program->HostVars;
+    const size_t n = vars.size();
+    // The host binds in the same order every run: try where the last one left off.
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (d.BindHint + k) % n;
+        TPSHostVar& v = vars[i];
+        if (!SameName(AName, v.Key))
+            continue;
+        if (!SameStorage(v.Base, AType->BaseType))
+            return false;
+        v.Data = AData ? AData
+                       : (v.Base == btString ? static_cast<void*>(&v.Own.S)
+                                             : static_cast<void*>(&v.Own.I));
+        d.Program->HostData[i] = v.Data;
+        d.BindHint = (i + 1) % n;
+        return true;
+    }
+    return false;
 }
 
 bool TPSScript::Execute() {
-    FData->ExecError.clear();
-    if (!FData->Compiled)
+    TPSScriptData& d = *FData;
+    d.ExecError.clear();
+    d.ExecRow = d.ExecCol = 0;
+    if (!d.Compiled || d.Running)
         return false;
+    d.Running = true;
     if (FOnExecute)
         FOnExecute(this);
-    return true;
+    const bool ok = d.Machine.Run(*d.Program, d.Globals.data());
+    d.Running = false;
+    if (!ok) {
+        d.ExecError = d.Machine.ErrorText;
+        d.ExecRow = d.Machine.ErrorPos.Row;
+        d.ExecCol = d.Machine.ErrorPos.Col;
+    }
+    return ok;
 }
 
 QString TPSScript::ExecErrorText() const {
@@ -96,6 +199,43 @@ int TPSScript::ExecErrorCol() const {
 }
 
 TPSValue TPSScript::GetVariable(const QString& AName) const {
-    Q_UNUSED(AName);
+    const TPSScriptData& d = *FData;
+    if (!d.Program)
+        return {};
+    for (const TPSGlobal& g : d.Program->Globals)
+        if (g.Name.compare(AName, Qt::CaseInsensitive) == 0)
+            return CellValue(d.Globals[g.Slot], g.Type);
+    for (const TPSHostVar& v : d.Program->HostVars) {
+        if (v.Name.compare(AName, Qt::CaseInsensitive) != 0)
+            continue;
+        const void* p = v.Data;
+        switch (v.Base) {
+        case btU8:
+            return {v.Base, *static_cast<const quint8*>(p), 0, {}};
+        case btS8:
+            return {v.Base, *static_cast<const qint8*>(p), 0, {}};
+        case btU16:
+            return {v.Base, *static_cast<const quint16*>(p), 0, {}};
+        case btS16:
+            return {v.Base, *static_cast<const qint16*>(p), 0, {}};
+        case btU32:
+            return {v.Base, *static_cast<const quint32*>(p), 0, {}};
+        case btS32:
+            return {v.Base, *static_cast<const qint32*>(p), 0, {}};
+        case btS64:
+            return {v.Base, *static_cast<const qint64*>(p), 0, {}};
+        case btSingle:
+            return {v.Base, 0, *static_cast<const float*>(p), {}};
+        case btDouble:
+        case btExtended:
+            return {v.Base, 0, *static_cast<const double*>(p), {}};
+        case btBoolean:
+            return TPSValue::FromBoolean(*static_cast<const bool*>(p));
+        case btChar:
+            return {btChar, static_cast<const QChar*>(p)->unicode(), 0, {}};
+        case btString:
+            return TPSValue::FromString(*static_cast<const QString*>(p));
+        }
+    }
     return {};
 }

@@ -1,0 +1,184 @@
+#include "effects/PSCodeUnit.h"
+
+#include "effects/PSRuntimeUnit.h"
+
+namespace {
+
+struct TExcClassInfo {
+    const char* Name;
+    TPSExcClass Parent;
+};
+
+const TExcClassInfo ExcClasses[excCount] = {
+    {"Exception", excException},   {"EConvertError", excException},
+    {"EMathError", excException},  {"EZeroDivide", excMathError},
+    {"EInvalidOp", excMathError},  {"EIntError", excException},
+    {"EDivByZero", excIntError},   {"ERangeError", excIntError},
+    {"EIntOverflow", excIntError}, {"EStackOverflow", excException},
+};
+
+int Compare(const TPSCell& A, const TPSCell& B) {
+    return A.I < B.I ? -1 : (A.I > B.I ? 1 : 0);
+}
+
+bool Holds(int ACmp, int AWhich) {
+    switch (AWhich) {
+    case 0:
+        return ACmp == 0;
+    case 1:
+        return ACmp != 0;
+    case 2:
+        return ACmp < 0;
+    case 3:
+        return ACmp <= 0;
+    case 4:
+        return ACmp > 0;
+    default:
+        return ACmp >= 0;
+    }
+}
+
+} // namespace
+
+const char* PSExcClassName(TPSExcClass AClass) {
+    return ExcClasses[AClass].Name;
+}
+
+bool PSExcIs(TPSExcClass AClass, TPSExcClass AAncestor) {
+    for (;;) {
+        if (AClass == AAncestor)
+            return true;
+        if (AClass == excException)
+            return false;
+        AClass = ExcClasses[AClass].Parent;
+    }
+}
+
+bool PSFoldBinary(TPSOp AOp, TPSCell& A, const TPSCell& B, TPSExcClass& AClass) {
+    using namespace PSRuntime;
+    switch (AOp) {
+    case TPSOp::AddI:
+        A.I = WrapS32(A.I + B.I);
+        return true;
+    case TPSOp::SubI:
+        A.I = WrapS32(A.I - B.I);
+        return true;
+    case TPSOp::MulI:
+        A.I = WrapS32(MulS64(A.I, B.I));
+        return true;
+    case TPSOp::AddL:
+        A.I = AddS64(A.I, B.I);
+        return true;
+    case TPSOp::SubL:
+        A.I = SubS64(A.I, B.I);
+        return true;
+    case TPSOp::MulL:
+        A.I = MulS64(A.I, B.I);
+        return true;
+    case TPSOp::DivI:
+    case TPSOp::ModI:
+        if (B.I == 0) {
+            AClass = excDivByZero;
+            return false;
+        }
+        if (B.I == -1) {
+            A.I = AOp == TPSOp::DivI ? SubS64(0, A.I) : 0;
+            return true;
+        }
+        A.I = AOp == TPSOp::DivI ? A.I / B.I : A.I % B.I;
+        return true;
+    case TPSOp::AddF:
+        A.F += B.F;
+        return true;
+    case TPSOp::SubF:
+        A.F -= B.F;
+        return true;
+    case TPSOp::MulF:
+        A.F *= B.F;
+        return true;
+    case TPSOp::DivF:
+        if (B.F == 0) {
+            AClass = A.F == 0 || std::isnan(A.F) ? excInvalidOp : excZeroDivide;
+            return false;
+        }
+        A.F /= B.F;
+        return true;
+    case TPSOp::And:
+        A.I &= B.I;
+        return true;
+    case TPSOp::Or:
+        A.I |= B.I;
+        return true;
+    case TPSOp::Xor:
+        A.I ^= B.I;
+        return true;
+    case TPSOp::ShlI:
+        A.I = WrapS32(qint64(quint32(A.I) << (B.I & 31)));
+        return true;
+    case TPSOp::ShrI:
+        A.I = WrapS32(qint64(quint32(A.I) >> (B.I & 31)));
+        return true;
+    case TPSOp::ShlL:
+        A.I = qint64(quint64(A.I) << (B.I & 63));
+        return true;
+    case TPSOp::ShrL:
+        A.I = qint64(quint64(A.I) >> (B.I & 63));
+        return true;
+    case TPSOp::EqI:
+    case TPSOp::NeI:
+    case TPSOp::LtI:
+    case TPSOp::LeI:
+    case TPSOp::GtI:
+    case TPSOp::GeI:
+        A.I = Holds(Compare(A, B), int(AOp) - int(TPSOp::EqI)) ? 1 : 0;
+        return true;
+    case TPSOp::EqF:
+    case TPSOp::NeF:
+    case TPSOp::LtF:
+    case TPSOp::LeF:
+    case TPSOp::GtF:
+    case TPSOp::GeF: {
+        const int which = int(AOp) - int(TPSOp::EqF);
+        bool r;
+        switch (which) {
+        case 0:
+            r = A.F == B.F;
+            break;
+        case 1:
+            r = A.F != B.F;
+            break;
+        case 2:
+            r = A.F < B.F;
+            break;
+        case 3:
+            r = A.F <= B.F;
+            break;
+        case 4:
+            r = A.F > B.F;
+            break;
+        default:
+            r = A.F >= B.F;
+            break;
+        }
+        A.I = r ? 1 : 0;
+        return true;
+    }
+    case TPSOp::EqS:
+    case TPSOp::NeS:
+    case TPSOp::LtS:
+    case TPSOp::LeS:
+    case TPSOp::GtS:
+    case TPSOp::GeS: {
+        const int cmp = QStringView(A.S).compare(QStringView(B.S));
+        A.I = Holds(cmp, int(AOp) - int(TPSOp::EqS)) ? 1 : 0;
+        A.S = QString();
+        return true;
+    }
+    case TPSOp::Concat:
+        A.S += B.S;
+        return true;
+    default:
+        AClass = excInvalidOp;
+        return false;
+    }
+}

@@ -1,0 +1,964 @@
+#include "effects/PSMachineUnit.h"
+
+#include "effects/PSRuntimeUnit.h"
+
+#include <cmath>
+
+namespace {
+
+// Cells of the value stack: frames, locals and operands of all active routines.
+constexpr int StackCells = 1 << 16;
+// Room every frame keeps free above its locals for operands.
+constexpr int OperandRoom = 512;
+// The most cells a dynamic array or string may hold, so a script cannot exhaust
+// the memory of the game.
+constexpr qint64 MaxCells = 1 << 22;
+
+QString DefaultMessage(TPSExcClass AClass) {
+    switch (AClass) {
+    case excDivByZero:
+        return QStringLiteral("Division by zero");
+    case excZeroDivide:
+        return QStringLiteral("Floating point division by zero");
+    case excInvalidOp:
+        return QStringLiteral("Invalid floating point operation");
+    case excRangeError:
+        return QStringLiteral("Range check error");
+    case excIntOverflow:
+        return QStringLiteral("Integer overflow");
+    case excStackOverflow:
+        return QStringLiteral("Stack overflow");
+    default:
+        return QStringLiteral("Exception");
+    }
+}
+
+} // namespace
+
+TPSMachine::TPSMachine() : FStack(StackCells) {
+    FFrames.reserve(TPSScript::MaxCallDepth + 1);
+    FHandlers.reserve(64);
+    FFins.reserve(64);
+}
+
+bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClass,
+                         QString& AMessage) {
+    using namespace PSRuntime;
+    TPSCell& top = sp[-1];
+    switch (TPSBuiltin(AId)) {
+    case TPSBuiltin::AbsI:
+        top.I = WrapS32(top.I < 0 ? -top.I : top.I);
+        return true;
+    case TPSBuiltin::AbsL:
+        top.I = top.I < 0 ? SubS64(0, top.I) : top.I;
+        return true;
+    case TPSBuiltin::AbsF:
+        top.F = std::fabs(top.F);
+        return true;
+    case TPSBuiltin::SqrI:
+        top.I = WrapS32(MulS64(top.I, top.I));
+        return true;
+    case TPSBuiltin::SqrL:
+        top.I = MulS64(top.I, top.I);
+        return true;
+    case TPSBuiltin::SqrF:
+        top.F = top.F * top.F;
+        return true;
+    case TPSBuiltin::Sin:
+        top.F = std::sin(top.F);
+        return true;
+    case TPSBuiltin::Cos:
+        top.F = std::cos(top.F);
+        return true;
+    case TPSBuiltin::Tan:
+        top.F = std::tan(top.F);
+        return true;
+    case TPSBuiltin::ArcTan:
+        top.F = std::atan(top.F);
+        return true;
+    case TPSBuiltin::Exp:
+        top.F = std::exp(top.F);
+        return true;
+    case TPSBuiltin::Ln:
+        if (!(top.F > 0)) {
+            AClass = top.F == 0 ? excZeroDivide : excInvalidOp;
+            return false;
+        }
+        top.F = std::log(top.F);
+        return true;
+    case TPSBuiltin::Power: {
+        const double b = sp[-2].F, e = top.F;
+        double r;
+        if (e == 0)
+            r = 1;
+        else if (b == 0 && e > 0)
+            r = 0;
+        else
+            r = std::pow(b, e);
+        if (std::isnan(r) && !std::isnan(b) && !std::isnan(e)) {
+            AClass = excInvalidOp;
+            return false;
+        }
+        sp[-2].F = r;
+        --sp;
+        return true;
+    }
+    case TPSBuiltin::Round:
+    case TPSBuiltin::Trunc: {
+        const auto r =
+            TPSBuiltin(AId) == TPSBuiltin::Round ? RoundToInt64(top.F) : TruncToInt64(top.F);
+        if (!r) {
+            AClass = excInvalidOp;
+            return false;
+        }
+        top.I = *r;
+        return true;
+    }
+    case TPSBuiltin::Ceil:
+    case TPSBuiltin::Floor: {
+        const double v = TPSBuiltin(AId) == TPSBuiltin::Ceil ? std::ceil(top.F) : std::floor(top.F);
+        const auto r = TruncToInt64(v);
+        if (!r) {
+            AClass = excInvalidOp;
+            return false;
+        }
+        top.I = WrapS32(*r);
+        return true;
+    }
+    case TPSBuiltin::Int:
+        top.F = std::trunc(top.F);
+        return true;
+    case TPSBuiltin::Frac:
+        top.F = top.F - std::trunc(top.F);
+        return true;
+    case TPSBuiltin::Odd:
+        top.I = top.I & 1;
+        return true;
+    case TPSBuiltin::MinI:
+        sp[-2].I = std::min(sp[-2].I, top.I);
+        --sp;
+        return true;
+    case TPSBuiltin::MaxI:
+        sp[-2].I = std::max(sp[-2].I, top.I);
+        --sp;
+        return true;
+    case TPSBuiltin::MinF:
+        sp[-2].F = sp[-2].F < top.F ? sp[-2].F : top.F;
+        --sp;
+        return true;
+    case TPSBuiltin::MaxF:
+        sp[-2].F = sp[-2].F > top.F ? sp[-2].F : top.F;
+        --sp;
+        return true;
+    case TPSBuiltin::LengthS:
+        top.I = top.S.size();
+        return true;
+    case TPSBuiltin::LengthA:
+        top.I = top.A ? qint64(top.A->Cells.size()) / AB : 0;
+        return true;
+    case TPSBuiltin::SetLengthS: {
+        const qint64 n = std::max<qint64>(0, top.I);
+        if (n > MaxCells * 16) {
+            AMessage = QStringLiteral("Out of memory");
+            AClass = excException;
+            return false;
+        }
+        sp[-2].P->S.resize(n, QChar(0));
+        sp -= 2;
+        return true;
+    }
+    case TPSBuiltin::SetLengthA: {
+        const qint64 n = std::max<qint64>(0, top.I);
+        if (n * AB > MaxCells) {
+            AMessage = QStringLiteral("Out of memory");
+            AClass = excException;
+            return false;
+        }
+        std::shared_ptr<TPSDynArray>& a = sp[-2].P->A;
+        if (!a)
+            a = std::make_shared<TPSDynArray>();
+        else if (a.use_count() > 1)
+            a = std::make_shared<TPSDynArray>(*a); // the resized array is this variable's own
+        a->Cells.resize(size_t(n * AB));
+        sp -= 2;
+        return true;
+    }
+    case TPSBuiltin::Copy:
+        sp[-3].S = Copy(sp[-3].S, sp[-2].I, top.I);
+        sp -= 2;
+        return true;
+    case TPSBuiltin::Pos:
+        sp[-2].I = Pos(sp[-2].S, top.S);
+        --sp;
+        return true;
+    case TPSBuiltin::Delete:
+        Delete(sp[-3].P->S, sp[-2].I, top.I);
+        sp -= 3;
+        return true;
+    case TPSBuiltin::Insert:
+        Insert(sp[-3].S, sp[-2].P->S, top.I);
+        sp -= 3;
+        return true;
+    case TPSBuiltin::UpperCase:
+        top.S = UpperCase(top.S);
+        return true;
+    case TPSBuiltin::LowerCase:
+        top.S = LowerCase(top.S);
+        return true;
+    case TPSBuiltin::Trim:
+        top.S = Trim(top.S);
+        return true;
+    case TPSBuiltin::TrimLeft:
+        top.S = TrimLeft(top.S);
+        return true;
+    case TPSBuiltin::TrimRight:
+        top.S = TrimRight(top.S);
+        return true;
+    case TPSBuiltin::IntToStr:
+        top.S = QString::number(top.I);
+        return true;
+    case TPSBuiltin::StrToInt:
+    case TPSBuiltin::StrToInt64: {
+        const bool wide = TPSBuiltin(AId) == TPSBuiltin::StrToInt64;
+        const auto r =
+            PSRuntime::StrToInt(top.S, wide ? INT64_MIN : INT32_MIN, wide ? INT64_MAX : INT32_MAX);
+        if (!r) {
+            AClass = excConvertError;
+            AMessage = QStringLiteral("'%1' is not a valid integer value").arg(top.S);
+            return false;
+        }
+        top.I = *r;
+        return true;
+    }
+    case TPSBuiltin::StrToIntDef: {
+        const auto r = PSRuntime::StrToInt(sp[-2].S, INT32_MIN, INT32_MAX);
+        sp[-2].I = r ? *r : WrapS32(top.I);
+        --sp;
+        return true;
+    }
+    case TPSBuiltin::FloatToStr:
+        top.S = PSRuntime::FloatToStr(top.F);
+        return true;
+    case TPSBuiltin::StrToFloat: {
+        const auto r = PSRuntime::StrToFloat(top.S);
+        if (!r) {
+            AClass = excConvertError;
+            AMessage = QStringLiteral("'%1' is not a valid floating point value").arg(top.S);
+            return false;
+        }
+        top.F = *r;
+        return true;
+    }
+    }
+    AClass = excInvalidOp;
+    return false;
+}
+
+bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
+    using namespace PSRuntime;
+    const qint32* const code = P.Code.data();
+    void* const* const host = P.HostData.data();
+    const TPSRoutine* const routines = P.Routines.data();
+    TPSCell* const base = FStack.data();
+    TPSCell* const end = base + FStack.size();
+    FFrames.clear();
+    FHandlers.clear();
+    FFins.clear();
+    ErrorText.clear();
+    ErrorPos = {};
+
+    if (routines[0].FrameCells + OperandRoom > StackCells) {
+        ErrorText = DefaultMessage(excStackOverflow);
+        return false;
+    }
+    TPSCell* fp = base;
+    TPSCell* sp = base + routines[0].FrameCells;
+    const qint32* ip = code + routines[0].Entry;
+    const qint32* at = ip; // the instruction running, for error positions
+    qint64 steps = TPSScript::MaxSteps;
+
+    // The error being raised, and the one an except block is handling.
+    TPSExcClass errClass = excException;
+    QString errMessage;
+    bool fatal = false;
+    TPSExcClass curClass = excException;
+    QString curMessage;
+    const qint32* curAt = ip;
+
+#define FAIL(cls)                                                                                  \
+    do {                                                                                           \
+        errClass = (cls);                                                                          \
+        errMessage.clear();                                                                        \
+        goto fail;                                                                                 \
+    } while (0)
+
+    for (;;) {
+        at = ip;
+        switch (TPSOp(*ip)) {
+        case TPSOp::Halt:
+            return true;
+        case TPSOp::PushI:
+            sp->I = ip[1];
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::PushK:
+            sp->I = P.Consts[ip[1]].I;
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::PushKS:
+            sp->S = P.Consts[ip[1]].S;
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::Pop:
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::Dup:
+            *sp = sp[-1];
+            ++sp;
+            ip += 1;
+            break;
+        case TPSOp::GetL:
+            sp->I = fp[ip[1]].I;
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::SetL:
+            fp[ip[1]].I = (--sp)->I;
+            ip += 2;
+            break;
+        case TPSOp::GetLX:
+            *sp = fp[ip[1]];
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::SetLX:
+            --sp;
+            fp[ip[1]] = *sp;
+            ip += 2;
+            break;
+        case TPSOp::GetG:
+            sp->I = G[ip[1]].I;
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::SetG:
+            G[ip[1]].I = (--sp)->I;
+            ip += 2;
+            break;
+        case TPSOp::GetGX:
+            *sp = G[ip[1]];
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::SetGX:
+            --sp;
+            G[ip[1]] = *sp;
+            ip += 2;
+            break;
+        case TPSOp::GetHI:
+            sp->I = *static_cast<const qint32*>(host[ip[1]]);
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::SetHI:
+            *static_cast<qint32*>(host[ip[1]]) = qint32((--sp)->I);
+            ip += 2;
+            break;
+        case TPSOp::GetHF:
+            sp->F = *static_cast<const double*>(host[ip[1]]);
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::SetHF:
+            *static_cast<double*>(host[ip[1]]) = (--sp)->F;
+            ip += 2;
+            break;
+        case TPSOp::GetH: {
+            const void* d = host[ip[1]];
+            switch (P.HostVars[ip[1]].Base) {
+            case btU8:
+                sp->I = *static_cast<const quint8*>(d);
+                break;
+            case btS8:
+                sp->I = *static_cast<const qint8*>(d);
+                break;
+            case btU16:
+                sp->I = *static_cast<const quint16*>(d);
+                break;
+            case btS16:
+                sp->I = *static_cast<const qint16*>(d);
+                break;
+            case btU32:
+                sp->I = *static_cast<const quint32*>(d);
+                break;
+            case btS32:
+                sp->I = *static_cast<const qint32*>(d);
+                break;
+            case btS64:
+                sp->I = *static_cast<const qint64*>(d);
+                break;
+            case btSingle:
+                sp->F = *static_cast<const float*>(d);
+                break;
+            case btDouble:
+            case btExtended:
+                sp->F = *static_cast<const double*>(d);
+                break;
+            case btBoolean:
+                sp->I = *static_cast<const bool*>(d) ? 1 : 0;
+                break;
+            case btChar:
+                sp->I = static_cast<const QChar*>(d)->unicode();
+                break;
+            case btString:
+                sp->S = *static_cast<const QString*>(d);
+                break;
+            }
+            ++sp;
+            ip += 2;
+            break;
+        }
+        case TPSOp::SetH: {
+            void* d = host[ip[1]];
+            --sp;
+            switch (P.HostVars[ip[1]].Base) {
+            case btU8:
+                *static_cast<quint8*>(d) = quint8(sp->I);
+                break;
+            case btS8:
+                *static_cast<qint8*>(d) = qint8(sp->I);
+                break;
+            case btU16:
+                *static_cast<quint16*>(d) = quint16(sp->I);
+                break;
+            case btS16:
+                *static_cast<qint16*>(d) = qint16(sp->I);
+                break;
+            case btU32:
+                *static_cast<quint32*>(d) = quint32(sp->I);
+                break;
+            case btS32:
+                *static_cast<qint32*>(d) = qint32(sp->I);
+                break;
+            case btS64:
+                *static_cast<qint64*>(d) = sp->I;
+                break;
+            case btSingle:
+                *static_cast<float*>(d) = float(sp->F);
+                break;
+            case btDouble:
+            case btExtended:
+                *static_cast<double*>(d) = sp->F;
+                break;
+            case btBoolean:
+                *static_cast<bool*>(d) = sp->I != 0;
+                break;
+            case btChar:
+                *static_cast<QChar*>(d) = QChar(char16_t(sp->I));
+                break;
+            case btString:
+                *static_cast<QString*>(d) = sp->S;
+                break;
+            }
+            ip += 2;
+            break;
+        }
+        case TPSOp::GetV:
+            sp->I = fp[ip[1]].P->I;
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::SetV:
+            fp[ip[1]].P->I = (--sp)->I;
+            ip += 2;
+            break;
+        case TPSOp::GetVX:
+            *sp = *fp[ip[1]].P;
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::SetVX:
+            --sp;
+            *fp[ip[1]].P = *sp;
+            ip += 2;
+            break;
+        case TPSOp::AddrL:
+            sp->P = fp + ip[1];
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::AddrG:
+            sp->P = G + ip[1];
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::AddrV:
+            sp->P = fp[ip[1]].P;
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::Load:
+            sp[-1].I = sp[-1].P->I;
+            ip += 1;
+            break;
+        case TPSOp::LoadX:
+            sp[-1] = TPSCell(*sp[-1].P);
+            ip += 1;
+            break;
+        case TPSOp::Store:
+            sp[-2].P->I = sp[-1].I;
+            sp -= 2;
+            ip += 1;
+            break;
+        case TPSOp::StoreX:
+            *sp[-2].P = sp[-1];
+            sp -= 2;
+            ip += 1;
+            break;
+        case TPSOp::LoadBlk: {
+            const int n = ip[1];
+            if (sp + n + OperandRoom > end)
+                FAIL(excStackOverflow);
+            const TPSCell* src = sp[-1].P;
+            --sp;
+            for (int i = 0; i < n; ++i)
+                sp[i] = src[i];
+            sp += n;
+            ip += 2;
+            break;
+        }
+        case TPSOp::StoreBlk: {
+            const int n = ip[1];
+            TPSCell* dst = sp[-n - 1].P;
+            const TPSCell* src = sp - n;
+            for (int i = 0; i < n; ++i)
+                dst[i] = src[i];
+            sp -= n + 1;
+            ip += 2;
+            break;
+        }
+        case TPSOp::Field:
+            sp[-1].P += ip[1];
+            ip += 2;
+            break;
+        case TPSOp::Index: {
+            const qint64 i = sp[-1].I;
+            if (i < ip[1] || i > ip[2])
+                FAIL(excRangeError);
+            sp[-2].P += (i - ip[1]) * ip[3];
+            --sp;
+            ip += 4;
+            break;
+        }
+        case TPSOp::DynIndex: {
+            const qint64 i = sp[-1].I;
+            TPSDynArray* a = sp[-2].P->A.get();
+            const qint64 n = a ? qint64(a->Cells.size()) / ip[1] : 0;
+            if (i < 0 || i >= n)
+                FAIL(excRangeError);
+            sp[-2].P = a->Cells.data() + i * ip[1];
+            --sp;
+            ip += 2;
+            break;
+        }
+        case TPSOp::StrGet: {
+            const qint64 i = sp[-1].I;
+            const QString& s = sp[-2].P->S;
+            if (i < 1 || i > s.size())
+                FAIL(excRangeError);
+            sp[-2].I = s[i - 1].unicode();
+            --sp;
+            ip += 1;
+            break;
+        }
+        case TPSOp::StrSet: {
+            const qint64 i = sp[-2].I;
+            QString& s = sp[-3].P->S;
+            if (i < 1 || i > s.size())
+                FAIL(excRangeError);
+            s[i - 1] = QChar(char16_t(sp[-1].I));
+            sp -= 3;
+            ip += 1;
+            break;
+        }
+        case TPSOp::AddI:
+            sp[-2].I = WrapS32(sp[-2].I + sp[-1].I);
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::SubI:
+            sp[-2].I = WrapS32(sp[-2].I - sp[-1].I);
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::MulI:
+            sp[-2].I = WrapS32(MulS64(sp[-2].I, sp[-1].I));
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::DivI:
+        case TPSOp::ModI: {
+            const qint64 b = sp[-1].I, a = sp[-2].I;
+            if (b == 0)
+                FAIL(excDivByZero);
+            if (b == -1)
+                sp[-2].I = TPSOp(*ip) == TPSOp::DivI ? SubS64(0, a) : 0;
+            else
+                sp[-2].I = TPSOp(*ip) == TPSOp::DivI ? a / b : a % b;
+            --sp;
+            ip += 1;
+            break;
+        }
+        case TPSOp::NegI:
+            sp[-1].I = WrapS32(-sp[-1].I);
+            ip += 1;
+            break;
+        case TPSOp::AddL:
+            sp[-2].I = AddS64(sp[-2].I, sp[-1].I);
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::SubL:
+            sp[-2].I = SubS64(sp[-2].I, sp[-1].I);
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::MulL:
+            sp[-2].I = MulS64(sp[-2].I, sp[-1].I);
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::NegL:
+            sp[-1].I = SubS64(0, sp[-1].I);
+            ip += 1;
+            break;
+        case TPSOp::AddF:
+            sp[-2].F += sp[-1].F;
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::SubF:
+            sp[-2].F -= sp[-1].F;
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::MulF:
+            sp[-2].F *= sp[-1].F;
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::DivF:
+            if (sp[-1].F == 0)
+                FAIL(sp[-2].F == 0 || std::isnan(sp[-2].F) ? excInvalidOp : excZeroDivide);
+            sp[-2].F /= sp[-1].F;
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::NegF:
+            sp[-1].F = -sp[-1].F;
+            ip += 1;
+            break;
+        case TPSOp::I2F:
+            sp[-1].F = double(sp[-1].I);
+            ip += 1;
+            break;
+        case TPSOp::I2FU:
+            sp[-2].F = double(sp[-2].I);
+            ip += 1;
+            break;
+        case TPSOp::Conv:
+            sp[-1].I = WrapTo(sp[-1].I, ip[1]);
+            ip += 2;
+            break;
+        case TPSOp::ToSingle:
+            sp[-1].F = double(float(sp[-1].F));
+            ip += 1;
+            break;
+        case TPSOp::And:
+            sp[-2].I &= sp[-1].I;
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::Or:
+            sp[-2].I |= sp[-1].I;
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::Xor:
+            sp[-2].I ^= sp[-1].I;
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::NotI:
+            sp[-1].I = ~sp[-1].I;
+            ip += 1;
+            break;
+        case TPSOp::NotB:
+            sp[-1].I ^= 1;
+            ip += 1;
+            break;
+        case TPSOp::ShlI:
+            sp[-2].I = WrapS32(qint64(quint32(sp[-2].I) << (sp[-1].I & 31)));
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::ShrI:
+            sp[-2].I = WrapS32(qint64(quint32(sp[-2].I) >> (sp[-1].I & 31)));
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::ShlL:
+            sp[-2].I = qint64(quint64(sp[-2].I) << (sp[-1].I & 63));
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::ShrL:
+            sp[-2].I = qint64(quint64(sp[-2].I) >> (sp[-1].I & 63));
+            --sp;
+            ip += 1;
+            break;
+#define PS_COMPARE(op, field, expr)                                                                \
+    case TPSOp::op:                                                                                \
+        sp[-2].I = (sp[-2].field expr sp[-1].field) ? 1 : 0;                                       \
+        --sp;                                                                                      \
+        ip += 1;                                                                                   \
+        break;
+            PS_COMPARE(EqI, I, ==)
+            PS_COMPARE(NeI, I, !=)
+            PS_COMPARE(LtI, I, <)
+            PS_COMPARE(LeI, I, <=)
+            PS_COMPARE(GtI, I, >)
+            PS_COMPARE(GeI, I, >=)
+            PS_COMPARE(EqF, F, ==)
+            PS_COMPARE(NeF, F, !=)
+            PS_COMPARE(LtF, F, <)
+            PS_COMPARE(LeF, F, <=)
+            PS_COMPARE(GtF, F, >)
+            PS_COMPARE(GeF, F, >=)
+#undef PS_COMPARE
+        case TPSOp::EqS:
+        case TPSOp::NeS:
+        case TPSOp::LtS:
+        case TPSOp::LeS:
+        case TPSOp::GtS:
+        case TPSOp::GeS: {
+            TPSExcClass unused;
+            PSFoldBinary(TPSOp(*ip), sp[-2], sp[-1], unused);
+            --sp;
+            ip += 1;
+            break;
+        }
+        case TPSOp::Concat:
+            sp[-2].S += sp[-1].S;
+            --sp;
+            ip += 1;
+            break;
+        case TPSOp::CharToStr:
+            sp[-1].S = QString(QChar(char16_t(sp[-1].I)));
+            ip += 1;
+            break;
+        case TPSOp::CharToStrU:
+            sp[-2].S = QString(QChar(char16_t(sp[-2].I)));
+            ip += 1;
+            break;
+        case TPSOp::InSet: {
+            const qint64 v = sp[-1].I;
+            const std::vector<quint64>& mask = P.Sets[ip[1]];
+            sp[-1].I = v >= 0 && v < 256 && ((mask[v >> 6] >> (v & 63)) & 1) ? 1 : 0;
+            ip += 2;
+            break;
+        }
+        case TPSOp::Jmp:
+            ip = code + ip[1];
+            break;
+        case TPSOp::JmpF:
+            ip = (--sp)->I ? ip + 2 : code + ip[1];
+            break;
+        case TPSOp::JmpT:
+            ip = (--sp)->I ? code + ip[1] : ip + 2;
+            break;
+        case TPSOp::Loop:
+            if (--steps < 0) {
+                fatal = true;
+                errClass = excException;
+                errMessage = QStringLiteral("Step limit exceeded: the script ran more than "
+                                            "%1 steps")
+                                 .arg(TPSScript::MaxSteps);
+                goto fail;
+            }
+            ip = code + ip[1];
+            break;
+        case TPSOp::Call: {
+            const TPSRoutine& r = routines[ip[1]];
+            if (--steps < 0) {
+                fatal = true;
+                errClass = excException;
+                errMessage = QStringLiteral("Step limit exceeded: the script ran more than "
+                                            "%1 steps")
+                                 .arg(TPSScript::MaxSteps);
+                goto fail;
+            }
+            TPSCell* nfp = sp - r.ParamCells;
+            if (FFrames.size() >= size_t(TPSScript::MaxCallDepth) ||
+                nfp + r.FrameCells + OperandRoom > end) {
+                fatal = true;
+                FAIL(excStackOverflow);
+            }
+            FFrames.push_back({ip + 2, fp});
+            for (TPSCell* c = sp; c < nfp + r.FrameCells; ++c)
+                c->Clear();
+            fp = nfp;
+            sp = nfp + r.FrameCells;
+            ip = code + r.Entry;
+            break;
+        }
+        case TPSOp::Ret: {
+            const TPSRoutine& r = routines[ip[1]];
+            if (r.ResultSlot != 0)
+                for (int i = 0; i < r.ResultCells; ++i)
+                    fp[i] = std::move(fp[r.ResultSlot + i]);
+            sp = fp + r.ResultCells;
+            const TFrame f = FFrames.back();
+            FFrames.pop_back();
+            ip = f.Return;
+            fp = f.Fp;
+            break;
+        }
+        case TPSOp::CallH: {
+            TPSHostFunc& f = P.HostFuncs[ip[1]];
+            const int n = int(f.Params.size());
+            TPSCell* args = sp - n;
+            for (int i = 0; i < n; ++i) {
+                TPSValue& v = f.Args[i];
+                const TPSType* t = f.Params[i];
+                switch (t->Kind) {
+                case TPSKind::Real:
+                    v.Type = t->Base;
+                    v.FloatValue = args[i].F;
+                    break;
+                case TPSKind::String:
+                    v.Type = btString;
+                    v.StrValue = args[i].S;
+                    break;
+                case TPSKind::Bool:
+                    v.Type = btBoolean;
+                    v.IntValue = args[i].I;
+                    break;
+                case TPSKind::Char:
+                    v.Type = btChar;
+                    v.IntValue = args[i].I;
+                    break;
+                default:
+                    v.Type = t->Kind == TPSKind::Int ? t->Base : btS32;
+                    v.IntValue = args[i].I;
+                    break;
+                }
+            }
+            const TPSValue r = f.Routine ? f.Routine(f.Args.data(), n) : TPSValue();
+            sp = args;
+            if (const TPSType* t = f.Result) {
+                switch (t->Kind) {
+                case TPSKind::Real:
+                    sp->F = t->Base == btSingle ? double(float(r.AsFloat())) : r.AsFloat();
+                    break;
+                case TPSKind::String:
+                    sp->S = r.StrValue;
+                    break;
+                case TPSKind::Bool:
+                    sp->I = r.AsInteger() != 0 ? 1 : 0;
+                    break;
+                case TPSKind::Char:
+                    sp->I = quint16(r.AsInteger());
+                    break;
+                default:
+                    sp->I = WrapTo(r.AsInteger(), t->Base);
+                    break;
+                }
+                ++sp;
+            }
+            ip += 2;
+            break;
+        }
+        case TPSOp::Builtin:
+            if (!Builtin(ip[1], ip[2], sp, errClass, errMessage))
+                goto fail;
+            ip += 3;
+            break;
+        case TPSOp::Try:
+        case TPSOp::TryFin:
+            FHandlers.push_back(
+                {ip[1], TPSOp(*ip) == TPSOp::TryFin, fp, sp, FFrames.size(), FFins.size()});
+            ip += 2;
+            break;
+        case TPSOp::EndTry:
+            FHandlers.pop_back();
+            ip += 1;
+            break;
+        case TPSOp::CallFin:
+            FFins.push_back({ip + 2, excException, QString(), nullptr});
+            ip = code + ip[1];
+            break;
+        case TPSOp::EndFin: {
+            TFin f = std::move(FFins.back());
+            FFins.pop_back();
+            if (f.Return) {
+                ip = f.Return;
+                break;
+            }
+            errClass = f.Class;
+            errMessage = f.Message;
+            at = f.At;
+            goto fail;
+        }
+        case TPSOp::ExcIs:
+            sp->I = PSExcIs(curClass, TPSExcClass(ip[1])) ? 1 : 0;
+            ++sp;
+            ip += 2;
+            break;
+        case TPSOp::ExcMsg:
+            sp->S = curMessage;
+            ++sp;
+            ip += 1;
+            break;
+        case TPSOp::Raise:
+            errClass = TPSExcClass(ip[1]);
+            errMessage = (--sp)->S;
+            goto fail;
+        case TPSOp::Reraise:
+            errClass = curClass;
+            errMessage = curMessage;
+            at = curAt;
+            goto fail;
+        }
+        continue;
+
+    fail:
+        if (errMessage.isEmpty() && errClass != excException)
+            errMessage = DefaultMessage(errClass);
+        if (!fatal && !FHandlers.empty()) {
+            const THandler h = FHandlers.back();
+            FHandlers.pop_back();
+            FFrames.resize(h.Frames);
+            FFins.resize(h.Fins);
+            fp = h.Fp;
+            sp = h.Sp;
+            if (h.Finally) {
+                FFins.push_back({nullptr, errClass, errMessage, at});
+            } else {
+                curClass = errClass;
+                curMessage = errMessage;
+                curAt = at;
+            }
+            ip = code + h.Target;
+            continue;
+        }
+        ErrorText = errMessage;
+        ErrorPos = P.Lines[at - code];
+        return false;
+    }
+#undef FAIL
+}
