@@ -1532,6 +1532,7 @@ void TCompiler::ParseFor() {
 }
 
 void TCompiler::ParseWhile() {
+    const TPSToken keyword = Cur();
     Next();
     const int top = Here();
     ParseValue(TBoolean);
@@ -1543,6 +1544,7 @@ void TCompiler::ParseWhile() {
     FLoops.pop_back();
     for (int c : loop.Continues)
         Patch(c, Here());
+    MarkPos(keyword);
     Emit(TPSOp::Loop, top);
     PatchHere(exit);
     for (int b : loop.Breaks)

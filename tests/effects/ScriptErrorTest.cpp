@@ -1,0 +1,169 @@
+// Compile errors with their positions, run-time errors that keep what ran before
+// them, the step budget, and the component's life cycle around failures.
+#include "ScriptTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TCompileCase {
+    const char* Source;
+    const char* Message; // message 0, word for word
+};
+
+// clang-format off
+const TCompileCase CompileCases[] = {
+    {"begin\n  Foo := 1;\nend.", "[Error] (2:3): Unknown identifier 'Foo'"},
+    {"program P;\nuses Math;\nbegin end.",
+     "[Error] (2:1): 'uses' is not supported: scripts see only the built-in routines and the host's variables and routines"},
+    {"begin\n  X := 1\n  Y := 2;\nend.", "[Error] (3:3): ';' expected but identifier 'Y' found"},
+    {"var s: string;\nbegin\n  State := s;\nend.", "[Error] (3:12): Incompatible types: 'Integer' and 'string'"},
+    {"begin\n  State := 1.5;\nend.", "[Error] (2:12): Incompatible types: 'Integer' and 'Double'"},
+    {"begin\n  X := 1;\nend", "[Error] (3:4): '.' expected but end of file found"},
+    {"begin\n  X := 'abc;\nend.", "[Error] (2:8): Unterminated string"},
+    {"begin { never closed\nend.", "[Error] (1:7): Unterminated comment"},
+    {"var a: Integer;\nvar a: Double;\nbegin end.", "[Error] (2:5): Duplicate identifier 'a'"},
+    {"procedure P; forward;\nbegin P; end.", "[Error] (1:11): Unsatisfied forward or external declaration: 'P'"},
+    {"begin\n  Break;\nend.", "[Error] (2:3): BREAK outside of a loop"},
+    {"const N = 1 div 0;\nbegin end.", "[Error] (1:13): Division by zero"},
+    {"var a: array[1..3] of Integer;\nbegin a[4] := 1; end.", "[Error] (2:9): Constant expression violates subrange bounds"},
+    {"begin\n  X := Random(1);\nend.", "[Error] (2:8): Not enough actual parameters"},
+    {"begin\n  if X then State := 1;\nend.", "[Error] (2:6): Incompatible types: 'Boolean' and 'Double'"},
+    {"unit U;\ninterface\nend.", "[Error] (1:1): The script must be a program, not a unit"},
+};
+// clang-format on
+
+class ScriptCompileError : public testing::TestWithParam<TCompileCase> {};
+
+TEST_P(ScriptCompileError, ReportsFirstMessageWithPosition) {
+    TScriptFixture f;
+    EXPECT_FALSE(f.Compile(QString::fromUtf8(GetParam().Source)));
+    ASSERT_EQ(f.Script.CompilerMessageCount(), 1);
+    EXPECT_EQ(f.FirstMessage().toStdString(), GetParam().Message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ScriptCompileError, testing::ValuesIn(CompileCases));
+
+struct TRunCase {
+    const char* Name;
+    const char* Source;
+    const char* Error;
+    int Row;
+    const char* Kept; // a variable assigned before the failing statement
+};
+
+// clang-format off
+const TRunCase RunCases[] = {
+    {"DivisionByZero", "var n: Integer;\nbegin\n  X := 5;\n  State := 1 div n;\n  X := 6;\nend.",
+     "Division by zero", 4, "X=5"},
+    {"RealDivisionByZero", "begin\n  X := 5;\n  Y := X / 0;\nend.", "Floating point division by zero", 3, "X=5"},
+    {"IndexOutOfRange", "var a: array[0..2] of Integer; i: Integer;\nbegin\n  X := 5;\n  i := 3;\n  a[i] := 1;\nend.",
+     "Range check error", 5, "X=5"},
+    {"DynamicIndexOutOfRange", "var a: array of Integer;\nbegin\n  X := 5;\n  a[0] := 1;\nend.", "Range check error", 4, "X=5"},
+    {"FailedConversion", "begin\n  X := 5;\n  State := StrToInt('12a');\nend.", "'12a' is not a valid integer value", 3, "X=5"},
+    {"UncaughtRaise", "begin\n  X := 5;\n  raise Exception.Create('stop here');\nend.", "stop here", 3, "X=5"},
+    {"RecursionTooDeep", "procedure R; begin R; end;\nbegin\n  X := 5;\n  R;\nend.", "Stack overflow", 1, "X=5"},
+    {"StepBudget", "begin\n  X := 5;\n  while True do\n    Y := Y + 1;\nend.",
+     "Step limit exceeded: the script ran more than 10000000 steps", 3, "X=5"},
+    {"StepBudgetCannotBeCaught", "begin\n  X := 5;\n  repeat try while True do ; except end; until False;\nend.",
+     "Step limit exceeded: the script ran more than 10000000 steps", 3, "X=5"},
+};
+// clang-format on
+
+void PrintTo(const TRunCase& ACase, std::ostream* AOut) {
+    *AOut << ACase.Name;
+}
+
+class ScriptRunError : public testing::TestWithParam<TRunCase> {};
+
+TEST_P(ScriptRunError, EndsRunAtFailingStatementKeepingEarlierAssignments) {
+    const TRunCase& c = GetParam();
+    TScriptFixture f;
+    ASSERT_TRUE(f.Compile(QString::fromUtf8(c.Source))) << f.FirstMessage().toStdString();
+    EXPECT_FALSE(f.Script.Execute());
+    EXPECT_EQ(f.Script.ExecErrorText().toStdString(), c.Error);
+    EXPECT_EQ(f.Script.ExecErrorRow(), c.Row);
+    EXPECT_EQ(f.Value(QString::fromUtf8(c.Kept).section('=', 0, 0)).toStdString(), c.Kept);
+    // The next run starts afresh.
+    f.Compile("begin X := 7; end.");
+    EXPECT_TRUE(f.Script.Execute());
+    EXPECT_EQ(f.X, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ScriptRunError, testing::ValuesIn(RunCases),
+                         [](const testing::TestParamInfo<TRunCase>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
+TEST(ScriptLifeCycle, FailedCompileRunsNothingUntilTheNextSuccess) {
+    TScriptFixture f;
+    ASSERT_TRUE(f.Compile("var n: Integer; begin n := n + 1; X := n; end."));
+    f.Script.Execute();
+    f.Script.Execute();
+    EXPECT_EQ(f.X, 2);
+    EXPECT_FALSE(f.Compile("begin X := ; end."));
+    EXPECT_FALSE(f.Script.Execute());
+    EXPECT_EQ(f.X, 2);
+    // A successful compile starts the globals at zero again.
+    ASSERT_TRUE(f.Compile("var n: Integer; begin n := n + 1; X := n; end."));
+    f.Script.Execute();
+    EXPECT_EQ(f.X, 1);
+}
+
+TEST(ScriptLifeCycle, CompileEventRegistersAnewEachTime) {
+    TPSScript script;
+    int compiles = 0;
+    qint32 value = 0;
+    script.SetOnCompile([&](TPSScript* AScript) {
+        ++compiles;
+        EXPECT_TRUE(AScript->AddRegisteredPTRVariable("Value", "Integer"));
+    });
+    script.SetOnExecute([&](TPSScript* AScript) {
+        EXPECT_TRUE(AScript->SetPointerToData("value", &value, AScript->FindBaseType(btS32)));
+        EXPECT_FALSE(AScript->SetPointerToData("Value", &value, AScript->FindBaseType(btDouble)));
+        EXPECT_FALSE(AScript->SetPointerToData("Missing", &value, AScript->FindBaseType(btS32)));
+    });
+    EXPECT_FALSE(script.AddRegisteredPTRVariable("Late", "Integer"));
+    script.Script() << "begin"
+                    << "  Value := Value + 40;"
+                    << "end.";
+    ASSERT_TRUE(script.Compile());
+    ASSERT_TRUE(script.Compile());
+    EXPECT_EQ(compiles, 2);
+    value = 2;
+    EXPECT_TRUE(script.Execute());
+    EXPECT_EQ(value, 42);
+}
+
+TEST(ScriptLifeCycle, UnboundHostVariableUsesPrivateStorage) {
+    TPSScript script;
+    script.SetOnCompile(
+        [](TPSScript* AScript) { AScript->AddRegisteredPTRVariable("Value", "Double"); });
+    script.Script() << "begin Value := Value + 1.5; end.";
+    ASSERT_TRUE(script.Compile());
+    EXPECT_TRUE(script.Execute());
+    EXPECT_TRUE(script.Execute());
+    EXPECT_EQ(script.GetVariable("Value").FloatValue, 3.0);
+}
+
+TEST(ScriptLifeCycle, BadHostRegistrationsFailTheCompile) {
+    TPSScript script;
+    script.SetOnCompile([](TPSScript* AScript) {
+        AScript->AddFunction(&TestSqrt, "function Sqrt(const AValue: Dubble): Double;");
+    });
+    script.Script() << "begin end.";
+    EXPECT_FALSE(script.Compile());
+    EXPECT_TRUE(script.CompilerMessageText(0).contains("Unknown identifier 'Dubble'"));
+}
+
+TEST(ScriptLifeCycle, HostRoutineArgumentsFollowTheDeclaration) {
+    TScriptFixture f;
+    // Random takes Integers: a real argument does not compile; Sqrt takes a Double.
+    EXPECT_FALSE(f.Compile("begin State := Random(1.5, 2); end."));
+    ASSERT_TRUE(f.Compile("begin X := Sqrt(16); State := Random(5, 1); end."));
+    EXPECT_TRUE(f.Script.Execute());
+    EXPECT_EQ(f.X, 4.0);
+    EXPECT_EQ(f.State, 1);
+}
+
+} // namespace
