@@ -271,5 +271,3 @@ void BM_ScriptCompile200Lines(benchmark::State& AState) {
 BENCHMARK(BM_ScriptCompile200Lines)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
