@@ -1,6 +1,7 @@
 #include "windows/DialogUnit.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -9,8 +10,10 @@ TDialogResponder* ActiveResponder = nullptr;
 }
 
 TDialogResponder::TDialogResponder(std::function<int(const TMessageRequest&)> AOnMessage,
-                                   std::function<QString(const TInputRequest&)> AOnInput)
-    : FOnMessage(std::move(AOnMessage)), FOnInput(std::move(AOnInput)) {
+                                   std::function<QString(const TInputRequest&)> AOnInput,
+                                   std::function<QString(const TOpenFileRequest&)> AOnOpenFile)
+    : FOnMessage(std::move(AOnMessage)), FOnInput(std::move(AOnInput)),
+      FOnOpenFile(std::move(AOnOpenFile)) {
     ActiveResponder = this;
 }
 
@@ -38,7 +41,10 @@ int MessageDlg(QWidget* AParent, const QString& AText, TMsgDlgType AType, int AB
         icon = QMessageBox::Question;
         break;
     }
-    QMessageBox box(icon, QCoreApplication::applicationName(), AText, QMessageBox::NoButton,
+    // Texts are written with CR LF line breaks; the box breaks lines at LF alone.
+    QString text = AText;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::NoButton,
                     AParent);
     static constexpr struct {
         TMsgDlgBtn Btn;
@@ -65,4 +71,10 @@ QString InputBox(QWidget* AParent, const QString& ACaption, const QString& AProm
     const QString text =
         QInputDialog::getText(AParent, ACaption, APrompt, QLineEdit::Normal, ADefault, &ok);
     return ok ? text : ADefault;
+}
+
+QString OpenFileDialog(QWidget* AParent, const QString& ACaption, const QString& ADirectory) {
+    if (ActiveResponder && ActiveResponder->FOnOpenFile)
+        return ActiveResponder->FOnOpenFile({ACaption, ADirectory});
+    return QFileDialog::getOpenFileName(AParent, ACaption, ADirectory);
 }

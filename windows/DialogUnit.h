@@ -25,6 +25,11 @@ struct TInputRequest {
     QString Default;
 };
 
+struct TOpenFileRequest {
+    QString Caption;
+    QString Directory;
+};
+
 // Shows a modal message box; returns the button pressed (mbCancel, or mbNo when
 // there is no Cancel button, if the box is closed otherwise).
 int MessageDlg(QWidget* AParent, const QString& AText, TMsgDlgType AType, int AButtons);
@@ -33,12 +38,17 @@ int MessageDlg(QWidget* AParent, const QString& AText, TMsgDlgType AType, int AB
 QString InputBox(QWidget* AParent, const QString& ACaption, const QString& APrompt,
                  const QString& ADefault);
 
+// Shows the file open dialog (no filter); returns the full path of the chosen
+// file, or an empty string when the player cancels.
+QString OpenFileDialog(QWidget* AParent, const QString& ACaption, const QString& ADirectory);
+
 // Replaces the real dialogs while it lives (for tests): every box is handed to
 // the functions instead of being shown. Not nestable.
 class TDialogResponder {
 public:
     TDialogResponder(std::function<int(const TMessageRequest&)> AOnMessage,
-                     std::function<QString(const TInputRequest&)> AOnInput = {});
+                     std::function<QString(const TInputRequest&)> AOnInput = {},
+                     std::function<QString(const TOpenFileRequest&)> AOnOpenFile = {});
     ~TDialogResponder();
     TDialogResponder(const TDialogResponder&) = delete;
     TDialogResponder& operator=(const TDialogResponder&) = delete;
@@ -46,6 +56,8 @@ public:
 private:
     friend int MessageDlg(QWidget*, const QString&, TMsgDlgType, int);
     friend QString InputBox(QWidget*, const QString&, const QString&, const QString&);
+    friend QString OpenFileDialog(QWidget*, const QString&, const QString&);
     std::function<int(const TMessageRequest&)> FOnMessage;
     std::function<QString(const TInputRequest&)> FOnInput;
+    std::function<QString(const TOpenFileRequest&)> FOnOpenFile;
 };

@@ -1,0 +1,164 @@
+#include "WindowsTestSupport.h"
+
+#include "data/WordsUnit.h"
+#include "windows/WordsEditUnit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString SaveQuestion = QStringLiteral("内容が変更されています\r\n保存しますか？");
+const QString FillQuestion = QStringLiteral("現在のひらがな入力が削除されます\r\nよろしいですか？");
+
+class WordsEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Item.SetFileName(QStringLiteral("song.txt"));
+        Item.SetTitle(QStringLiteral("Song"));
+        Item.SetGenre1(QStringLiteral("pop"));
+        Item.SetGenre2(QStringLiteral("old"));
+        Item.SetExecData(QStringLiteral("song.mp3"));
+        Item.SetWords({QStringLiteral("桜"), QString(), QStringLiteral("海")},
+                      {QStringLiteral("さくら"), QString(), QStringLiteral("うみ")});
+    }
+
+    TWordsEditForm& Form() {
+        if (!FForm) {
+            FForm = std::make_unique<TWordsEditForm>(nullptr, &Item);
+            FForm->show();
+        }
+        return *FForm;
+    }
+
+    template <typename T> T* Control(const char* AName) {
+        return Form().findChild<T*>(QLatin1String(AName));
+    }
+
+    void Press(const char* AButton) { Control<QAction>(AButton)->trigger(); }
+
+    // Closes the editor; returns the questions asked meanwhile.
+    QStringList Close() {
+        const size_t before = Player.Messages.size();
+        Form().close();
+        QStringList asked;
+        for (size_t i = before; i < Player.Messages.size(); ++i)
+            asked << Player.Messages[i].Text;
+        return asked;
+    }
+
+    TTempCurrentDir Dir;
+    TScriptedPlayer Player;
+    TWordsItem Item;
+
+private:
+    std::unique_ptr<TWordsEditForm> FForm;
+};
+
+} // namespace
+
+TEST_F(WordsEditTest, ShowsTheTitleAndClosesWithoutAsking) {
+    EXPECT_EQ(Form().windowTitle(), QStringLiteral("歌詞編集"));
+    EXPECT_EQ(Control<QLineEdit>("Edit4")->text(), QStringLiteral("Song"));
+    EXPECT_EQ(Control<QComboBox>("ComboBox1")->currentText(), QStringLiteral("pop"));
+    EXPECT_EQ(Control<QComboBox>("ComboBox2")->currentText(), QStringLiteral("old"));
+    EXPECT_EQ(Control<QLineEdit>("Edit1")->text(), QStringLiteral("song.mp3"));
+    EXPECT_EQ(Control<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("桜\n\n海\n"));
+    EXPECT_EQ(Control<QPlainTextEdit>("Memo2")->toPlainText(), QStringLiteral("さくら\n\nうみ\n"));
+    EXPECT_FALSE(Form().Change());
+    EXPECT_TRUE(Close().isEmpty());
+}
+
+TEST_F(WordsEditTest, NewTitleSavesTheInitialLines) {
+    TWordsItem fresh;
+    fresh.SetTitle(QStringLiteral("New"));
+    fresh.SetFileName(QStringLiteral("New.txt"));
+    TWordsEditForm form(nullptr, &fresh);
+    form.findChild<QAction*>(QStringLiteral("ToolButton4"))->trigger();
+    EXPECT_EQ(fresh.Base(), QStringList({QStringLiteral("歌詞を入力してください")}));
+    EXPECT_EQ(fresh.Input(), QStringList({QStringLiteral("ひらがなで歌詞を入力してください")}));
+    EXPECT_EQ(fresh.Title(), QStringLiteral("New"));
+}
+
+TEST_F(WordsEditTest, SavingKeepsBlankLinesAndTheFileName) {
+    Control<QLineEdit>("Edit4")->setText(QStringLiteral("Renamed"));
+    Control<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("a\n\nb\n\n"));
+    Press("ToolButton4");
+    EXPECT_FALSE(Form().Change());
+    EXPECT_EQ(Item.Title(), QStringLiteral("Renamed"));
+    EXPECT_EQ(Item.FileName(), QStringLiteral("song.txt"));
+    EXPECT_EQ(Item.Base(), QStringList({"a", "", "b", ""}));
+    EXPECT_EQ(Item.Input(), QStringList({QStringLiteral("さくら"), "", QStringLiteral("うみ")}));
+    EXPECT_TRUE(Close().isEmpty());
+}
+
+TEST_F(WordsEditTest, AnyChangeAsksOnceOnClose) {
+    const struct {
+        const char* Name;
+        std::function<void(TWordsEditForm&)> Change;
+        std::function<bool(const TWordsItem&)> Saved;
+    } Controls[] = {
+        {"Edit4", [](auto& f) { f.template findChild<QLineEdit*>("Edit4")->setText("T"); },
+         [](const auto& i) { return i.Title() == "T"; }},
+        {"ComboBox1",
+         [](auto& f) { f.template findChild<QComboBox*>("ComboBox1")->setEditText("G"); },
+         [](const auto& i) { return i.Genre1() == "G"; }},
+        {"ComboBox2",
+         [](auto& f) { f.template findChild<QComboBox*>("ComboBox2")->setEditText("H"); },
+         [](const auto& i) { return i.Genre2() == "H"; }},
+        {"Edit1", [](auto& f) { f.template findChild<QLineEdit*>("Edit1")->setText("x.mp3"); },
+         [](const auto& i) { return i.ExecData() == "x.mp3"; }},
+        {"Memo1",
+         [](auto& f) { f.template findChild<QPlainTextEdit*>("Memo1")->appendPlainText("z"); },
+         [](const auto& i) { return i.Base().contains("z"); }},
+        {"Memo2",
+         [](auto& f) { f.template findChild<QPlainTextEdit*>("Memo2")->setPlainText("y"); },
+         [](const auto& i) { return i.Input() == QStringList{"y"}; }},
+    };
+    for (const auto& control : Controls) {
+        for (const int answer : {mbNo, mbYes}) {
+            SetUp();
+            Player.Messages.clear();
+            TWordsEditForm form(nullptr, &Item);
+            form.show();
+            control.Change(form);
+            EXPECT_TRUE(form.Change()) << control.Name;
+            Player.Answers = {answer};
+            form.close();
+            ASSERT_EQ(Player.MessageTexts(), QStringList{SaveQuestion}) << control.Name;
+            EXPECT_EQ(Player.Messages[0].Type, TMsgDlgType::mtConfirmation);
+            EXPECT_EQ(Player.Messages[0].Buttons, mbYes | mbNo);
+            EXPECT_EQ(control.Saved(Item), answer == mbYes) << control.Name;
+            if (answer == mbNo) {
+                EXPECT_EQ(Item.Title(), QStringLiteral("Song")) << control.Name;
+            }
+        }
+    }
+}
+
+TEST_F(WordsEditTest, BrowseSetsTheFullPathAndRestoresTheCurrentDirectory) {
+    const QString home = QDir::currentPath();
+    QDir().mkdir(QStringLiteral("music"));
+    const QString picked = QDir(home).filePath(QStringLiteral("music/a.mp3"));
+    Player.OnOpenFile = [&](const TOpenFileRequest&) {
+        QDir::setCurrent(QStringLiteral("music"));
+        return picked;
+    };
+    Control<QToolButton>("SpeedButton1")->click();
+    EXPECT_EQ(QDir::currentPath(), home);
+    EXPECT_EQ(Control<QLineEdit>("Edit1")->text(), QDir::toNativeSeparators(picked));
+
+    Player.OnOpenFile = [](const TOpenFileRequest&) { return QString(); };
+    Control<QToolButton>("SpeedButton1")->click();
+    EXPECT_EQ(Control<QLineEdit>("Edit1")->text(), QDir::toNativeSeparators(picked));
+}

@@ -1,0 +1,369 @@
+#include "WindowsTestSupport.h"
+
+#include "data/ConfigUnit.h"
+#include "data/ScoresUnit.h"
+#include "data/WordsUnit.h"
+#include "windows/IconUnit.h"
+#include "windows/WordsTitleUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString StartNoSelection = QStringLiteral("リストから実行対象を選択してください");
+const QString DeleteNoSelection = QStringLiteral("リストから削除対象を選択してください");
+const QString EditNoSelection = QStringLiteral("リストから選択してください");
+const QString DeleteQuestion = QStringLiteral("選択項目が削除されます\r\nよろしいですか？");
+const QString NameTaken =
+    QStringLiteral("同じタイトル・ファイルが存在します\r\nタイトル名を変更してください");
+
+struct TTitle {
+    QString Title;
+    QString Genre1;
+    QString Genre2;
+};
+
+class TitleListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+        QDir().mkdir(QStringLiteral("words"));
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    void AddTitles(const std::vector<TTitle>& ATitles) {
+        for (const auto& t : ATitles) {
+            Words.Add(t.Title);
+            TWordsItem* item = Words.GetItem(Words.Count() - 1);
+            item->SetGenre1(t.Genre1);
+            item->SetGenre2(t.Genre2);
+        }
+    }
+
+    TLyrikeyTitleForm& Form() {
+        if (!FForm) {
+            FForm = std::make_unique<TLyrikeyTitleForm>(nullptr, &Sink, &Config, &Words, &Scores);
+            FForm->show();
+        }
+        return *FForm;
+    }
+
+    QTreeWidget* List() { return Form().findChild<QTreeWidget*>(QStringLiteral("ListView1")); }
+
+    // The texts of one column, top to bottom.
+    QStringList Column(int AColumn = 0) {
+        QStringList texts;
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            texts << List()->topLevelItem(i)->text(AColumn);
+        return texts;
+    }
+
+    void SelectRow(int ARow) {
+        List()->clearSelection();
+        List()->topLevelItem(ARow)->setSelected(true);
+    }
+
+    void Press(const char* AButton) {
+        Form().findChild<QAction*>(QLatin1String(AButton))->trigger();
+    }
+
+    // A real mouse click in the middle of a column header.
+    void ClickHeader(int AColumn) {
+        QHeaderView* header = List()->header();
+        const QPoint at(header->sectionViewportPosition(AColumn) + header->sectionSize(AColumn) / 2,
+                        header->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, header->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, header->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &press);
+        QApplication::sendEvent(header->viewport(), &release);
+    }
+
+    // The WM_TITLESTART parameters that reached the main window.
+    std::vector<qintptr> Started() {
+        Sink.Deliver();
+        std::vector<qintptr> indexes;
+        for (const auto& [type, wparam] : Sink.Received)
+            if (type == WM_TITLESTART)
+                indexes.push_back(wparam);
+        return indexes;
+    }
+
+    TTempCurrentDir Dir;
+    TScriptedPlayer Player;
+    TMessageSink Sink;
+    TConfig Config;
+    TWords Words;
+    TScores Scores;
+
+private:
+    std::unique_ptr<TLyrikeyTitleForm> FForm;
+};
+
+QImage ImageOf(const QPixmap& APixmap) {
+    return APixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage ImageOf(const QIcon& AIcon) {
+    return ImageOf(AIcon.pixmap(RankIconSize, RankIconSize));
+}
+
+} // namespace
+
+TEST_F(TitleListTest, RowsComeInCollectionOrderWithRankIcons) {
+    QFile score(QStringLiteral("score.txt"));
+    ASSERT_TRUE(score.open(QIODevice::WriteOnly));
+    score.write("NAME=b.txt\r\nRANK=2\r\nNAME=c.txt\r\nRANK=0\r\n");
+    score.close();
+    Scores.LoadFile();
+    AddTitles({{"c", "g1", "h1"}, {"a", "g2", "h2"}, {"b", "g3", "h3"}});
+
+    EXPECT_EQ(Column(0), QStringList({"c", "a", "b"}));
+    EXPECT_EQ(Column(1), QStringList({"g1", "g2", "g3"}));
+    EXPECT_EQ(Column(2), QStringList({"h1", "h2", "h3"}));
+    const int ranks[] = {0, RankNone, 2};
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(ImageOf(List()->topLevelItem(row)->icon(0)), ImageOf(RankIcon(ranks[row])))
+            << "row " << row;
+}
+
+TEST_F(TitleListTest, HeaderClicksSortAndToggleTheDirection) {
+    // Locale order puts "apple" and "Apple" together and, counting case, apart.
+    AddTitles(
+        {{"banana", "y", "3"}, {"Apple", "x", "1"}, {"cherry", "x", "2"}, {"apple", "z", "4"}});
+    ASSERT_EQ(Column(), QStringList({"banana", "Apple", "cherry", "apple"}));
+
+    const struct {
+        int Column;
+        int Sort;
+        QStringList Titles;
+    } Steps[] = {
+        {0, 1, {"apple", "Apple", "banana", "cherry"}},
+        {0, -1, {"cherry", "banana", "Apple", "apple"}},
+        {1, 2, {"cherry", "Apple", "banana", "apple"}}, // equal genres keep their order
+        {1, -2, {"apple", "banana", "cherry", "Apple"}},
+        {2, 3, {"Apple", "cherry", "banana", "apple"}},
+    };
+    for (const auto& step : Steps) {
+        ClickHeader(step.Column);
+        EXPECT_EQ(Form().ListViewSort(), step.Sort) << "column " << step.Column;
+        EXPECT_EQ(Column(), step.Titles) << "column " << step.Column;
+    }
+}
+
+TEST_F(TitleListTest, RefillKeepsCollectionOrderAndTheNextClickReverses) {
+    AddTitles({{"b", "", ""}, {"c", "", ""}, {"a", "", ""}});
+    ClickHeader(0);
+    ASSERT_EQ(Column(), QStringList({"a", "b", "c"}));
+
+    Player.Texts = {QStringLiteral("0new")};
+    Press("ToolButton1");
+    EXPECT_EQ(Column(), QStringList({"b", "c", "a", "0new"}));
+    EXPECT_EQ(Form().ListViewSort(), 1);
+
+    ClickHeader(0);
+    EXPECT_EQ(Form().ListViewSort(), -1);
+    EXPECT_EQ(Column(), QStringList({"c", "b", "a", "0new"}));
+}
+
+TEST_F(TitleListTest, SortKeepsTheSelectedTitle) {
+    AddTitles({{"b", "", ""}, {"a", "", ""}});
+    SelectRow(0);
+    ClickHeader(0);
+    Press("ToolButton5");
+    EXPECT_EQ(Started(), std::vector<qintptr>{0});
+}
+
+TEST_F(TitleListTest, StartPostsTheTitleIndex) {
+    AddTitles({{"a", "", ""}, {"b", "", ""}, {"c", "", ""}});
+    SelectRow(2);
+    Press("ToolButton5");
+    // Posted, not sent: the main window sees it after this handler returned.
+    EXPECT_TRUE(Sink.Received.empty());
+    EXPECT_EQ(Started(), std::vector<qintptr>{2});
+
+    // A double click on a row starts that row.
+    QWidget* viewport = List()->viewport();
+    const QPoint at = List()->visualItemRect(List()->topLevelItem(1)).center();
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    EXPECT_EQ(Started(), (std::vector<qintptr>{2, 1}));
+    EXPECT_TRUE(Player.Messages.empty());
+}
+
+TEST_F(TitleListTest, CommandsWithoutSelectionWarnAndDoNothing) {
+    AddTitles({{"a", "", ""}});
+    const struct {
+        const char* Button;
+        QString Warning;
+    } Commands[] = {{"ToolButton5", StartNoSelection},
+                    {"ToolButton2", DeleteNoSelection},
+                    {"ToolButton4", EditNoSelection}};
+    for (const auto& command : Commands) {
+        Player.Messages.clear();
+        Press(command.Button);
+        ASSERT_EQ(Player.Messages.size(), 1u) << command.Button;
+        EXPECT_EQ(Player.Messages[0].Text, command.Warning);
+        EXPECT_EQ(Player.Messages[0].Type, TMsgDlgType::mtWarning);
+        EXPECT_EQ(Player.Messages[0].Buttons, int(mbOK));
+    }
+    EXPECT_TRUE(Started().empty());
+    EXPECT_EQ(Words.Count(), 1);
+}
+
+TEST_F(TitleListTest, AddChecksTheName) {
+    AddTitles({{"Song", "", ""}});
+    Words.GetItem(0)->SetFileName(QStringLiteral("Other.txt"));
+    const QString Refused = QStringLiteral("refused");
+    const struct {
+        QString Name;
+        QString Message; // empty: none; Refused: any warning but the taken one
+        bool Added;
+    } Cases[] = {
+        {"", "", false},             // Cancel gives the empty default
+        {"Song", NameTaken, false},  // a title
+        {"Other", NameTaken, false}, // another title's file name without ".txt"
+        {"a/b", Refused, false},     // cannot be a file inside "words"
+        {"song", "", true},          // names are compared with case
+    };
+    for (const auto& c : Cases) {
+        Player.Messages.clear();
+        const int before = Words.Count();
+        Player.Texts = {c.Name};
+        Press("ToolButton1");
+        ASSERT_FALSE(Player.Inputs.empty());
+        EXPECT_EQ(Player.Inputs.back().Caption, QStringLiteral("追加"));
+        EXPECT_EQ(Player.Inputs.back().Prompt,
+                  QStringLiteral("追加するタイトル名を入力してください"));
+        EXPECT_EQ(Player.Inputs.back().Default, QString());
+        if (c.Message.isEmpty()) {
+            EXPECT_TRUE(Player.Messages.empty()) << c.Name.toStdString();
+        } else {
+            ASSERT_EQ(Player.Messages.size(), 1u) << c.Name.toStdString();
+            EXPECT_EQ(Player.Messages[0].Type, TMsgDlgType::mtWarning);
+            if (c.Message == Refused)
+                EXPECT_NE(Player.Messages[0].Text, NameTaken);
+            else
+                EXPECT_EQ(Player.Messages[0].Text, c.Message);
+        }
+        EXPECT_EQ(Words.Count(), before + (c.Added ? 1 : 0)) << c.Name.toStdString();
+    }
+    // The new title is last, with no score yet.
+    EXPECT_EQ(Column(), QStringList({"Song", "song"}));
+    EXPECT_EQ(Words.GetItem(1)->FileName(), QStringLiteral("song.txt"));
+    EXPECT_EQ(ImageOf(List()->topLevelItem(1)->icon(0)), ImageOf(RankIcon(RankNone)));
+}
+
+TEST_F(TitleListTest, DeleteAsksRemovesTheFileAndPostsTheNewCount) {
+    AddTitles({{"a", "", ""}, {"b", "", ""}, {"c", "", ""}});
+    QFile file(QStringLiteral("words/b.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    SelectRow(1);
+    Player.Answers = {mbNo};
+    Press("ToolButton2");
+    ASSERT_EQ(Player.Messages.size(), 1u);
+    EXPECT_EQ(Player.Messages[0].Text, DeleteQuestion);
+    EXPECT_EQ(Player.Messages[0].Type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(Player.Messages[0].Buttons, mbYes | mbNo);
+    EXPECT_EQ(Words.Count(), 3);
+    EXPECT_TRUE(QFile::exists(QStringLiteral("words/b.txt")));
+
+    Player.Answers = {mbYes};
+    Press("ToolButton2");
+    EXPECT_EQ(Column(), QStringList({"a", "c"}));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("words/b.txt")));
+    EXPECT_EQ(Started(), std::vector<qintptr>{2});
+}
+
+TEST_F(TitleListTest, SameTitleTextActsOnTheFirst) {
+    AddTitles({{"Same", "first", ""}, {"Same", "second", ""}});
+    Words.GetItem(1)->SetFileName(QStringLiteral("Same2.txt"));
+
+    SelectRow(1);
+    Press("ToolButton5");
+    EXPECT_EQ(Started(), std::vector<qintptr>{0});
+
+    // The editor opens on the first title.
+    QString shownGenre;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* editor = QApplication::activeModalWidget()) {
+            shownGenre = editor->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentText();
+            editor->close();
+        }
+    });
+    SelectRow(1);
+    Press("ToolButton4");
+    EXPECT_EQ(shownGenre, QStringLiteral("first"));
+
+    SelectRow(1);
+    Player.Answers = {mbYes};
+    Press("ToolButton2");
+    ASSERT_EQ(Words.Count(), 1);
+    EXPECT_EQ(Words.GetItem(0)->Genre1(), QStringLiteral("second"));
+}
+
+TEST_F(TitleListTest, EditShowsTheChangedTitleAfterwards) {
+    AddTitles({{"old", "", ""}});
+    SelectRow(0);
+    QTimer::singleShot(0, [] {
+        QWidget* editor = QApplication::activeModalWidget();
+        ASSERT_NE(editor, nullptr);
+        editor->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("new"));
+        editor->findChild<QAction*>(QStringLiteral("ToolButton4"))->trigger();
+        editor->close();
+    });
+    Press("ToolButton4");
+    EXPECT_EQ(Column(), QStringList({"new"}));
+    EXPECT_EQ(Words.GetItem(0)->FileName(), QStringLiteral("old.txt"));
+    EXPECT_TRUE(Player.Messages.empty());
+}
+
+TEST_F(TitleListTest, PlaceAndSizeComeFromAndGoToTheSettings) {
+    Config.SetTitleFormX(30);
+    Config.SetTitleFormY(40);
+    Config.SetTitleFormWidth(500);
+    Config.SetTitleFormHeight(300);
+    auto form = std::make_unique<TLyrikeyTitleForm>(nullptr, &Sink, &Config, &Words, &Scores);
+    EXPECT_EQ(form->pos(), QPoint(30, 40));
+    EXPECT_EQ(form->size(), QSize(500, 300));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("一覧"));
+
+    // The close box hides the window; it lives on.
+    form->show();
+    QPointer<TLyrikeyTitleForm> alive(form.get());
+    form->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(alive);
+    EXPECT_FALSE(form->isVisible());
+
+    form->show();
+    form->move(70, 80);
+    form->resize(420, 333);
+    form.reset();
+    EXPECT_EQ(Config.TitleFormX(), 70);
+    EXPECT_EQ(Config.TitleFormY(), 80);
+    EXPECT_EQ(Config.TitleFormWidth(), 420);
+    EXPECT_EQ(Config.TitleFormHeight(), 333);
+}

@@ -1,0 +1,233 @@
+#include "windows/WordsEditUnit.h"
+
+#include "data/WordsUnit.h"
+#include "windows/DialogUnit.h"
+#include "windows/IconUnit.h"
+#include "windows/MemoUnit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Memo1Initial = QStringLiteral("歌詞を入力してください");
+const QString Memo2Initial = QStringLiteral("ひらがなで歌詞を入力してください");
+const QString SaveQuestion = QStringLiteral("内容が変更されています\r\n保存しますか？");
+const QString FillQuestion = QStringLiteral("現在のひらがな入力が削除されます\r\nよろしいですか？");
+
+constexpr int RowHeight = 21;
+constexpr int LabelWidth = 65;
+constexpr int Memo1Width = 231;
+
+// One row of the form: a centred label in the left 65 pixels, AField in the rest.
+QWidget* NewRow(QWidget* AParent, const QString& AName, const QString& ALabelName,
+                const QString& ALabel, QWidget* AField, QWidget* AExtra = nullptr) {
+    auto* row = new QWidget(AParent);
+    row->setObjectName(AName);
+    row->setFixedHeight(RowHeight);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* label = new QLabel(ALabel, row);
+    label->setObjectName(ALabelName);
+    label->setFixedWidth(LabelWidth);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    AField->setParent(row);
+    layout->addWidget(AField, 1);
+    if (AExtra) {
+        AExtra->setParent(row);
+        layout->addWidget(AExtra);
+    }
+    return row;
+}
+
+QComboBox* NewGenreBox(const QString& AName) {
+    // A free text field: no items, no completion, Enter adds nothing to the list.
+    auto* box = new QComboBox;
+    box->setObjectName(AName);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    return box;
+}
+
+QPlainTextEdit* NewMemo(const QString& AName, const QString& AInitialLine) {
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(AName);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetMemoLines(memo, {AInitialLine});
+    return memo;
+}
+
+} // namespace
+
+TWordsEditForm::TWordsEditForm(QWidget* AOwner, TWordsItem* AWords)
+    : QDialog(AOwner), FWords(AWords) {
+    BuildForm();
+    FormCreate();
+}
+
+TWordsEditForm::~TWordsEditForm() = default;
+
+void TWordsEditForm::BuildForm() {
+    setObjectName(QStringLiteral("WordsEditForm"));
+    setWindowTitle(QStringLiteral("歌詞編集"));
+    resize(474, 399);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setFixedHeight(25);
+    toolBar->setIconSize(QSize(16, 16));
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const struct {
+        const char* Name;
+        TToolIcon Icon;
+        void (TWordsEditForm::*Handler)();
+    } Buttons[] = {{"ToolButton4", TToolIcon::Save, &TWordsEditForm::ToolButton4Click},
+                   {"ToolButton5", TToolIcon::FillReadings, &TWordsEditForm::ToolButton5Click}};
+    for (const auto& b : Buttons) {
+        auto* action = toolBar->addAction(ToolIcon(b.Icon), QString());
+        action->setObjectName(QLatin1String(b.Name));
+        connect(action, &QAction::triggered, this, b.Handler);
+        if (QWidget* button = toolBar->widgetForAction(action))
+            button->setFixedSize(35, 25);
+    }
+    layout->addWidget(toolBar);
+
+    auto* panel1 = new QWidget(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* panelLayout = new QVBoxLayout(panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    layout->addWidget(panel1, 1);
+
+    Edit4 = new QLineEdit;
+    Edit4->setObjectName(QStringLiteral("Edit4"));
+    ComboBox1 = NewGenreBox(QStringLiteral("ComboBox1"));
+    ComboBox2 = NewGenreBox(QStringLiteral("ComboBox2"));
+    Edit1 = new QLineEdit;
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    SpeedButton1 = new QToolButton;
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setIcon(ToolIcon(TToolIcon::Browse));
+    SpeedButton1->setFixedSize(23, RowHeight);
+
+    panelLayout->addWidget(NewRow(panel1, QStringLiteral("Panel5"), QStringLiteral("Label4"),
+                                  QStringLiteral("タイトル"), Edit4));
+    panelLayout->addWidget(NewRow(panel1, QStringLiteral("Panel4"), QStringLiteral("Label3"),
+                                  QStringLiteral("ジャンル1"), ComboBox1));
+    panelLayout->addWidget(NewRow(panel1, QStringLiteral("Panel3"), QStringLiteral("Label2"),
+                                  QStringLiteral("ジャンル2"), ComboBox2));
+    panelLayout->addWidget(NewRow(panel1, QStringLiteral("Panel2"), QStringLiteral("Label1"),
+                                  QStringLiteral("データ設定"), Edit1, SpeedButton1));
+
+    Memo1 = NewMemo(QStringLiteral("Memo1"), Memo1Initial);
+    Memo2 = NewMemo(QStringLiteral("Memo2"), Memo2Initial);
+    Splitter2 = new QSplitter(Qt::Horizontal, panel1);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->setChildrenCollapsible(false);
+    Splitter2->addWidget(Memo1);
+    Splitter2->addWidget(Memo2);
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
+    Splitter2->setSizes({Memo1Width, width() - Memo1Width - Splitter2->handleWidth()});
+    panelLayout->addWidget(Splitter2, 1);
+
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TWordsEditForm::Memo1Change);
+    connect(Memo2, &QPlainTextEdit::textChanged, this, &TWordsEditForm::Memo2Change);
+    connect(Edit1, &QLineEdit::textChanged, this, &TWordsEditForm::Edit1Change);
+    connect(Edit4, &QLineEdit::textChanged, this, &TWordsEditForm::Edit1Change);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, &TWordsEditForm::Edit1Change);
+    connect(ComboBox2, &QComboBox::editTextChanged, this, &TWordsEditForm::Edit1Change);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TWordsEditForm::SpeedButton1Click);
+}
+
+void TWordsEditForm::FormCreate() {
+    Edit4->setText(FWords->Title());
+    ComboBox1->setEditText(FWords->Genre1());
+    ComboBox2->setEditText(FWords->Genre2());
+    Edit1->setText(FWords->ExecData());
+    if (!FWords->Base().isEmpty())
+        SetMemoLines(Memo1, FWords->Base());
+    if (!FWords->Input().isEmpty())
+        SetMemoLines(Memo2, FWords->Input());
+    FChange = false;
+}
+
+void TWordsEditForm::done(int AResult) {
+    FormClose();
+    QDialog::done(AResult);
+}
+
+void TWordsEditForm::FormClose() {
+    ConfirmSave();
+}
+
+void TWordsEditForm::ConfirmSave() {
+    if (FChange &&
+        MessageDlg(this, SaveQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mbYes)
+        SaveWords();
+    FChange = false;
+}
+
+void TWordsEditForm::SaveWords() {
+    FChange = false;
+    FWords->SetTitle(Edit4->text());
+    FWords->SetGenre1(ComboBox1->currentText());
+    FWords->SetGenre2(ComboBox2->currentText());
+    FWords->SetWords(MemoLines(Memo1), MemoLines(Memo2));
+    FWords->SetExecData(Edit1->text());
+}
+
+void TWordsEditForm::ToolButton4Click() {
+    SaveWords();
+}
+
+void TWordsEditForm::ToolButton5Click() {
+    ConfirmSave();
+    if (MessageDlg(this, FillQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes)
+        return;
+    // Reads the title's stored lyrics, not Memo1, and replaces its readings at once.
+    FWords->AutoInput();
+    Memo2->clear();
+    SetMemoLines(Memo2, FWords->Input());
+}
+
+void TWordsEditForm::SpeedButton1Click() {
+    // The data files are found relative to the current directory, which a file
+    // dialog may move.
+    const QString current = QDir::currentPath();
+    const QString fileName = OpenFileDialog(this, QString(), QString());
+    if (!fileName.isEmpty())
+        Edit1->setText(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
+    QDir::setCurrent(current);
+}
+
+void TWordsEditForm::Memo1Change() {
+    FChange = true;
+}
+
+void TWordsEditForm::Memo2Change() {
+    FChange = true;
+}
+
+void TWordsEditForm::Edit1Change() {
+    FChange = true;
+}

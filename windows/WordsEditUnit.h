@@ -1,0 +1,53 @@
+// The lyrics editor: a modal dialog that edits one title in memory (its texts,
+// the file to open, the lyrics and reading lines) and fills in the readings.
+// Nothing is written to disk here; the collection writes its files at close.
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QSplitter;
+class QToolButton;
+class TWordsItem;
+
+class TWordsEditForm : public QDialog {
+    Q_OBJECT
+public:
+    // AWords belongs to the title collection and must outlive the editor.
+    TWordsEditForm(QWidget* AOwner, TWordsItem* AWords);
+    ~TWordsEditForm() override;
+
+    // True when a control changed since the last load, save or save question.
+    bool Change() const { return FChange; }
+
+    // Closing in any way (close box, Esc, accept or reject) asks to save first.
+    void done(int AResult) override;
+
+    void ToolButton4Click();
+    void ToolButton5Click();
+    void SpeedButton1Click();
+    void Memo1Change();
+    void Memo2Change();
+    void Edit1Change();
+
+private:
+    void BuildForm();
+    void FormCreate();
+    void FormClose();
+    void ConfirmSave();
+    void SaveWords();
+
+    TWordsItem* FWords;
+    bool FChange = false;
+
+    QLineEdit* Edit4 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+};

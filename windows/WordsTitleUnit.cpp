@@ -1,0 +1,294 @@
+#include "windows/WordsTitleUnit.h"
+
+#include "data/ConfigUnit.h"
+#include "data/ScoresUnit.h"
+#include "data/WordsUnit.h"
+#include "windows/DialogUnit.h"
+#include "windows/IconUnit.h"
+#include "windows/MessageUnit.h"
+#include "windows/WordsEditUnit.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QEvent>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QString StartNoSelection = QStringLiteral("リストから実行対象を選択してください");
+const QString DeleteNoSelection = QStringLiteral("リストから削除対象を選択してください");
+const QString EditNoSelection = QStringLiteral("リストから選択してください");
+const QString DeleteQuestion = QStringLiteral("選択項目が削除されます\r\nよろしいですか？");
+const QString NameTaken =
+    QStringLiteral("同じタイトル・ファイルが存在します\r\nタイトル名を変更してください");
+const QString NameNotAllowed =
+    QStringLiteral("タイトル名にファイル名として使えない文字が含まれています\r\n"
+                   "タイトル名を変更してください");
+const QString AddCaption = QStringLiteral("追加");
+const QString AddPrompt = QStringLiteral("追加するタイトル名を入力してください");
+
+// Draws the grid lines of the report list: the right and bottom edge of every cell.
+class TGridDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
+               const QModelIndex& AIndex) const override {
+        QStyledItemDelegate::paint(APainter, AOption, AIndex);
+        APainter->save();
+        APainter->setPen(AOption.palette.color(QPalette::Mid));
+        const QRect r = AOption.rect;
+        APainter->drawLine(r.bottomLeft(), r.bottomRight());
+        APainter->drawLine(r.topRight(), r.bottomRight());
+        APainter->restore();
+    }
+};
+
+} // namespace
+
+TLyrikeyTitleForm::TLyrikeyTitleForm(QWidget* AOwner, QObject* AParent, TConfig* AConfig,
+                                     TWords* AWords, TScores* AScore)
+    : QWidget(AOwner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      FParent(AParent), FConfig(AConfig), FWords(AWords), FScore(AScore) {
+    FCollator.setCaseSensitivity(Qt::CaseSensitive);
+    BuildForm();
+    FormCreate();
+}
+
+TLyrikeyTitleForm::~TLyrikeyTitleForm() {
+    FormDestroy();
+}
+
+void TLyrikeyTitleForm::BuildForm() {
+    setObjectName(QStringLiteral("LyrikeyTitleForm"));
+    setWindowTitle(QStringLiteral("一覧"));
+    resize(430, 354);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setFixedHeight(25);
+    toolBar->setIconSize(QSize(16, 16));
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const struct {
+        const char* Name;
+        TToolIcon Icon;
+        const char* Hint;
+        void (TLyrikeyTitleForm::*Handler)();
+    } Buttons[] = {
+        {"ToolButton5", TToolIcon::Start, "選択したタイトルを開始",
+         &TLyrikeyTitleForm::ToolButton5Click},
+        {nullptr, {}, nullptr, nullptr}, // ToolButton6, the separator
+        {"ToolButton1", TToolIcon::Add, "タイトルを追加", &TLyrikeyTitleForm::ToolButton1Click},
+        {"ToolButton2", TToolIcon::Delete, "選択したタイトルを削除",
+         &TLyrikeyTitleForm::ToolButton2Click},
+        {"ToolButton4", TToolIcon::Edit, "選択したタイトルを編集",
+         &TLyrikeyTitleForm::ToolButton4Click},
+    };
+    for (const auto& b : Buttons) {
+        if (!b.Name) {
+            toolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton6"));
+            continue;
+        }
+        auto* action = toolBar->addAction(ToolIcon(b.Icon), QString());
+        action->setObjectName(QLatin1String(b.Name));
+        action->setToolTip(QString::fromUtf8(b.Hint));
+        connect(action, &QAction::triggered, this, b.Handler);
+        if (QWidget* button = toolBar->widgetForAction(action))
+            button->setFixedSize(35, 25);
+    }
+    layout->addWidget(toolBar);
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setColumnCount(3);
+    ListView1->setHeaderLabels(
+        {QStringLiteral("タイトル名"), QStringLiteral("ジャンル1"), QStringLiteral("ジャンル2")});
+    ListView1->setColumnWidth(0, 200);
+    ListView1->setColumnWidth(1, 100);
+    ListView1->setColumnWidth(2, 100);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setIconSize(QSize(RankIconSize, RankIconSize));
+    ListView1->setItemDelegate(new TGridDelegate(ListView1));
+    // Rows are ordered only by a header click, never by the view on its own.
+    ListView1->setSortingEnabled(false);
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setSortIndicatorShown(false);
+    ListView1->header()->setSectionsMovable(false);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            &TLyrikeyTitleForm::ListView1ColumnClick);
+    ListView1->viewport()->installEventFilter(this);
+    layout->addWidget(ListView1, 1);
+}
+
+bool TLyrikeyTitleForm::event(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::WindowActivate)
+        emit Activated();
+    return QWidget::event(AEvent);
+}
+
+bool TLyrikeyTitleForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == ListView1->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
+        // The first click of the double click has already selected the row under it.
+        ListView1DblClick();
+        return false;
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TLyrikeyTitleForm::FormCreate() {
+    UpdateList();
+    move(FConfig->TitleFormX(), FConfig->TitleFormY());
+    resize(FConfig->TitleFormWidth(), FConfig->TitleFormHeight());
+}
+
+void TLyrikeyTitleForm::FormDestroy() {
+    FConfig->SetTitleFormX(x());
+    FConfig->SetTitleFormY(y());
+    FConfig->SetTitleFormWidth(width());
+    FConfig->SetTitleFormHeight(height());
+}
+
+void TLyrikeyTitleForm::UpdateList() {
+    ListView1->setUpdatesEnabled(false);
+    ListView1->clear();
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < FWords->Count(); ++i) {
+        const TWordsItem* words = FWords->GetItem(i);
+        auto* row = new QTreeWidgetItem;
+        row->setText(0, words->Title());
+        row->setIcon(0, RankIcon(FScore->GetRank(words->FileName())));
+        row->setText(1, words->Genre1());
+        row->setText(2, words->Genre2());
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+        rows.append(row);
+    }
+    ListView1->addTopLevelItems(rows);
+    ListView1->setUpdatesEnabled(true);
+}
+
+void TLyrikeyTitleForm::ListView1ColumnClick(int AColumn) {
+    const int k = AColumn + 1;
+    if (k == std::abs(FListViewSort))
+        FListViewSort = -FListViewSort;
+    else
+        FListViewSort = k;
+    SortList();
+}
+
+int TLyrikeyTitleForm::ListView1Compare(const QTreeWidgetItem* AItem1,
+                                        const QTreeWidgetItem* AItem2) const {
+    if (FListViewSort == 0)
+        return 0;
+    const int column = std::abs(FListViewSort) - 1;
+    const int compare = FCollator.compare(AItem1->text(column), AItem2->text(column));
+    return FListViewSort < 0 ? -compare : compare;
+}
+
+void TLyrikeyTitleForm::SortList() {
+    QTreeWidgetItem* selected =
+        ListView1->selectedItems().isEmpty() ? nullptr : ListView1->selectedItems().first();
+    QTreeWidgetItem* current = ListView1->currentItem();
+
+    ListView1->setUpdatesEnabled(false);
+    std::vector<QTreeWidgetItem*> rows;
+    while (ListView1->topLevelItemCount() > 0)
+        rows.push_back(ListView1->takeTopLevelItem(0));
+    // Stable, so rows that compare equal keep their order.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [this](const auto* a, const auto* b) { return ListView1Compare(a, b) < 0; });
+    ListView1->addTopLevelItems(QList<QTreeWidgetItem*>(rows.begin(), rows.end()));
+    if (current)
+        ListView1->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    if (selected)
+        selected->setSelected(true);
+    ListView1->setUpdatesEnabled(true);
+}
+
+int TLyrikeyTitleForm::SelectedTitle(const QString& AWarning) {
+    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+    if (selected.isEmpty()) {
+        MessageDlg(this, AWarning, TMsgDlgType::mtWarning, mbOK);
+        return -1;
+    }
+    return FWords->Search(selected.first()->text(0));
+}
+
+void TLyrikeyTitleForm::StartTitle() {
+    const int index = SelectedTitle(StartNoSelection);
+    if (index >= 0)
+        PostMessage(FParent, WM_TITLESTART, index, 0);
+}
+
+void TLyrikeyTitleForm::AddTitle() {
+    const QString name = InputBox(this, AddCaption, AddPrompt, QString());
+    if (name.isEmpty())
+        return;
+    if (FWords->Search(name) >= 0) {
+        MessageDlg(this, NameTaken, TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
+    if (!TWords::IsFileNameAllowed(name + QStringLiteral(".txt"))) {
+        MessageDlg(this, NameNotAllowed, TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
+    FWords->Add(name);
+    UpdateList();
+}
+
+void TLyrikeyTitleForm::DeleteTitle() {
+    const int index = SelectedTitle(DeleteNoSelection);
+    if (index < 0)
+        return;
+    if (MessageDlg(this, DeleteQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes)
+        return;
+    FWords->Delete(index);
+    UpdateList();
+    PostMessage(FParent, WM_TITLESTART, FWords->Count(), 0);
+}
+
+void TLyrikeyTitleForm::EditTitle() {
+    const int index = SelectedTitle(EditNoSelection);
+    if (index < 0)
+        return;
+    {
+        TWordsEditForm form(this, FWords->GetItem(index));
+        form.exec();
+    }
+    UpdateList();
+}
+
+void TLyrikeyTitleForm::ToolButton5Click() {
+    StartTitle();
+}
+void TLyrikeyTitleForm::ListView1DblClick() {
+    StartTitle();
+}
+void TLyrikeyTitleForm::ToolButton1Click() {
+    AddTitle();
+}
+void TLyrikeyTitleForm::ToolButton2Click() {
+    DeleteTitle();
+}
+void TLyrikeyTitleForm::ToolButton4Click() {
+    EditTitle();
+}
