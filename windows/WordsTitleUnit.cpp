@@ -136,7 +136,9 @@ void TLyrikeyTitleForm::BuildForm() {
     ListView1->header()->setSectionsMovable(false);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             &TLyrikeyTitleForm::ListView1ColumnClick);
-    ListView1->viewport()->installEventFilter(this);
+    // A double click on a row starts it; one beside the rows does nothing.
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
+            &TLyrikeyTitleForm::ListView1DblClick);
     layout->addWidget(ListView1, 1);
 }
 
@@ -144,15 +146,6 @@ bool TLyrikeyTitleForm::event(QEvent* AEvent) {
     if (AEvent->type() == QEvent::WindowActivate)
         emit Activated();
     return QWidget::event(AEvent);
-}
-
-bool TLyrikeyTitleForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AWatched == ListView1->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
-        // The first click of the double click has already selected the row under it.
-        ListView1DblClick();
-        return false;
-    }
-    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TLyrikeyTitleForm::FormCreate() {

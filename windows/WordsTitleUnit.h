@@ -43,7 +43,6 @@ signals:
 
 protected:
     bool event(QEvent* AEvent) override;
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void BuildForm();

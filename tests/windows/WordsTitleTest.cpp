@@ -94,6 +94,17 @@ protected:
         QApplication::sendEvent(header->viewport(), &release);
     }
 
+    void DoubleClick(const QPoint& AAt) {
+        QWidget* viewport = List()->viewport();
+        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, AAt, viewport->mapToGlobal(AAt), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+    }
+
     // The WM_TITLESTART parameters that reached the main window.
     std::vector<qintptr> Started() {
         Sink.Deliver();
@@ -197,16 +208,11 @@ TEST_F(TitleListTest, StartPostsTheTitleIndex) {
     EXPECT_TRUE(Sink.Received.empty());
     EXPECT_EQ(Started(), std::vector<qintptr>{2});
 
-    // A double click on a row starts that row.
-    QWidget* viewport = List()->viewport();
-    const QPoint at = List()->visualItemRect(List()->topLevelItem(1)).center();
-    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(viewport, &event);
-    }
+    // A double click on a row starts that row; one below the rows does nothing.
+    DoubleClick(List()->visualItemRect(List()->topLevelItem(1)).center());
+    EXPECT_EQ(Started(), (std::vector<qintptr>{2, 1}));
+    List()->clearSelection();
+    DoubleClick(QPoint(10, List()->viewport()->height() - 5));
     EXPECT_EQ(Started(), (std::vector<qintptr>{2, 1}));
     EXPECT_TRUE(Player.Messages.empty());
 }
