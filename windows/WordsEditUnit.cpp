@@ -1,5 +1,6 @@
 #include "windows/WordsEditUnit.h"
 
+#include "data/ReadingUnit.h"
 #include "data/WordsUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/IconUnit.h"
@@ -74,8 +75,8 @@ QPlainTextEdit* NewMemo(const QString& AName, const QString& AInitialLine) {
 
 } // namespace
 
-TWordsEditForm::TWordsEditForm(QWidget* AOwner, TWordsItem* AWords)
-    : QDialog(AOwner), FWords(AWords) {
+TWordsEditForm::TWordsEditForm(QWidget* AOwner, TWordsItem* AWords, TReadingService* AReading)
+    : QDialog(AOwner), FWords(AWords), FReading(AReading) {
     BuildForm();
     FormCreate();
 }
@@ -205,7 +206,10 @@ void TWordsEditForm::ToolButton5Click() {
     if (MessageDlg(this, FillQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes)
         return;
     // Reads the title's stored lyrics, not Memo1, and replaces its readings at once.
-    FWords->AutoInput();
+    if (FReading)
+        FWords->AutoInput(*FReading);
+    else
+        FWords->AutoInput();
     Memo2->clear();
     SetMemoLines(Memo2, FWords->Input());
 }

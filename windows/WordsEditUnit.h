@@ -10,13 +10,15 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSplitter;
 class QToolButton;
+class TReadingService;
 class TWordsItem;
 
 class TWordsEditForm : public QDialog {
     Q_OBJECT
 public:
-    // AWords belongs to the title collection and must outlive the editor.
-    TWordsEditForm(QWidget* AOwner, TWordsItem* AWords);
+    // AWords belongs to the title collection and must outlive the editor. The
+    // readings come from AReading when given (tests), else from the program's service.
+    TWordsEditForm(QWidget* AOwner, TWordsItem* AWords, TReadingService* AReading = nullptr);
     ~TWordsEditForm() override;
 
     // True when a control changed since the last load, save or save question.
@@ -41,6 +43,7 @@ private:
 
     TWordsItem* FWords;
     bool FChange = false;
+    TReadingService* FReading;
 
     QLineEdit* Edit4 = nullptr;
     QComboBox* ComboBox1 = nullptr;

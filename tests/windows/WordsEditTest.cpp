@@ -1,12 +1,15 @@
 #include "WindowsTestSupport.h"
 
+#include "data/ReadingUnit.h"
 #include "data/WordsUnit.h"
+#include "windows/MemoUnit.h"
 #include "windows/WordsEditUnit.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -20,6 +23,25 @@ namespace {
 
 const QString SaveQuestion = QStringLiteral("内容が変更されています\r\n保存しますか？");
 const QString FillQuestion = QStringLiteral("現在のひらがな入力が削除されます\r\nよろしいですか？");
+
+// A reading service with a fixed dictionary; a line it does not know reads as itself.
+class TFakeReading final : public TReadingService {
+public:
+    bool Available = true;
+    int Opened = 0;
+
+    bool Open() override {
+        ++Opened;
+        return Available;
+    }
+    bool GetPhonetic(const QString& ALine, QString& AReading) override {
+        static const QHash<QString, QString> Dictionary = {
+            {"桜", "さくら"}, {"海", "うみ"}, {"空", "そら"}};
+        AReading = Dictionary.value(ALine, ALine);
+        return true;
+    }
+    void Close() override {}
+};
 
 class WordsEditTest : public ::testing::Test {
 protected:
@@ -35,7 +57,7 @@ protected:
 
     TWordsEditForm& Form() {
         if (!FForm) {
-            FForm = std::make_unique<TWordsEditForm>(nullptr, &Item);
+            FForm = std::make_unique<TWordsEditForm>(nullptr, &Item, &Reading);
             FForm->show();
         }
         return *FForm;
@@ -60,6 +82,7 @@ protected:
     TTempCurrentDir Dir;
     TScriptedPlayer Player;
     TWordsItem Item;
+    TFakeReading Reading;
 
 private:
     std::unique_ptr<TWordsEditForm> FForm;
@@ -161,4 +184,52 @@ TEST_F(WordsEditTest, BrowseSetsTheFullPathAndRestoresTheCurrentDirectory) {
     Player.OnOpenFile = [](const TOpenFileRequest&) { return QString(); };
     Control<QToolButton>("SpeedButton1")->click();
     EXPECT_EQ(Control<QLineEdit>("Edit1")->text(), QDir::toNativeSeparators(picked));
+}
+
+TEST_F(WordsEditTest, FillingReadingsReadsTheStoredLyrics) {
+    const QStringList OldLyrics = {QStringLiteral("桜"), "", QStringLiteral("海")};
+    const QStringList OldReadings = {QStringLiteral("古い")};
+    const struct {
+        const char* Name;
+        std::deque<int> Answers; // to the save question, then to the fill question
+        bool Available;
+        QStringList Readings; // the title's, after the fill and a close answered No
+        QStringList Lyrics;
+    } Cases[] = {
+        {"not saved first", {mbNo, mbYes}, true, {"さくら", "", "うみ"}, OldLyrics},
+        {"saved first", {mbYes, mbYes}, true, {"そら"}, {"空"}},
+        {"fill refused", {mbNo, mbNo}, true, OldReadings, OldLyrics},
+        {"no service", {mbNo, mbYes}, false, OldReadings, OldLyrics},
+    };
+    for (const auto& c : Cases) {
+        SetUp();
+        Item.SetWords(OldLyrics, OldReadings);
+        Player.Messages.clear();
+        Reading = TFakeReading();
+        Reading.Available = c.Available;
+        TWordsEditForm form(nullptr, &Item, &Reading);
+        form.show();
+        auto* memo1 = form.findChild<QPlainTextEdit*>("Memo1");
+        auto* memo2 = form.findChild<QPlainTextEdit*>("Memo2");
+        memo1->setPlainText(QStringLiteral("空"));
+        memo2->setPlainText(QStringLiteral("unsaved"));
+        Player.Answers = c.Answers;
+        form.findChild<QAction*>("ToolButton5")->trigger();
+
+        EXPECT_EQ(Player.MessageTexts(), QStringList({SaveQuestion, FillQuestion})) << c.Name;
+        const bool filled = c.Answers[1] == mbYes;
+        EXPECT_EQ(Reading.Opened, filled ? 1 : 0) << c.Name;
+        // Memo2 shows the title's readings; the edited lyrics stay in Memo1.
+        EXPECT_EQ(MemoLines(memo2), filled ? Item.Input() : QStringList{"unsaved"}) << c.Name;
+        EXPECT_EQ(memo1->toPlainText(), QStringLiteral("空")) << c.Name;
+
+        // Refilling Memo2 is a change, so closing asks again.
+        Player.Messages.clear();
+        Player.Answers = {mbNo};
+        form.close();
+        EXPECT_EQ(Player.MessageTexts(), filled ? QStringList{SaveQuestion} : QStringList())
+            << c.Name;
+        EXPECT_EQ(Item.Input(), c.Readings) << c.Name;
+        EXPECT_EQ(Item.Base(), c.Lyrics) << c.Name;
+    }
 }
