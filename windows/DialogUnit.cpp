@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 TDialogResponder* ActiveResponder = nullptr;
@@ -44,8 +45,10 @@ int MessageDlg(QWidget* AParent, const QString& AText, TMsgDlgType AType, int AB
     // Texts are written with CR LF line breaks; the box breaks lines at LF alone.
     QString text = AText;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::NoButton,
-                    AParent);
+    // On the heap: the program may close while the box runs (the desktop session
+    // ends), and the box then goes with its parent.
+    QPointer<QMessageBox> box = new QMessageBox(icon, QCoreApplication::applicationName(), text,
+                                                QMessageBox::NoButton, AParent);
     static constexpr struct {
         TMsgDlgBtn Btn;
         QMessageBox::StandardButton Std;
@@ -55,12 +58,16 @@ int MessageDlg(QWidget* AParent, const QString& AText, TMsgDlgType AType, int AB
                    {mbCancel, QMessageBox::Cancel}};
     for (const auto& b : Buttons)
         if (AButtons & b.Btn)
-            box.addButton(b.Std);
-    const int pressed = box.exec();
+            box->addButton(b.Std);
+    const int pressed = box->exec();
+    const int closedOtherwise = (AButtons & mbCancel) ? mbCancel : mbNo;
+    if (!box)
+        return closedOtherwise;
+    delete box;
     for (const auto& b : Buttons)
         if (pressed == b.Std)
             return b.Btn;
-    return (AButtons & mbCancel) ? mbCancel : mbNo;
+    return closedOtherwise;
 }
 
 QString InputBox(QWidget* AParent, const QString& ACaption, const QString& APrompt,

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -173,8 +174,11 @@ void TWordsEditForm::FormCreate() {
 }
 
 void TWordsEditForm::done(int AResult) {
+    const QPointer<TWordsEditForm> self(this);
     FormClose();
-    QDialog::done(AResult);
+    // The owner may have freed the editor while the save question was open.
+    if (self)
+        QDialog::done(AResult);
 }
 
 void TWordsEditForm::FormClose() {
@@ -182,10 +186,12 @@ void TWordsEditForm::FormClose() {
 }
 
 void TWordsEditForm::ConfirmSave() {
+    const QPointer<TWordsEditForm> self(this);
     if (FChange &&
-        MessageDlg(this, SaveQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mbYes)
+        MessageDlg(this, SaveQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mbYes && self)
         SaveWords();
-    FChange = false;
+    if (self)
+        FChange = false;
 }
 
 void TWordsEditForm::SaveWords() {
@@ -202,8 +208,10 @@ void TWordsEditForm::ToolButton4Click() {
 }
 
 void TWordsEditForm::ToolButton5Click() {
+    const QPointer<TWordsEditForm> self(this);
     ConfirmSave();
-    if (MessageDlg(this, FillQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes)
+    if (!self ||
+        MessageDlg(this, FillQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes || !self)
         return;
     // Reads the title's stored lyrics, not Memo1, and replaces its readings at once.
     if (FReading)
@@ -218,8 +226,9 @@ void TWordsEditForm::SpeedButton1Click() {
     // The data files are found relative to the current directory, which a file
     // dialog may move.
     const QString current = QDir::currentPath();
+    const QPointer<TWordsEditForm> self(this);
     const QString fileName = OpenFileDialog(this, QString(), QString());
-    if (!fileName.isEmpty())
+    if (self && !fileName.isEmpty())
         Edit1->setText(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
     QDir::setCurrent(current);
 }

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -233,8 +234,9 @@ void TLyrikeyTitleForm::StartTitle() {
 }
 
 void TLyrikeyTitleForm::AddTitle() {
+    const QPointer<TLyrikeyTitleForm> self(this);
     const QString name = InputBox(this, AddCaption, AddPrompt, QString());
-    if (name.isEmpty())
+    if (!self || name.isEmpty())
         return;
     if (FWords->Search(name) >= 0) {
         MessageDlg(this, NameTaken, TMsgDlgType::mtWarning, mbOK);
@@ -252,7 +254,9 @@ void TLyrikeyTitleForm::DeleteTitle() {
     const int index = SelectedTitle(DeleteNoSelection);
     if (index < 0)
         return;
-    if (MessageDlg(this, DeleteQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes)
+    const QPointer<TLyrikeyTitleForm> self(this);
+    if (MessageDlg(this, DeleteQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes ||
+        !self)
         return;
     FWords->Delete(index);
     UpdateList();
@@ -263,11 +267,14 @@ void TLyrikeyTitleForm::EditTitle() {
     const int index = SelectedTitle(EditNoSelection);
     if (index < 0)
         return;
-    {
-        TWordsEditForm form(this, FWords->GetItem(index));
-        form.exec();
-    }
-    UpdateList();
+    // The editor and this window may be freed while the editor runs (the program
+    // closing at the end of the desktop session): nothing is touched afterwards then.
+    const QPointer<TLyrikeyTitleForm> self(this);
+    QPointer<TWordsEditForm> form = new TWordsEditForm(this, FWords->GetItem(index));
+    form->exec();
+    delete form;
+    if (self)
+        UpdateList();
 }
 
 void TLyrikeyTitleForm::ToolButton5Click() {

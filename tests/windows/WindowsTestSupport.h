@@ -37,6 +37,8 @@ public:
         : FResponder(
               [this](const TMessageRequest& ARequest) {
                   Messages.push_back(ARequest);
+                  if (WhileAsking)
+                      WhileAsking(ARequest);
                   if (Answers.empty())
                       return int(mbOK);
                   const int answer = Answers.front();
@@ -65,6 +67,8 @@ public:
     std::deque<int> Answers;
     std::deque<QString> Texts;
     std::function<QString(const TOpenFileRequest&)> OnOpenFile;
+    // Runs while a message box is open, before it is answered.
+    std::function<void(const TMessageRequest&)> WhileAsking;
     std::vector<TMessageRequest> Messages;
     std::vector<TInputRequest> Inputs;
 

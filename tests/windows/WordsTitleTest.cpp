@@ -62,6 +62,9 @@ protected:
         return *FForm;
     }
 
+    // The main window frees the list at close, also while one of its dialogs runs.
+    void FreeForm() { FForm.reset(); }
+
     QTreeWidget* List() { return Form().findChild<QTreeWidget*>(QStringLiteral("ListView1")); }
 
     // The texts of one column, top to bottom.
@@ -372,4 +375,35 @@ TEST_F(TitleListTest, PlaceAndSizeComeFromAndGoToTheSettings) {
     EXPECT_EQ(Config.TitleFormY(), 80);
     EXPECT_EQ(Config.TitleFormWidth(), 420);
     EXPECT_EQ(Config.TitleFormHeight(), 333);
+}
+
+TEST_F(TitleListTest, FreedWhileItsDialogsRunWithoutHarm) {
+    AddTitles({{"a", "", ""}, {"b", "", ""}});
+
+    // During the delete question: nothing is deleted, nothing is posted.
+    SelectRow(0);
+    Player.Answers = {mbYes};
+    Player.WhileAsking = [this](const TMessageRequest&) { FreeForm(); };
+    Press("ToolButton2");
+    EXPECT_EQ(Words.Count(), 2);
+    EXPECT_TRUE(Started().empty());
+
+    // While the editor runs, and while the editor asks to save.
+    for (const bool asking : {false, true}) {
+        SelectRow(0);
+        Player.WhileAsking = [this](const TMessageRequest&) { FreeForm(); };
+        QTimer::singleShot(0, [this, asking] {
+            QWidget* editor = QApplication::activeModalWidget();
+            ASSERT_NE(editor, nullptr);
+            if (asking) {
+                editor->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText("changed");
+                Player.Answers = {mbYes};
+                editor->close();
+            } else {
+                FreeForm();
+            }
+        });
+        Press("ToolButton4");
+        EXPECT_EQ(Words.GetItem(0)->Title(), QStringLiteral("a")) << asking;
+    }
 }
