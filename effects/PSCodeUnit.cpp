@@ -58,10 +58,10 @@ bool PSFoldBinary(TPSOp AOp, TPSCell& A, const TPSCell& B, TPSExcClass& AClass) 
     using namespace PSRuntime;
     switch (AOp) {
     case TPSOp::AddI:
-        A.I = WrapS32(A.I + B.I);
+        A.I = WrapS32(AddS64(A.I, B.I));
         return true;
     case TPSOp::SubI:
-        A.I = WrapS32(A.I - B.I);
+        A.I = WrapS32(SubS64(A.I, B.I));
         return true;
     case TPSOp::MulI:
         A.I = WrapS32(MulS64(A.I, B.I));

@@ -197,6 +197,18 @@ private:
     int FFinallyDepth = 0;
     int FExceptDepth = 0;
     int FExprDepth = 0;
+    int FDepth = 0; // nesting of statements, factors and types
+
+    // Bounds the compiler's recursion, so that a deeply nested text cannot exhaust
+    // the stack of the game.
+    struct TDepthGuard {
+        TCompiler& C;
+        explicit TDepthGuard(TCompiler& AC) : C(AC) {
+            if (++C.FDepth > 256)
+                C.Error(QStringLiteral("Nesting too deep"));
+        }
+        ~TDepthGuard() { --C.FDepth; }
+    };
 
     const TPSType* TInteger = nullptr;
     const TPSType* TCardinal = nullptr;
@@ -539,6 +551,9 @@ const TPSType* TCompiler::IntResult(const TPSType* A, const TPSType* B) const {
 }
 
 const TPSType* TCompiler::ParseType() {
+    const TDepthGuard guard(*this);
+    if (FFailed)
+        return nullptr;
     const TPSToken at = Cur();
     if (Check(TPSTok::KwArray))
         return ParseArrayType();
@@ -630,7 +645,8 @@ const TPSType* TCompiler::ParseArrayType() {
         const TPSType* index = ParseType();
         if (!index)
             return nullptr;
-        if (!index->IsOrdinal() || (index->High - index->Low) > 1'000'000) {
+        if (!index->IsOrdinal() || index->Low < INT32_MIN || index->High > INT32_MAX ||
+            index->High - index->Low > 1'000'000) {
             Error(QStringLiteral("Array bounds must be an ordinal range of at most a million"));
             return nullptr;
         }
@@ -648,7 +664,7 @@ const TPSType* TCompiler::ParseArrayType() {
         t.High = (*it)->High;
         t.Elem = elem;
         const qint64 size = (t.High - t.Low + 1) * elem->Size;
-        if (size > 1'000'000) {
+        if (size > (1 << 18)) {
             Error(QStringLiteral("Data type too large"));
             return nullptr;
         }
@@ -1107,6 +1123,10 @@ bool TCompiler::ParseParams(std::vector<TParam>& AParams, std::vector<TPSToken>*
                 ANames->push_back(n);
         }
     } while (Accept(TPSTok::Semicolon));
+    if (AParams.size() > 64) {
+        Error(QStringLiteral("Too many parameters"));
+        return false;
+    }
     return Expect(TPSTok::RParen);
 }
 
@@ -1263,6 +1283,7 @@ void TCompiler::ParseStatementList(std::initializer_list<TPSTok> AEnds) {
 }
 
 void TCompiler::ParseStatement() {
+    const TDepthGuard guard(*this);
     if (FFailed)
         return;
     MarkPos();
@@ -2157,6 +2178,9 @@ void TCompiler::Binary(TExpr& L, TPSTok AOp, TExpr& R, int ARightStart, const TP
 }
 
 TExpr TCompiler::ParseFactor() {
+    const TDepthGuard guard(*this);
+    if (FFailed)
+        return {};
     const TPSToken t = Cur();
     TExpr e;
     switch (t.Kind) {
@@ -2876,7 +2900,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
         }
         const int delta = AName == TName::Succ ? 1 : -1;
         if (e.IsConst) {
-            e.Value.I += delta;
+            e.Value.I = PSRuntime::AddS64(e.Value.I, delta);
             if (e.Type->Kind == TPSKind::Int)
                 e.Value.I = PSRuntime::WrapTo(e.Value.I, e.Type->Base);
             return e;

@@ -9,10 +9,11 @@ namespace {
 // Cells of the value stack: frames, locals and operands of all active routines.
 constexpr int StackCells = 1 << 16;
 // Room every frame keeps free above its locals for operands.
-constexpr int OperandRoom = 512;
-// The most cells a dynamic array or string may hold, so a script cannot exhaust
-// the memory of the game.
+constexpr int OperandRoom = 2048;
+// The most cells a dynamic array may hold, and characters a string, so a script
+// cannot exhaust the memory of the game.
 constexpr qint64 MaxCells = 1 << 22;
+constexpr qint64 MaxChars = 1 << 24;
 
 QString DefaultMessage(TPSExcClass AClass) {
     switch (AClass) {
@@ -47,7 +48,7 @@ bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClas
     TPSCell& top = sp[-1];
     switch (TPSBuiltin(AId)) {
     case TPSBuiltin::AbsI:
-        top.I = WrapS32(top.I < 0 ? -top.I : top.I);
+        top.I = WrapS32(top.I < 0 ? SubS64(0, top.I) : top.I);
         return true;
     case TPSBuiltin::AbsL:
         top.I = top.I < 0 ? SubS64(0, top.I) : top.I;
@@ -158,7 +159,7 @@ bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClas
         return true;
     case TPSBuiltin::SetLengthS: {
         const qint64 n = std::max<qint64>(0, top.I);
-        if (n > MaxCells * 16) {
+        if (n > MaxChars) {
             AMessage = QStringLiteral("Out of memory");
             AClass = excException;
             return false;
@@ -196,6 +197,11 @@ bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClas
         sp -= 3;
         return true;
     case TPSBuiltin::Insert:
+        if (sp[-3].S.size() + sp[-2].P->S.size() > MaxChars) {
+            AMessage = QStringLiteral("Out of memory");
+            AClass = excException;
+            return false;
+        }
         Insert(sp[-3].S, sp[-2].P->S, top.I);
         sp -= 3;
         return true;
@@ -586,12 +592,12 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
             break;
         }
         case TPSOp::AddI:
-            sp[-2].I = WrapS32(sp[-2].I + sp[-1].I);
+            sp[-2].I = WrapS32(AddS64(sp[-2].I, sp[-1].I));
             --sp;
             ip += 1;
             break;
         case TPSOp::SubI:
-            sp[-2].I = WrapS32(sp[-2].I - sp[-1].I);
+            sp[-2].I = WrapS32(SubS64(sp[-2].I, sp[-1].I));
             --sp;
             ip += 1;
             break;
@@ -614,7 +620,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
             break;
         }
         case TPSOp::NegI:
-            sp[-1].I = WrapS32(-sp[-1].I);
+            sp[-1].I = WrapS32(SubS64(0, sp[-1].I));
             ip += 1;
             break;
         case TPSOp::AddL:
@@ -753,6 +759,11 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
             break;
         }
         case TPSOp::Concat:
+            if (sp[-2].S.size() + sp[-1].S.size() > MaxChars) {
+                errClass = excException;
+                errMessage = QStringLiteral("Out of memory");
+                goto fail;
+            }
             sp[-2].S += sp[-1].S;
             --sp;
             ip += 1;

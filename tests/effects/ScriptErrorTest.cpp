@@ -65,6 +65,8 @@ const TRunCase RunCases[] = {
     {"RecursionTooDeep", "procedure R; begin R; end;\nbegin\n  X := 5;\n  R;\nend.", "Stack overflow", 1, "X=5"},
     {"StepBudget", "begin\n  X := 5;\n  while True do\n    Y := Y + 1;\nend.",
      "Step limit exceeded: the script ran more than 10000000 steps", 3, "X=5"},
+    {"StringGrowthIsCapped", "var s: string;\nbegin\n  X := 5;\n  s := 'ab';\n  while True do\n    s := s + s;\nend.",
+     "Out of memory", 6, "X=5"},
     {"StepBudgetCannotBeCaught", "begin\n  X := 5;\n  repeat try while True do ; except end; until False;\nend.",
      "Step limit exceeded: the script ran more than 10000000 steps", 3, "X=5"},
 };
@@ -94,6 +96,22 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScriptRunError, testing::ValuesIn(RunCases),
                          [](const testing::TestParamInfo<TRunCase>& AInfo) {
                              return std::string(AInfo.param.Name);
                          });
+
+TEST(ScriptCompileLimits, DeepNestingFailsCleanly) {
+    TScriptFixture f;
+    const QString deep[] = {
+        "begin " + QString("begin ").repeated(20000) + QString("end ").repeated(20000) + "end.",
+        "begin X := " + QString("(").repeated(20000) + "1" + QString(")").repeated(20000) +
+            "; end.",
+        "var b: Boolean; begin b := " + QString("not ").repeated(20000) + "True; end.",
+        "type T = " + QString("array of ").repeated(20000) + "Integer; begin end.",
+    };
+    for (const QString& source : deep) {
+        EXPECT_FALSE(f.Compile(source));
+        EXPECT_TRUE(f.FirstMessage().contains("too") || f.FirstMessage().contains("Too"))
+            << f.FirstMessage().toStdString();
+    }
+}
 
 TEST(ScriptLifeCycle, FailedCompileRunsNothingUntilTheNextSuccess) {
     TScriptFixture f;
