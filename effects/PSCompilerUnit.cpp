@@ -407,7 +407,7 @@ private:
         return true;
     }
     TExpr ParseValue(const TPSType* ATarget) {
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         TExpr e = ParseExpr();
         CoerceMaterialized(e, ATarget, at);
         return e;
@@ -554,7 +554,7 @@ const TPSType* TCompiler::ParseType() {
     const TDepthGuard guard(*this);
     if (FFailed)
         return nullptr;
-    const TPSToken at = Cur();
+    const TPSToken& at = Cur();
     if (Check(TPSTok::KwArray))
         return ParseArrayType();
     if (Check(TPSTok::KwRecord))
@@ -789,7 +789,7 @@ bool TCompiler::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
             return false;
         }
         Next();
-        const TPSToken name = Cur();
+        const TPSToken& name = Cur();
         const QString key = ExpectIdent();
         std::vector<TParam> params;
         ParseParams(params, nullptr);
@@ -918,7 +918,7 @@ void TCompiler::ParseDeclarations() {
 }
 
 TExpr TCompiler::ParseConstExpr() {
-    const TPSToken at = Cur();
+    const TPSToken& at = Cur();
     const int mark = Here();
     TExpr e = ParseExpr();
     if (!FFailed && !e.IsConst) {
@@ -932,7 +932,7 @@ TExpr TCompiler::ParseConstExpr() {
 void TCompiler::ParseConstSection() {
     Next();
     while (Check(TPSTok::Ident)) {
-        const TPSToken name = Cur();
+        const TPSToken& name = Cur();
         const QString key = ExpectIdent();
         const TPSType* type = nullptr;
         if (Accept(TPSTok::Colon)) {
@@ -958,7 +958,7 @@ void TCompiler::ParseConstSection() {
             if (!Declare(name, key, s))
                 return;
         } else {
-            const TPSToken at = Cur();
+            const TPSToken& at = Cur();
             TExpr e = ParseConstExpr();
             if (FFailed)
                 return;
@@ -995,7 +995,7 @@ void TCompiler::ParseInitializer(const TPSType* AType, TPSCell* ACells) {
         if (!Expect(TPSTok::LParen))
             return;
         while (Check(TPSTok::Ident)) {
-            const TPSToken name = Cur();
+            const TPSToken& name = Cur();
             const QString key = ExpectIdent();
             const TPSField* field = nullptr;
             for (const TPSField& f : AType->Fields)
@@ -1018,7 +1018,7 @@ void TCompiler::ParseInitializer(const TPSType* AType, TPSCell* ACells) {
         Error(QStringLiteral("Dynamic arrays cannot be initialised"));
         return;
     }
-    const TPSToken at = Cur();
+    const TPSToken& at = Cur();
     TExpr e = ParseConstExpr();
     if (FFailed || !Coerce(e, AType, at))
         return;
@@ -1028,7 +1028,7 @@ void TCompiler::ParseInitializer(const TPSType* AType, TPSCell* ACells) {
 void TCompiler::ParseTypeSection() {
     Next();
     while (Check(TPSTok::Ident)) {
-        const TPSToken name = Cur();
+        const TPSToken& name = Cur();
         const QString key = ExpectIdent();
         if (!Expect(TPSTok::Eq))
             return;
@@ -1133,7 +1133,7 @@ bool TCompiler::ParseParams(std::vector<TParam>& AParams, std::vector<TPSToken>*
 void TCompiler::ParseRoutine() {
     const bool function = Check(TPSTok::KwFunction);
     Next();
-    const TPSToken name = Cur();
+    const TPSToken& name = Cur();
     const QString key = ExpectIdent();
     std::vector<TParam> params;
     std::vector<TPSToken> paramNames;
@@ -1327,7 +1327,7 @@ void TCompiler::ParseStatement() {
 }
 
 void TCompiler::ParseIdentStatement() {
-    const TPSToken name = Cur();
+    const TPSToken& name = Cur();
     const TSym* found = Find(name.Key);
     if (!found || found->Kind == TSymKind::Builtin) {
         if (name.Key == QLatin1String("exit") && !(found && FLocal.contains(name.Key))) {
@@ -1358,10 +1358,10 @@ void TCompiler::ParseIdentStatement() {
             ErrorAt(name, QStringLiteral("Left side cannot be assigned to"));
             return;
         }
-        const TPSToken assign = Cur();
+        const TPSToken& assign = Cur();
         Next();
         PrepareStore(lv);
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         TExpr e = ParseExpr();
         if (!CoerceMaterialized(e, lv.Type, at))
             return;
@@ -1380,7 +1380,7 @@ void TCompiler::ParseIdentStatement() {
             lv.Slot = P.Routines[FRoutine].ResultSlot;
             lv.Type = FRoutines[FRoutine].Result;
             PrepareStore(lv);
-            const TPSToken at = Cur();
+            const TPSToken& at = Cur();
             TExpr e = ParseExpr();
             if (!CoerceMaterialized(e, lv.Type, at))
                 return;
@@ -1432,7 +1432,7 @@ void TCompiler::ParseIf() {
 
 void TCompiler::ParseCase() {
     Next();
-    const TPSToken at = Cur();
+    const TPSToken& at = Cur();
     TExpr sel = ParseExpr();
     Materialize(sel);
     if (!CheckOrdinal(sel, at))
@@ -1444,7 +1444,7 @@ void TCompiler::ParseCase() {
     while (!FFailed && !Check(TPSTok::KwElse) && !Check(TPSTok::KwEnd)) {
         std::vector<int> hits;
         do {
-            const TPSToken lat = Cur();
+            const TPSToken& lat = Cur();
             TExpr lo = ParseConstExpr();
             if (FFailed || !Coerce(lo, sel.Type->Kind == TPSKind::Int ? lo.Type : sel.Type, lat))
                 return;
@@ -1493,7 +1493,7 @@ void TCompiler::ParseCase() {
 
 void TCompiler::ParseFor() {
     Next();
-    const TPSToken vat = Cur();
+    const TPSToken& vat = Cur();
     TLVal var;
     if (!ParseVariable(var, true))
         return;
@@ -1514,7 +1514,7 @@ void TCompiler::ParseFor() {
         down = true;
     else if (!Expect(TPSTok::KwTo))
         return;
-    const TPSToken lat = Cur();
+    const TPSToken& lat = Cur();
     TExpr limit = ParseExpr();
     const TPSType* limitType = var.Type->Kind == TPSKind::Int ? TInt64 : var.Type;
     if (var.Type->Kind == TPSKind::Int && Is(limit.Type, TPSKind::Int))
@@ -1553,7 +1553,7 @@ void TCompiler::ParseFor() {
 }
 
 void TCompiler::ParseWhile() {
-    const TPSToken keyword = Cur();
+    const TPSToken& keyword = Cur();
     Next();
     const int top = Here();
     ParseValue(TBoolean);
@@ -1720,7 +1720,7 @@ void TCompiler::ParseTry() {
                 varKey = ExpectIdent();
                 Next();
             }
-            const TPSToken cls = Cur();
+            const TPSToken& cls = Cur();
             const QString clsKey = ExpectIdent();
             const TSym* cs = Find(clsKey);
             if (!FFailed && (!cs || cs->Kind != TSymKind::ExcClass)) {
@@ -1768,7 +1768,7 @@ void TCompiler::ParseTry() {
 }
 
 void TCompiler::ParseRaise() {
-    const TPSToken at = Cur();
+    const TPSToken& at = Cur();
     Next();
     if (Check(TPSTok::Semicolon) || Check(TPSTok::KwEnd) || Check(TPSTok::KwElse) ||
         Check(TPSTok::KwUntil) || Check(TPSTok::KwExcept) || Check(TPSTok::KwFinally)) {
@@ -1781,7 +1781,7 @@ void TCompiler::ParseRaise() {
         Emit(TPSOp::Reraise);
         return;
     }
-    const TPSToken cls = Cur();
+    const TPSToken& cls = Cur();
     const QString key = ExpectIdent();
     const TSym* cs = Find(key);
     if (FFailed)
@@ -1911,7 +1911,7 @@ TExpr TCompiler::ParseExpr() {
     }
     TExpr left = ParseSimple();
     while (!FFailed) {
-        const TPSToken op = Cur();
+        const TPSToken& op = Cur();
         switch (op.Kind) {
         case TPSTok::Eq:
         case TPSTok::NotEq:
@@ -1941,7 +1941,7 @@ TExpr TCompiler::ParseExpr() {
 TExpr TCompiler::ParseSimple() {
     TExpr left = ParseTerm();
     while (!FFailed) {
-        const TPSToken op = Cur();
+        const TPSToken& op = Cur();
         if (op.Kind != TPSTok::Plus && op.Kind != TPSTok::Minus && op.Kind != TPSTok::KwOr &&
             op.Kind != TPSTok::KwXor)
             break;
@@ -1956,7 +1956,7 @@ TExpr TCompiler::ParseSimple() {
 TExpr TCompiler::ParseTerm() {
     TExpr left = ParseFactor();
     while (!FFailed) {
-        const TPSToken op = Cur();
+        const TPSToken& op = Cur();
         if (op.Kind != TPSTok::Star && op.Kind != TPSTok::Slash && op.Kind != TPSTok::KwDiv &&
             op.Kind != TPSTok::KwMod && op.Kind != TPSTok::KwAnd && op.Kind != TPSTok::KwShl &&
             op.Kind != TPSTok::KwShr)
@@ -1970,7 +1970,7 @@ TExpr TCompiler::ParseTerm() {
 }
 
 void TCompiler::ParseSetTest(TExpr& ALeft) {
-    const TPSToken at = Cur();
+    const TPSToken& at = Cur();
     if (!CheckOrdinal(ALeft, at))
         return;
     if (!Expect(TPSTok::LBracket))
@@ -1978,7 +1978,7 @@ void TCompiler::ParseSetTest(TExpr& ALeft) {
     std::vector<quint64> mask(4, 0);
     if (!Check(TPSTok::RBracket)) {
         do {
-            const TPSToken eat = Cur();
+            const TPSToken& eat = Cur();
             TExpr lo = ParseConstExpr();
             TExpr hi = lo;
             if (Accept(TPSTok::DotDot))
@@ -2181,7 +2181,7 @@ TExpr TCompiler::ParseFactor() {
     const TDepthGuard guard(*this);
     if (FFailed)
         return {};
-    const TPSToken t = Cur();
+    const TPSToken& t = Cur();
     TExpr e;
     switch (t.Kind) {
     case TPSTok::IntLit:
@@ -2283,7 +2283,7 @@ TExpr TCompiler::ParseFactor() {
 }
 
 TExpr TCompiler::ParseIdentFactor() {
-    const TPSToken name = Cur();
+    const TPSToken& name = Cur();
     const TSym* found = Find(name.Key);
     if (!found) {
         Error(QStringLiteral("Unknown identifier '%1'").arg(name.Text));
@@ -2341,7 +2341,7 @@ TExpr TCompiler::ParseIdentFactor() {
         const TPSType* target = sym.Type;
         if (!Expect(TPSTok::LParen))
             return e;
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         e = ParseExpr();
         Expect(TPSTok::RParen);
         if (FFailed)
@@ -2392,9 +2392,9 @@ bool TCompiler::ParseDesignator(const TSym& ASym, const TPSToken& AName, TLVal& 
         if (FFailed)
             return false;
         if (Check(TPSTok::Dot)) {
-            const TPSToken dot = Cur();
+            const TPSToken& dot = Cur();
             Next();
-            const TPSToken fname = Cur();
+            const TPSToken& fname = Cur();
             const QString key = ExpectIdent();
             if (FFailed)
                 return false;
@@ -2421,11 +2421,11 @@ bool TCompiler::ParseDesignator(const TSym& ASym, const TPSToken& AName, TLVal& 
             continue;
         }
         if (Check(TPSTok::LBracket)) {
-            const TPSToken br = Cur();
+            const TPSToken& br = Cur();
             Next();
             do {
                 const TPSType* t = AOut.Type;
-                const TPSToken at = Cur();
+                const TPSToken& at = Cur();
                 if (t->Kind == TPSKind::Array) {
                     const bool direct = AOut.Mode == TLVal::Local || AOut.Mode == TLVal::Global;
                     const int mark = Here();
@@ -2584,7 +2584,7 @@ void TCompiler::EmitStore(const TLVal& AVal) {
 }
 
 bool TCompiler::ParseVariable(TLVal& AOut, bool AForWrite) {
-    const TPSToken name = Cur();
+    const TPSToken& name = Cur();
     if (!Check(TPSTok::Ident)) {
         Error(QStringLiteral("Variable required"));
         return false;
@@ -2633,7 +2633,7 @@ TExpr TCompiler::ParseCall(int ARoutine, const TPSToken& AName) {
                     return {};
                 }
                 const TParam& p = info.Params[n];
-                const TPSToken at = Cur();
+                const TPSToken& at = Cur();
                 if (p.ByRef) {
                     TLVal lv;
                     if (!ParseVariable(lv, true))
@@ -2732,7 +2732,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
     auto open = [&] { return Expect(TPSTok::LParen); };
     auto close = [&] { return Expect(TPSTok::RParen); };
     auto arg = [&](const TPSType* AType) {
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         TExpr e = ParseExpr();
         if (AType)
             Coerce(e, AType, at);
@@ -2752,7 +2752,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
     case TName::Sqr: {
         if (!open())
             return none;
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         TExpr e = ParseExpr();
         close();
         if (FFailed)
@@ -2834,7 +2834,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
     case TName::Max: {
         if (!open())
             return none;
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         TExpr a = ParseExpr();
         Materialize(a);
         Expect(TPSTok::Comma);
@@ -2878,7 +2878,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
     case TName::Pred: {
         if (!open())
             return none;
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         TExpr e = ParseExpr();
         close();
         if (FFailed || !CheckOrdinal(e, at))
@@ -2914,7 +2914,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
     case TName::Dec: {
         if (!open())
             return none;
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         TLVal lv;
         if (!ParseVariable(lv, true))
             return none;
@@ -2968,7 +2968,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
     case TName::High: {
         if (!open())
             return none;
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         const bool high = AName == TName::High;
         const TPSType* type = nullptr;
         const TSym* sym = Check(TPSTok::Ident) ? Find(Cur().Key) : nullptr;
@@ -3027,7 +3027,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
     case TName::Length: {
         if (!open())
             return none;
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         const int mark = Here();
         TExpr e = ParseExpr();
         close();
@@ -3072,7 +3072,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
     case TName::SetLength: {
         if (!open())
             return none;
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         TLVal lv;
         if (!ParseVariable(lv, true))
             return none;
@@ -3122,7 +3122,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
             ParseValue(TString);
             Expect(TPSTok::Comma);
         }
-        const TPSToken at = Cur();
+        const TPSToken& at = Cur();
         TLVal lv;
         if (!ParseVariable(lv, true))
             return none;

@@ -88,6 +88,7 @@ public:
 
     std::vector<TPSToken> Run() {
         std::vector<TPSToken> tokens;
+        tokens.reserve(size_t(FLines.size()) * 8 + 16);
         for (;;) {
             TPSToken t = Next();
             const TPSTok kind = t.Kind;
@@ -184,12 +185,17 @@ private:
         const int row = FRow, col = FCol;
         const QChar c = Peek();
         if (IsIdentStart(c)) {
-            QString text;
-            while (IsIdentPart(Peek())) {
-                text += Peek();
-                Advance();
-            }
-            const QString key = text.toLower();
+            // An identifier never spans lines: take it from the line in one piece.
+            const QString& line = FLines[FRow];
+            int end = FCol;
+            while (end < line.size() && IsIdentPart(line[end]))
+                ++end;
+            const QString text = line.mid(FCol, end - FCol);
+            FCol = end;
+            QString key = text;
+            for (QChar& ch : key)
+                if (ch.unicode() >= 'A' && ch.unicode() <= 'Z')
+                    ch = QChar(ch.unicode() + 32);
             const auto kw = KeywordTable().constFind(key);
             TPSToken t = Make(kw == KeywordTable().constEnd() ? TPSTok::Ident : *kw, row, col);
             t.Text = text;
