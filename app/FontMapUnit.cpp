@@ -8,6 +8,10 @@
 
 namespace {
 
+// The two special colour values of the settings.
+constexpr quint32 ColorNone = 0x1FFFFFFF;
+constexpr quint32 ColorDefault = 0x20000000;
+
 // Installed faces that stand in for the Windows faces the settings name, best
 // first. Debian's Noto CJK fonts come first, then the IPA fonts.
 struct TFaceStandIn {
@@ -128,9 +132,9 @@ QFont MakeFont(const TFontSpec& ASpec) {
 }
 
 QColor MakeColor(quint32 AColor, const QPalette& APalette) {
-    if (AColor == clNone)
+    if (AColor == ColorNone)
         return Qt::transparent;
-    if (AColor == clDefault)
+    if (AColor == ColorDefault)
         return APalette.color(QPalette::Active, QPalette::WindowText);
     if ((AColor & 0xFF000000u) == 0xFF000000u) {
         const quint32 index = AColor & 0xFFu;

@@ -20,9 +20,6 @@ struct TFontSpec {
     int CSet = 1;      // Windows character set number, kept as it is
 };
 
-inline constexpr quint32 clNone = 0x1FFFFFFF;
-inline constexpr quint32 clDefault = 0x20000000;
-
 // The installed family that draws AName: AName itself when installed, else the
 // installed stand-in for a Windows face, else the Japanese default face.
 QString InstalledFace(const QString& AName);
@@ -32,7 +29,7 @@ QString InstalledFace(const QString& AName);
 QFont MakeFont(const TFontSpec& ASpec);
 
 // The colour for drawing. System colours come from APalette; clNone is transparent;
-// clDefault is the palette's text colour.
+// clDefault ($20000000) is the palette's text colour.
 QColor MakeColor(quint32 AColor, const QPalette& APalette);
 
 // The $00BBGGRR value of an opaque colour.

@@ -51,8 +51,8 @@ TEST(FontMap, ColoursAndSpecialValues) {
     EXPECT_EQ(MakeColor(0x00800080u, palette), QColor(0x80, 0x00, 0x80)); // clPurple
     EXPECT_EQ(MakeColor(0xFF00000Du, palette), QColor(1, 2, 3));          // clHighlight
     EXPECT_EQ(MakeColor(0xFF00000Fu, palette), QColor(7, 8, 9));          // clBtnFace
-    EXPECT_EQ(MakeColor(clDefault, palette), QColor(4, 5, 6));
-    EXPECT_EQ(MakeColor(clNone, palette).alpha(), 0);
+    EXPECT_EQ(MakeColor(0x20000000u, palette), QColor(4, 5, 6));
+    EXPECT_EQ(MakeColor(0x1FFFFFFFu, palette).alpha(), 0);
     EXPECT_EQ(ColorValue(QColor(0x00, 0x80, 0xFF)), 0x00FF8000u);
 }
 
