@@ -1,0 +1,165 @@
+// The main window: the borderless, always-on-top strip that owns every other object
+// of the program, takes the key presses into the typing play, draws the typing
+// display every 100 ms and after every key, and saves everything when it closes.
+#pragma once
+
+#include "app/FontMapUnit.h"
+
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QPainter;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TConfig;
+class TEffect;
+class TLyrikeyTitleForm;
+class TPSScript;
+class TScores;
+class TScriptHost;
+class TStripSurface;
+class TTyping;
+class TWords;
+
+// Draws AText with the painter's font so that its bottom-right corner is at (AX, AY).
+void TextOutRightBottom(QPainter& APainter, int AX, int AY, const QString& AText);
+
+class TLyrikeyForm : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the program from the files in the current directory (FormCreate).
+    explicit TLyrikeyForm(QWidget* AParent = nullptr);
+    // Runs the closing work if it has not run yet.
+    ~TLyrikeyForm() override;
+
+    // The closing work (FormDestroy): saves scores, titles and settings, once; later
+    // calls do nothing. Files that could not be written are listed in one message box
+    // and on standard error. Returns the list.
+    QStringList FormDestroy();
+    bool Destroyed() const { return FDestroyed; }
+
+    // Paints the typing display onto the off-screen image of the drawing surface.
+    void DrawStrip();
+
+    // The road of one key press, given its virtual-key code.
+    void FormKeyDown(quint16 AKey);
+
+    // Read access for the tests and benchmarks.
+    TConfig* Config() const { return FConfig.get(); }
+    TWords* Words() const { return FWords.get(); }
+    TScores* Score() const { return FScore.get(); }
+    TTyping* Typing() const { return FTyping.get(); }
+    TEffect* Effect() const { return FEffect.get(); }
+    TLyrikeyTitleForm* TitleForm() const { return FTitleForm.get(); }
+    int Index() const { return FIndex; }
+    int EffectX() const { return FEffectX; }
+    const QImage& StripImage() const { return FStripImage; }
+    QWidget* Surface() const;
+    QComboBox* ModeBox() const { return ComboBox2; }
+    QToolButton* LayoutButton() const { return ToolButton3; }
+    QToolButton* ScoreButton() const { return ToolButton6; }
+    QToolButton* ExitButton() const { return ToolButton8; }
+    QTimer* Timer() const { return Timer1; }
+    bool Topmost() const { return FTopmost; }
+    // The font and colour of a text item as drawn.
+    static TFontSpec WordFont(const TConfig& AConfig);
+    static TFontSpec KanaFont(const TConfig& AConfig);
+    static TFontSpec InputFont(const TConfig& AConfig);
+    static TFontSpec ScoreFont(const TConfig& AConfig);
+    static TFontSpec ComboFont(const TConfig& AConfig);
+    static TFontSpec SuccessFont(const TConfig& AConfig);
+    static TFontSpec MissFont(const TConfig& AConfig);
+
+    // Button handlers.
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton4Click();
+    void ToolButton6Click();
+    void ToolButton8Click();
+    void ToolButton9Click();
+    void ComboBox2CloseUp();
+
+signals:
+    // The window has closed and its closing work is done: the program can end.
+    void Closed();
+
+protected:
+    bool event(QEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+
+private:
+    void BuildForm();
+    void FormCreate();
+    void FormActivate();
+    void EditFormActivate();
+    void SetTopmost(bool AOn);
+    void Timer1Timer();
+    void Image1MouseDown();
+    void WMTitleStart(qintptr AWParam);
+    void WMTitleUpdate();
+    void ListEffects();
+    // False when the effect file could not be read (the title is not started then).
+    bool LoadEffect();
+    void LoadBackImage();
+    // The stretched background for the surface's size, made once per size.
+    const QImage& ScaledBackImage(const QSize& ASize);
+    void UpdateScoreForm();
+    bool LayoutMode() const;
+    bool MusicMode() const;
+    Qt::Edges EdgesAt(const QPoint& APos) const;
+
+    // Owned by the window, in the order they are made.
+    std::unique_ptr<TConfig> FConfig;
+    std::unique_ptr<TWords> FWords;
+    std::unique_ptr<TScores> FScore;
+    int FIndex = -1;
+    std::unique_ptr<TTyping> FTyping;
+    std::unique_ptr<TLyrikeyTitleForm> FTitleForm;
+    std::unique_ptr<TEffect> FEffect;
+    int FEffectX = 0;
+    std::unique_ptr<QImage> FBackImage;
+    bool FMove = false;
+    int FMoveX = 0;
+    int FMoveY = 0;
+
+    // The script engine component and its host interface (variables, functions).
+    std::unique_ptr<TPSScript> PSScript1;
+    std::unique_ptr<TScriptHost> FScriptHost;
+
+    QImage FStripImage; // the off-screen bitmap of the drawing surface
+    QImage FScaledBack; // FBackImage stretched to FScaledBackSize
+    QSize FScaledBackSize;
+    bool FTopmost = true;
+    bool FDestroyed = false;
+
+    QWidget* Panel2 = nullptr;
+    QWidget* ToolBar1 = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* ToolButton2 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QWidget* ToolBar2 = nullptr;
+    QToolButton* ToolButton4 = nullptr;
+    QToolButton* ToolButton6 = nullptr;
+    QToolButton* ToolButton3 = nullptr;
+    QToolButton* ToolButton9 = nullptr;
+    QToolButton* ToolButton8 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* Label8 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    TStripSurface* Image1 = nullptr;
+    QTimer* Timer1 = nullptr;
+};

@@ -1,0 +1,404 @@
+#include "app/LyrikeyUnit.h"
+
+#include "data/ConfigUnit.h"
+#include "data/ScoresUnit.h"
+#include "data/WordsUnit.h"
+#include "effects/EffectUnit.h"
+#include "typing/TypingUnit.h"
+#include "windows/DialogUnit.h"
+#include "windows/MessageUnit.h"
+#include "windows/WordsTitleUnit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A settings file that puts every text item in a colour of its own, so that a
+// text's pixels can be told from the others on a white background.
+const char* const ColouredIni = "[WORDS]\r\nX=10\r\nY=0\r\nFONT_COLOR=clLime\r\n"
+                                "[KANA]\r\nX=15\r\nY=30\r\nFONT_COLOR=clBlack\r\n"
+                                "[INPUT]\r\nFONT_COLOR=clBlue\r\n"
+                                "[SCORE]\r\nX=700\r\nY=70\r\nFONT_COLOR=clRed\r\n"
+                                "[COMBO]\r\nX=80\r\nY=95\r\nFONT_COLOR=clAqua\r\n"
+                                "[SUCCESS]\r\nX=380\r\nY=95\r\nFONT_COLOR=clAqua\r\n"
+                                "[MISS]\r\nX=600\r\nY=95\r\nFONT_COLOR=clAqua\r\n";
+
+// Every piece lives for one drawing only, so a redraw after the next one shows no
+// effects.
+const char* const ShortEffect = "begin\r\n  if State = 0 then EnableTime := 0;\r\nend.\r\n";
+
+// Two lines; the second begins with a space that the play passes over.
+const char* const TitleFile = "\xEF\xBB\xBFTITLE=歌\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\n"
+                              "BASE_WORDS=\r\n歌一\r\n歌二\r\nINPUT_WORDS=\r\nかき\r\n　あい\r\n";
+
+void WriteFile(const QString& APath, const QByteArray& AData) {
+    QFile file(APath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
+    file.write(AData);
+}
+
+struct TInk {
+    QRect Box; // bounding box of the matching pixels; null when there are none
+    int Count = 0;
+};
+
+// The pixels of AImage inside ARegion whose colour is close to AColour.
+TInk FindInk(const QImage& AImage, const QRect& ARegion, const QColor& AColour) {
+    TInk ink;
+    const QRect region = ARegion.intersected(AImage.rect());
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor c = AImage.pixelColor(x, y);
+            const int d = std::abs(c.red() - AColour.red()) +
+                          std::abs(c.green() - AColour.green()) +
+                          std::abs(c.blue() - AColour.blue());
+            if (d < 160) {
+                ink.Box = ink.Box.isNull() ? QRect(x, y, 1, 1) : ink.Box.united(QRect(x, y, 1, 1));
+                ++ink.Count;
+            }
+        }
+    return ink;
+}
+
+class LyrikeyFormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FOldDir = QDir::currentPath();
+        QDir::setCurrent(FDir.path());
+        QDir().mkdir(QStringLiteral("words"));
+        QDir().mkdir(QStringLiteral("effects"));
+        WriteFile(QStringLiteral("words/t.txt"), TitleFile);
+        WriteFile(QStringLiteral("effects/左上.txt"), ShortEffect);
+        WriteFile(QStringLiteral("lyrikey.ini"), ColouredIni);
+        QImage white(40, 20, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        white.save(QStringLiteral("back.png"));
+        FResponder = std::make_unique<TDialogResponder>([this](const TMessageRequest& ARequest) {
+            FMessages << ARequest.Text;
+            return ARequest.Buttons & mbOK ? int(mbOK) : int(mbYes);
+        });
+    }
+
+    void TearDown() override {
+        FForm.reset();
+        FResponder.reset();
+        QDir::setCurrent(FOldDir);
+    }
+
+    TLyrikeyForm& Form() {
+        if (!FForm) {
+            FForm = std::make_unique<TLyrikeyForm>();
+            FForm->Timer()->stop(); // the tests redraw when they want to
+            FForm->show();
+            FForm->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        }
+        return *FForm;
+    }
+
+    void Start(qintptr AIndex) {
+        PostMessage(&Form(), WM_TITLESTART, AIndex, 0);
+        QCoreApplication::sendPostedEvents(&Form());
+    }
+
+    // Real key events, as the focused control of the window receives them.
+    void Key(Qt::Key AKey) {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus && focus->window() == &Form() ? focus : &Form();
+        QTest::keyClick(target, AKey);
+    }
+    void Type(const char* AKeys) {
+        for (const char* c = AKeys; *c; ++c)
+            Key(*c == '\n' ? Qt::Key_Return : Qt::Key(*c));
+    }
+
+    QTemporaryDir FDir;
+    QString FOldDir;
+    std::unique_ptr<TDialogResponder> FResponder;
+    QStringList FMessages;
+    std::unique_ptr<TLyrikeyForm> FForm;
+};
+
+TEST_F(LyrikeyFormTest, MusicModeStoresTheFinishedPlayOnce) {
+    Start(0);
+    ASSERT_FALSE(Form().Typing()->Finished());
+    Type("KAKIA");
+    EXPECT_FALSE(Form().Typing()->Finished());
+    Type("I");
+    ASSERT_TRUE(Form().Typing()->Finished());
+
+    TScores& scores = *Form().Score();
+    const int index = scores.SearchItem(QStringLiteral("t.txt"));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(scores.GetItem(index).Success(), 4);
+    EXPECT_EQ(scores.GetItem(index).Rank(), 0);
+    EXPECT_EQ(scores.GetItem(index).Score(), Form().Typing()->Score().Score());
+    EXPECT_EQ(scores.GetRank(QStringLiteral("t.txt")), 0);
+
+    // Keys after the end are ignored: nothing is typed or stored again.
+    const int score = Form().Typing()->Score().Score();
+    Type("AAA\n");
+    EXPECT_EQ(Form().Typing()->Score().Score(), score);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+}
+
+TEST_F(LyrikeyFormTest, PracticeModeStoresNothing) {
+    Form().ModeBox()->setCurrentIndex(1);
+    Start(0);
+    Type("KAKIAI");
+    ASSERT_TRUE(Form().Typing()->Finished());
+    EXPECT_EQ(Form().Score()->SearchItem(QStringLiteral("t.txt")), -1);
+}
+
+TEST_F(LyrikeyFormTest, EnterGivesUpLinesAndTheLastOneFinishesThePlay) {
+    Start(0);
+    Type("KA\n");
+    EXPECT_EQ(Form().Typing()->InputOld(), QString());
+    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+    Type("\n");
+    ASSERT_TRUE(Form().Typing()->Finished());
+    // Given up in music mode, it is still stored, with the rank of what was typed.
+    const int index = Form().Score()->SearchItem(QStringLiteral("t.txt"));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Form().Score()->GetItem(index).Success(), 1);
+    EXPECT_EQ(Form().Score()->GetItem(index).Rank(), 4);
+}
+
+TEST_F(LyrikeyFormTest, KeysAreIgnoredWithoutAPlayAndInTheLayoutMode) {
+    Type("KA"); // nothing started
+    EXPECT_TRUE(Form().Typing()->Finished());
+
+    Start(0);
+    Form().LayoutButton()->setChecked(true);
+    Type("KA");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 0);
+    EXPECT_EQ(Form().Typing()->TypeChar(), QString());
+    Form().LayoutButton()->setChecked(false);
+    Type("KA");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+
+    // A title index past the end starts no title: keys are ignored again.
+    Start(5);
+    EXPECT_EQ(Form().Index(), 5);
+    EXPECT_TRUE(Form().Typing()->Finished());
+    Type("KA");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 0);
+}
+
+TEST_F(LyrikeyFormTest, KeysArePreviewedWhateverControlHasTheFocus) {
+    Start(0);
+    // Shift and lower case make no difference, the mode box with the focus neither.
+    Form().ModeBox()->setFocus();
+    QTest::keyClick(Form().ModeBox(), Qt::Key_K, Qt::ShiftModifier);
+    EXPECT_EQ(Form().Typing()->TypeChar(), QStringLiteral("K"));
+    // Its list closing gives the keyboard back to the strip.
+    Form().ModeBox()->showPopup();
+    Form().ModeBox()->hidePopup();
+    EXPECT_FALSE(Form().ModeBox()->hasFocus());
+    EXPECT_EQ(Form().ModeBox()->currentIndex(), 0);
+}
+
+TEST_F(LyrikeyFormTest, AMissingEffectFileStopsTheStart) {
+    Start(0);
+    Type("KA");
+    QFile::remove(QStringLiteral("effects/左上.txt"));
+    Start(0);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages.front().contains(QStringLiteral("左上.txt")))
+        << FMessages.front().toStdString();
+    // The play goes on where it was.
+    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+}
+
+TEST_F(LyrikeyFormTest, AMissingBackgroundIsReportedAndStartUpGoesOn) {
+    QFile::remove(QStringLiteral("back.png"));
+    Start(0);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages.front().contains(QStringLiteral("back.png")));
+    Type("KA");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+}
+
+TEST_F(LyrikeyFormTest, PostedTitleUpdateLeavesThePlayAlone) {
+    Start(0);
+    Type("K");
+    PostMessage(&Form(), WM_TITLEUPDATE, 0, 0);
+    QCoreApplication::sendPostedEvents(&Form());
+    EXPECT_EQ(Form().Typing()->TypeChar(), QStringLiteral("K"));
+}
+
+TEST_F(LyrikeyFormTest, TheTitleListTakesTheStripOutOfTheTopBand) {
+    EXPECT_TRUE(Form().Topmost());
+    emit Form().TitleForm()->Activated();
+    EXPECT_FALSE(Form().Topmost());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&Form(), &activate);
+    EXPECT_TRUE(Form().Topmost());
+}
+
+TEST_F(LyrikeyFormTest, ClosingSavesEverythingOnce) {
+    Start(0);
+    Type("KAKIAI");
+    Form().setGeometry(20, 30, 640, 150);
+    Form().close();
+    EXPECT_TRUE(Form().Destroyed());
+    EXPECT_TRUE(Form().FormDestroy().isEmpty()); // a second call does nothing
+    FForm.reset();
+
+    QFile score(QStringLiteral("score.txt"));
+    ASSERT_TRUE(score.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(score.readAll().contains("NAME=t.txt"));
+    TConfig config;
+    EXPECT_EQ(config.X(), 20);
+    EXPECT_EQ(config.Y(), 30);
+    EXPECT_EQ(config.Width(), 640);
+    EXPECT_EQ(config.Height(), 150);
+    EXPECT_TRUE(QFile::exists(QStringLiteral("words/t.txt")));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+}
+
+TEST_F(LyrikeyFormTest, FilesThatCannotBeWrittenAreListedInOneBox) {
+    Start(0);
+    Type("KAKIAI");
+    // A folder where the score file should go: it cannot be written, the rest can.
+    QDir().mkdir(QStringLiteral("score.txt"));
+    const QStringList failed = Form().FormDestroy();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.front().contains(QStringLiteral("score.txt")));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages.front().contains(QStringLiteral("score.txt")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("lyrikey.ini")));
+}
+
+// The strip's drawing, checked on its pixels.
+class DrawStripTest : public LyrikeyFormTest {};
+
+TEST_F(DrawStripTest, TypedPartStaysBlankAndRomajiStandsUnderTheTarget) {
+    Start(0);
+    TLyrikeyForm& form = Form();
+    const TConfig& config = *form.Config();
+    const QFont kana = MakeFont(TLyrikeyForm::KanaFont(config));
+    const QFont input = MakeFont(TLyrikeyForm::InputFont(config));
+    const QFontMetrics kanaMetrics(kana);
+    const int kanaX = config.KanaX();
+    const int kanaY = config.KanaY();
+    const int typedRight = kanaX + kanaMetrics.horizontalAdvance(QStringLiteral("か"));
+    const QRect line(0, kanaY, 400, kanaMetrics.height());
+
+    // Before typing, the reading starts at KanaX.
+    const TInk before = FindInk(form.StripImage(), line, Qt::black);
+    ASSERT_GT(before.Count, 0);
+    EXPECT_LE(std::abs(before.Box.left() - kanaX), 3);
+
+    Type("KAK");
+    form.DrawStrip(); // the effects of か were drawn once and are gone now
+    const QImage& image = form.StripImage();
+    // か is typed: its place is blank, and the rest did not move left.
+    EXPECT_EQ(
+        FindInk(image, QRect(0, kanaY, typedRight - 1, kanaMetrics.height()), Qt::black).Count, 0);
+    const TInk rest = FindInk(image, line, Qt::black);
+    ASSERT_GT(rest.Count, 0);
+    EXPECT_GE(rest.Box.left(), typedRight - 1);
+    EXPECT_LE(rest.Box.left(), typedRight + 4);
+
+    // The pending K stands under き, one line of the romaji font lower.
+    const int romajiTop = kanaY + QFontMetrics(input).height();
+    const TInk romaji = FindInk(image, image.rect(), Qt::blue);
+    ASSERT_GT(romaji.Count, 0);
+    EXPECT_GE(romaji.Box.left(), typedRight - 1);
+    EXPECT_LE(romaji.Box.left(), typedRight + 4);
+    EXPECT_GE(romaji.Box.top(), romajiTop);
+    EXPECT_LE(romaji.Box.bottom(), romajiTop + QFontMetrics(input).height());
+}
+
+TEST_F(DrawStripTest, ScoreEndsAtItsAnchor) {
+    Start(0);
+    TLyrikeyForm& form = Form();
+    const TConfig& config = *form.Config();
+    Type("KA"); // a score of 25 rolls to 21 on the screen
+    for (int i = 0; i < 5; ++i)
+        form.DrawStrip();
+    const QFont font = MakeFont(TLyrikeyForm::ScoreFont(config));
+    const QFontMetrics metrics(font);
+    const QString shown = QStringLiteral("21");
+    // Where the digits' ink must be when the text's cell ends at (ScoreX, ScoreY).
+    const QPoint baseline(config.ScoreX() - metrics.horizontalAdvance(shown),
+                          config.ScoreY() - metrics.height() + metrics.ascent());
+    const QRect expected = metrics.tightBoundingRect(shown).translated(baseline);
+    const TInk ink = FindInk(form.StripImage(), form.StripImage().rect(), Qt::red);
+    ASSERT_GT(ink.Count, 0);
+    EXPECT_LE(std::abs(ink.Box.right() - expected.right()), 2) << ink.Box.right();
+    EXPECT_LE(std::abs(ink.Box.bottom() - expected.bottom()), 2) << ink.Box.bottom();
+    EXPECT_LE(std::abs(ink.Box.left() - expected.left()), 2) << ink.Box.left();
+    EXPECT_LT(ink.Box.right(), config.ScoreX());
+    EXPECT_LT(ink.Box.bottom(), config.ScoreY());
+}
+
+TEST_F(DrawStripTest, EachCompletionSpawnsTwoEffectsWhereTheCharacterStood) {
+    Start(0);
+    TLyrikeyForm& form = Form();
+    const int kanaX = form.Config()->KanaX();
+    EXPECT_EQ(form.EffectX(), kanaX);
+    Type("KA");
+    EXPECT_EQ(form.Effect()->Index(), 2);
+    EXPECT_EQ(form.Typing()->FinishChar(), QString());
+    EXPECT_EQ(form.Effect()->Item(0).Data(0).X, double(kanaX));
+    EXPECT_EQ(form.Effect()->Item(1).Data(0).Y, double(form.Config()->KanaY()));
+    EXPECT_GT(form.EffectX(), kanaX);
+    Type("KI"); // き ends the line: its effects start at its old place
+    EXPECT_EQ(form.Effect()->Index(), 4);
+    EXPECT_GT(form.Effect()->Item(2).Data(0).X, double(kanaX));
+}
+
+TEST_F(DrawStripTest, OnlyTheBackgroundInTheLayoutModeAndAfterThePlay) {
+    Start(0);
+    TLyrikeyForm& form = Form();
+    form.LayoutButton()->setChecked(true);
+    form.DrawStrip();
+    EXPECT_EQ(FindInk(form.StripImage(), form.StripImage().rect(), Qt::white).Count,
+              form.StripImage().width() * form.StripImage().height());
+    form.LayoutButton()->setChecked(false);
+
+    Type("KAKIAI");
+    ASSERT_TRUE(form.Typing()->Finished());
+    // The key that finished the play leaves its completion undrawn.
+    EXPECT_FALSE(form.Typing()->FinishChar().isEmpty());
+    form.DrawStrip();
+    EXPECT_EQ(FindInk(form.StripImage(), form.StripImage().rect(), Qt::white).Count,
+              form.StripImage().width() * form.StripImage().height());
+}
+
+TEST_F(DrawStripTest, WithoutBackgroundEarlierTextsStay) {
+    QFile::remove(QStringLiteral("back.png"));
+    Start(0);
+    TLyrikeyForm& form = Form();
+    const QFontMetrics kana(MakeFont(TLyrikeyForm::KanaFont(*form.Config())));
+    const QRect typed(0, form.Config()->KanaY(),
+                      form.Config()->KanaX() + kana.horizontalAdvance(QStringLiteral("か")) - 1,
+                      kana.height());
+    Type("KA");
+    form.DrawStrip();
+    EXPECT_GT(FindInk(form.StripImage(), typed, Qt::black).Count, 0);
+}
+
+TEST_F(DrawStripTest, TheImageFollowsTheSurfaceSize) {
+    TLyrikeyForm& form = Form();
+    form.resize(500, 160);
+    QApplication::processEvents();
+    form.DrawStrip();
+    EXPECT_EQ(form.StripImage().size(), form.Surface()->size());
+}
+
+} // namespace
