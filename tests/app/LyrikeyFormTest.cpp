@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -142,9 +142,9 @@ TEST_F(LyrikeyFormTest, MusicModeStoresTheFinishedPlayOnce) {
     TScores& scores = *Form().Score();
     const int index = scores.SearchItem(QStringLiteral("t.txt"));
     ASSERT_GE(index, 0);
-    EXPECT_EQ(scores.GetItem(index).Success(), 4);
-    EXPECT_EQ(scores.GetItem(index).Rank(), 0);
-    EXPECT_EQ(scores.GetItem(index).Score(), Form().Typing()->Score().Score());
+    EXPECT_EQ(scores.GetItem(index)->Success(), 4);
+    EXPECT_EQ(scores.GetItem(index)->Rank(), 0);
+    EXPECT_EQ(scores.GetItem(index)->Score(), Form().Typing()->Score().Score());
     EXPECT_EQ(scores.GetRank(QStringLiteral("t.txt")), 0);
 
     // Keys after the end are ignored: nothing is typed or stored again.
@@ -172,8 +172,8 @@ TEST_F(LyrikeyFormTest, EnterGivesUpLinesAndTheLastOneFinishesThePlay) {
     // Given up in music mode, it is still stored, with the rank of what was typed.
     const int index = Form().Score()->SearchItem(QStringLiteral("t.txt"));
     ASSERT_GE(index, 0);
-    EXPECT_EQ(Form().Score()->GetItem(index).Success(), 1);
-    EXPECT_EQ(Form().Score()->GetItem(index).Rank(), 4);
+    EXPECT_EQ(Form().Score()->GetItem(index)->Success(), 1);
+    EXPECT_EQ(Form().Score()->GetItem(index)->Rank(), 4);
 }
 
 TEST_F(LyrikeyFormTest, KeysAreIgnoredWithoutAPlayAndInTheLayoutMode) {
