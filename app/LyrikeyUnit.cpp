@@ -638,19 +638,17 @@ void TLyrikeyForm::SetTopmost(bool AOn) {
 }
 
 bool TLyrikeyForm::event(QEvent* AEvent) {
-    switch (AEvent->type()) {
-    case WM_TITLESTART:
+    const QEvent::Type type = AEvent->type();
+    if (type == WM_TITLESTART) {
         WMTitleStart(static_cast<TWindowMessage*>(AEvent)->WParam());
         return true;
-    case WM_TITLEUPDATE:
+    }
+    if (type == WM_TITLEUPDATE) {
         WMTitleUpdate();
         return true;
-    case QEvent::WindowActivate:
-        FormActivate();
-        break;
-    default:
-        break;
     }
+    if (type == QEvent::WindowActivate)
+        FormActivate();
     return QWidget::event(AEvent);
 }
 

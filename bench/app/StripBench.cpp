@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -52,8 +53,11 @@ public:
         Write(QStringLiteral("words/b.txt"), "\xEF\xBB\xBF" + title);
         Form = std::make_unique<TLyrikeyForm>();
         Form->Timer()->stop();
-        Form->setGeometry(0, 0, 800, 170);
         Form->show();
+        QApplication::processEvents();
+        // The drawing surface itself is 800 x 170; the window adds its tool bars
+        // and edge around it.
+        Form->resize(QSize(800, 170) + Form->size() - Form->Surface()->size());
         QApplication::processEvents();
         PostMessage(Form.get(), WM_TITLESTART, 0, 0);
         QCoreApplication::sendPostedEvents(Form.get());
