@@ -428,7 +428,16 @@ bool TLyrikeyForm::MusicMode() const {
     return ComboBox2->currentIndex() == 0;
 }
 
+void TLyrikeyForm::DropDeletedTitle() {
+    // The title list deletes a title at once and tells this window only by a posted
+    // message; until that arrives the play must not touch the freed title.
+    if (FTyping->Enable() &&
+        (FIndex < 0 || FIndex >= FWords->Count() || FWords->GetItem(FIndex) != FPlayedItem))
+        FTyping->Start(nullptr);
+}
+
 void TLyrikeyForm::DrawStrip() {
+    DropDeletedTitle();
     // 1. The bitmap follows the surface's size; what was drawn before stays where it
     // was (Windows keeps a bitmap's pixels when it is resized).
     const QSize size = Image1->size().expandedTo(QSize(1, 1));
@@ -520,6 +529,7 @@ void TLyrikeyForm::DrawStrip() {
 }
 
 void TLyrikeyForm::FormKeyDown(quint16 AKey) {
+    DropDeletedTitle();
     // 1. Keys are ignored in the layout mode, with the score button down and
     // without a running play.
     if (LayoutMode() || ToolButton6->isDown() || FTyping->Finished())
@@ -556,9 +566,11 @@ void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
     FIndex = int(AWParam);
     // 3.
     if (AWParam >= 0 && AWParam < FWords->Count()) {
-        FTyping->Start(FWords->GetItem(FIndex));
+        FPlayedItem = FWords->GetItem(FIndex);
+        FTyping->Start(FPlayedItem);
         UpdateScoreForm();
     } else {
+        FPlayedItem = nullptr;
         FTyping->Start(nullptr);
     }
     // 4.

@@ -27,6 +27,7 @@ class TScriptHost;
 class TStripSurface;
 class TTyping;
 class TWords;
+class TWordsItem;
 
 // Draws AText with the painter's font so that its bottom-right corner is at (AX, AY).
 void TextOutRightBottom(QPainter& APainter, int AX, int AY, const QString& AText);
@@ -116,6 +117,8 @@ private:
     // The stretched background for the surface's size, made once per size.
     const QImage& ScaledBackImage(const QSize& ASize);
     void UpdateScoreForm();
+    // Ends the play when its title is no longer in the collection.
+    void DropDeletedTitle();
     bool LayoutMode() const;
     bool MusicMode() const;
     Qt::Edges EdgesAt(const QPoint& APos) const;
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<TWords> FWords;
     std::unique_ptr<TScores> FScore;
     int FIndex = -1;
+    TWordsItem* FPlayedItem = nullptr; // the title the play was started on, borrowed
     std::unique_ptr<TTyping> FTyping;
     std::unique_ptr<TLyrikeyTitleForm> FTitleForm;
     std::unique_ptr<TEffect> FEffect;

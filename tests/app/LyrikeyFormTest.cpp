@@ -186,6 +186,10 @@ TEST_F(LyrikeyFormTest, KeysAreIgnoredWithoutAPlayAndInTheLayoutMode) {
     EXPECT_EQ(Form().Typing()->Score().Success(), 0);
     EXPECT_EQ(Form().Typing()->TypeChar(), QString());
     Form().LayoutButton()->setChecked(false);
+    Form().ScoreButton()->setDown(true);
+    Type("KA");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 0);
+    Form().ScoreButton()->setDown(false);
     Type("KA");
     EXPECT_EQ(Form().Typing()->Score().Success(), 1);
 
@@ -229,6 +233,20 @@ TEST_F(LyrikeyFormTest, AMissingBackgroundIsReportedAndStartUpGoesOn) {
     EXPECT_TRUE(FMessages.front().contains(QStringLiteral("back.png")));
     Type("KA");
     EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+}
+
+TEST_F(LyrikeyFormTest, ADeletedTitleIsNotPlayedOnBeforeTheListSaysSo) {
+    Start(0);
+    Type("K");
+    // The list deletes the title and posts the new count; a tick or a key may come
+    // first.
+    Form().Words()->Delete(0);
+    Form().DrawStrip();
+    EXPECT_TRUE(Form().Typing()->Finished());
+    Type("A");
+    Form().ToolButton2Click();
+    EXPECT_FALSE(Form().Typing()->Enable());
+    EXPECT_EQ(Form().Score()->Count(), 0);
 }
 
 TEST_F(LyrikeyFormTest, PostedTitleUpdateLeavesThePlayAlone) {
