@@ -92,3 +92,21 @@ grep -aq '^MISS=0' score.txt || fail "misses were counted: $(cat score.txt)"
 grep -aq '^X=' lyrikey.ini || fail "the settings were not written"
 [ -f words/e2e.txt ] || fail "the title file is gone"
 echo "e2e: played to the end and stored: $(tr -d '\r' <score.txt | head -n 8 | tr '\n' ' ')"
+
+# A second start ended by SIGTERM still does its closing work: the settings file,
+# removed here, is written again and the stored score stays.
+rm lyrikey.ini
+"$exe" >"$work/log" 2>&1 &
+pid=$!
+find_window '^LyrikeyForm$' >/dev/null || fail "the strip did not show on the second start"
+kill -TERM "$pid"
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "SIGTERM did not end the program"
+wait "$pid" || fail "the program ended with an error after SIGTERM"
+pid=
+[ -f lyrikey.ini ] || fail "SIGTERM: the settings were not written"
+grep -aq '^NAME=e2e.txt' score.txt || fail "SIGTERM: the stored score was lost"
+echo "e2e: SIGTERM saved the settings and kept the score"
