@@ -562,10 +562,14 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
         }
         case TPSOp::DynIndex: {
             const qint64 i = sp[-1].I;
-            TPSDynArray* a = sp[-2].P->A.get();
+            TPSCell* cell = sp[-2].P;
+            TPSDynArray* a = cell->A.get();
             const qint64 n = a ? qint64(a->Cells.size()) / ip[1] : 0;
             if (i < 0 || i >= n)
                 FAIL(excRangeError);
+            // The address holds the array too: a call made before the store that
+            // resizes the array then resizes a copy, and the address stays valid.
+            sp[-2].A = cell->A;
             sp[-2].P = a->Cells.data() + i * ip[1];
             --sp;
             ip += 2;

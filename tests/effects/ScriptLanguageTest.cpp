@@ -90,6 +90,11 @@ const TCase Cases[] = {
      "begin SetLength(a, 3); for i := 0 to High(a) do a[i] := i + 1; b := a; b[0] := 9;\n"
      "SetLength(a, 5); a[4] := a[0] + a[1]; State := Length(a); EnableTime := a[4]; BaseX := b[0]; end.",
      1, {"State=5", "EnableTime=11", "BaseX=9"}},
+    {"ResizeDuringElementStore",
+     "var a: array of Integer; n: Integer;\n"
+     "function Grow: Integer; begin SetLength(a, 1000); Result := 1; end;\n"
+     "begin SetLength(a, 1); a[0] := Grow; n := Length(a); end.",
+     1, {"n=1000"}},
     {"ParameterModes",
      "var a, b, c: Integer;\n"
      "procedure P(v: Integer; var r: Integer; const k: Integer; out o: Integer);\n"
