@@ -89,6 +89,10 @@ QStringList& TPSScript::Script() {
 
 bool TPSScript::Compile() {
     TPSScriptData& d = *FData;
+    // A compile from inside a run (a host routine) or from the compile event would
+    // replace the program under the machine or the registrations in progress.
+    if (d.Running || d.Compiling)
+        return false;
     d.Messages.clear();
     d.Compiled = false;
     d.Program.reset();

@@ -81,6 +81,7 @@ public:
     // Compiles the text. Raises OnCompile first (the host registers its variables and
     // routines there). False on any error; then every Execute runs nothing until a
     // later Compile succeeds. A successful compile sets all script globals to zero.
+    // Refused (false, nothing changes) while a run or a compile is in progress.
     bool Compile();
     bool Compiled() const;
 

@@ -185,3 +185,28 @@ TEST(ScriptLifeCycle, HostRoutineArgumentsFollowTheDeclaration) {
 }
 
 } // namespace
+
+namespace {
+
+TPSScript* Reentered = nullptr;
+bool ReenteredCompile = true;
+
+TPSValue CompileAgain(const TPSValue*, int) {
+    ReenteredCompile = Reentered->Compile();
+    return TPSValue::FromInteger(Reentered->Execute() ? 1 : 0);
+}
+
+} // namespace
+
+TEST(ScriptLifeCycle, HostRoutineCannotRecompileOrRerunTheRunningScript) {
+    TPSScript script;
+    Reentered = &script;
+    script.SetOnCompile([](TPSScript* AScript) {
+        AScript->AddFunction(&CompileAgain, "function Again: Integer;");
+    });
+    script.Script() << "var n: Integer; begin n := n + 1; n := n + Again * 10; end.";
+    ASSERT_TRUE(script.Compile());
+    EXPECT_TRUE(script.Execute());
+    EXPECT_FALSE(ReenteredCompile);
+    EXPECT_EQ(script.GetVariable("n").IntValue, 1);
+}
