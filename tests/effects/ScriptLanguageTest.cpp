@@ -95,6 +95,12 @@ const TCase Cases[] = {
      "function Grow: Integer; begin SetLength(a, 1000); Result := 1; end;\n"
      "begin SetLength(a, 1); a[0] := Grow; n := Length(a); end.",
      1, {"n=1000"}},
+    {"OrdinalForLoops",
+     "type TDir = (dUp, dDown, dLeft, dRight); var c: Char; d: TDir; s: string; n: Integer; b: Boolean;\n"
+     "begin for c := 'a' to 'e' do s := s + c; for d := Low(TDir) to High(TDir) do n := n * 10 + Ord(d);\n"
+     "d := Succ(dUp); b := d = dDown; case b of True: State := 1; False: State := 2; end;\n"
+     "for c := 'c' downto 'a' do s := s + UpperCase(c); end.",
+     1, {"s=abcdeCBA", "n=123", "b=True", "State=1"}},
     {"ParameterModes",
      "var a, b, c: Integer;\n"
      "procedure P(v: Integer; var r: Integer; const k: Integer; out o: Integer);\n"
