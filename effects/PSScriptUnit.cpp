@@ -14,28 +14,29 @@ const TPSTypeRec BaseTypeRecs[] = {
 };
 
 // Whether AName spells the lower-case AKey in any case. The host binds its
-// variables by literal names on every run, so the ASCII path must be quick.
-bool SameName(QAnyStringView AName, const QString& AKey) {
-    return AName.visit([&](auto AView) {
+// variables by literal names on every run, so ASCII names (AAscii, empty when the
+// key is not ASCII) are compared byte by byte.
+bool SameName(QAnyStringView AName, const QByteArray& AAscii, const QString& AKey) {
+    return AName.visit([&](auto AView) -> bool {
         using TView = decltype(AView);
-        if constexpr (std::is_same_v<TView, QStringView>) {
-            return AView.compare(AKey, Qt::CaseInsensitive) == 0;
-        } else {
-            if (AView.size() != AKey.size())
-                return QAnyStringView::compare(AName, AKey, Qt::CaseInsensitive) == 0;
-            const char* p = AView.data();
-            const QChar* k = AKey.constData();
-            for (qsizetype i = 0; i < AView.size(); ++i) {
-                uchar c = uchar(p[i]);
-                if (c >= 0x80)
-                    return QAnyStringView::compare(AName, AKey, Qt::CaseInsensitive) == 0;
-                if (c >= 'A' && c <= 'Z')
-                    c += 32;
-                if (k[i].unicode() != c)
+        if constexpr (!std::is_same_v<TView, QStringView>) {
+            if (!AAscii.isEmpty()) {
+                const qsizetype n = AView.size();
+                if (n != AAscii.size())
                     return false;
+                const char* p = reinterpret_cast<const char*>(AView.data());
+                const char* k = AAscii.constData();
+                for (qsizetype i = 0; i < n; ++i) {
+                    uchar c = uchar(p[i]);
+                    if (uchar(c - 'A') < 26)
+                        c += 32;
+                    if (c != uchar(k[i]))
+                        return false;
+                }
+                return true;
             }
-            return true;
         }
+        return QAnyStringView::compare(AName, AKey, Qt::CaseInsensitive) == 0;
     });
 }
 
@@ -74,6 +75,7 @@ struct TPSScriptData {
     std::vector<TPSCell> Globals;
     TPSMachine Machine;
     size_t BindHint = 0;
+    std::vector<QByteArray> BindKeys; // host variable names in ASCII lower case, or empty
     QString ExecError;
     int ExecRow = 0;
     int ExecCol = 0;
@@ -113,6 +115,13 @@ bool TPSScript::Compile() {
     d.Program = std::move(program);
     d.Globals = d.Program->GlobalInit;
     d.BindHint = 0;
+    d.BindKeys.clear();
+    for (const TPSHostVar& v : d.Program->HostVars) {
+        bool ascii = true;
+        for (QChar c : v.Key)
+            ascii = ascii && c.unicode() < 0x80;
+        d.BindKeys.push_back(ascii ? v.Key.toLatin1() : QByteArray());
+    }
     d.Compiled = true;
     return true;
 }
@@ -154,18 +163,20 @@ bool TPSScript::SetPointerToData(QAnyStringView AName, void* AData, const TPSTyp
     std::deque<TPSHostVar>& vars = d.Program->HostVars;
     const size_t n = vars.size();
     // The host binds in the same order every run: try where the last one left off.
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = (d.BindHint + k) % n;
-        TPSHostVar& v = vars[i];
-        if (!SameName(AName, v.Key))
+    size_t i = d.BindHint;
+    for (size_t k = 0; k < n; ++k, ++i) {
+        if (i >= n)
+            i = 0;
+        if (!SameName(AName, d.BindKeys[i], vars[i].Key))
             continue;
+        TPSHostVar& v = vars[i];
         if (!SameStorage(v.Base, AType->BaseType))
             return false;
         v.Data = AData ? AData
                        : (v.Base == btString ? static_cast<void*>(&v.Own.S)
                                              : static_cast<void*>(&v.Own.I));
         d.Program->HostData[i] = v.Data;
-        d.BindHint = (i + 1) % n;
+        d.BindHint = i + 1 < n ? i + 1 : 0;
         return true;
     }
     return false;
