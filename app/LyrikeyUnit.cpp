@@ -386,6 +386,7 @@ void TLyrikeyForm::ListEffects() {
 }
 
 bool TLyrikeyForm::LoadEffect() {
+    FHaltReported = false;
     const TLoadEffectResult result = FScriptHost->LoadEffect(FConfig->Effect());
     switch (result.Outcome) {
     case TLoadEffectOutcome::Ok:
@@ -526,6 +527,22 @@ void TLyrikeyForm::DrawStrip() {
         }
     }
     Image1->update();
+    ReportHaltedScript();
+}
+
+// An effect script that ran into the step limit was halted by the pool; the player
+// is told once, after the redraw, not in the middle of painting.
+void TLyrikeyForm::ReportHaltedScript() {
+    if (!PSScript1->Halted() || FHaltReported)
+        return;
+    FHaltReported = true;
+    const QString text =
+        QStringLiteral("エフェクト「%1」の実行が終わらないため、エフェクトを止めました。")
+            .arg(FConfig->Effect());
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    QMetaObject::invokeMethod(
+        this, [this, text] { MessageDlg(this, text, TMsgDlgType::mtError, mbOK); },
+        Qt::QueuedConnection);
 }
 
 void TLyrikeyForm::FormKeyDown(quint16 AKey) {

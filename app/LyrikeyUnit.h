@@ -113,6 +113,7 @@ private:
     void ListEffects();
     // False when the effect file could not be read (the title is not started then).
     bool LoadEffect();
+    void ReportHaltedScript();
     void LoadBackImage();
     // The stretched background for the surface's size, made once per size.
     const QImage& ScaledBackImage(const QSize& ASize);
@@ -147,6 +148,7 @@ private:
     QSize FScaledBackSize;
     bool FTopmost = true;
     bool FDestroyed = false;
+    bool FHaltReported = false; // the player was told that the effect script was halted
 
     QWidget* Panel2 = nullptr;
     QWidget* ToolBar1 = nullptr;

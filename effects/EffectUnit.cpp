@@ -10,6 +10,15 @@
 
 namespace {
 
+// Runs the script once for one piece. A run that never ends is cut off by the
+// engine's step limit only after a good fraction of a second, and a full pool runs
+// the script a thousand times a redraw: the first such run halts the script until it
+// is loaded again, so the pieces then stand still instead of freezing the game.
+void RunPiece(TPSScript* AScript) {
+    if (!AScript->Execute() && AScript->StepLimitExceeded())
+        AScript->Halt();
+}
+
 constexpr QRgb OpaqueWhite = 0xFFFFFFFFu;
 
 // Copies the cell of ABase at (ALeft, ATop) onto the whole of APiece, with pure
@@ -92,7 +101,7 @@ void TEffectItem::SetData(int AX, int AY, const QFont& AFont, const QColor& ACol
             vars.Y = y;
             vars.BaseX = FBaseX;
             vars.BaseY = FBaseY;
-            FPSScript->Execute();
+            RunPiece(FPSScript);
             // The start position is the host's: what the script wrote to X and Y is dropped.
             data.EnableTime = vars.EnableTime;
             data.DX = vars.DX;
@@ -126,7 +135,7 @@ void TEffectItem::Step() {
         vars.Y = data.Y;
         vars.DX = data.DX;
         vars.DY = data.DY;
-        FPSScript->Execute();
+        RunPiece(FPSScript);
         // The lifetime was fixed at birth: EnableTime written now is not taken.
         data.X = vars.X;
         data.Y = vars.Y;

@@ -272,6 +272,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
     FFins.clear();
     ErrorText.clear();
     ErrorPos = {};
+    OutOfSteps = false;
 
     if (routines[0].FrameCells + OperandRoom > StackCells) {
         ErrorText = DefaultMessage(excStackOverflow);
@@ -799,6 +800,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
         case TPSOp::Loop:
             if (--steps < 0) {
                 fatal = true;
+                OutOfSteps = true;
                 errClass = excException;
                 errMessage = QStringLiteral("Step limit exceeded: the script ran more than "
                                             "%1 steps")
@@ -811,6 +813,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
             const TPSRoutine& r = routines[ip[1]];
             if (--steps < 0) {
                 fatal = true;
+                OutOfSteps = true;
                 errClass = excException;
                 errMessage = QStringLiteral("Step limit exceeded: the script ran more than "
                                             "%1 steps")

@@ -17,6 +17,8 @@ public:
 
     QString ErrorText;
     TPSPos ErrorPos;
+    // The last run was ended by the step limit (it would not have ended by itself).
+    bool OutOfSteps = false;
 
 private:
     struct TFrame {

@@ -68,6 +68,7 @@ struct TPSScriptData {
     bool Compiling = false;
     bool Compiled = false;
     bool Running = false;
+    bool Halted = false;
     QStringList Messages;
     std::vector<TPSHostVarReg> VarRegs;
     std::vector<TPSHostFuncReg> FuncRegs;
@@ -97,6 +98,7 @@ bool TPSScript::Compile() {
         return false;
     d.Messages.clear();
     d.Compiled = false;
+    d.Halted = false;
     d.Program.reset();
     d.Globals.clear();
     d.VarRegs.clear();
@@ -186,7 +188,7 @@ bool TPSScript::Execute() {
     TPSScriptData& d = *FData;
     d.ExecError.clear();
     d.ExecRow = d.ExecCol = 0;
-    if (!d.Compiled || d.Running)
+    if (!d.Compiled || d.Halted || d.Running)
         return false;
     d.Running = true;
     if (FOnExecute)
@@ -199,6 +201,18 @@ bool TPSScript::Execute() {
         d.ExecCol = d.Machine.ErrorPos.Col;
     }
     return ok;
+}
+
+bool TPSScript::StepLimitExceeded() const {
+    return FData->Machine.OutOfSteps;
+}
+
+void TPSScript::Halt() {
+    FData->Halted = true;
+}
+
+bool TPSScript::Halted() const {
+    return FData->Halted;
 }
 
 QString TPSScript::ExecErrorText() const {

@@ -113,6 +113,13 @@ public:
     QString ExecErrorText() const;
     int ExecErrorRow() const;
     int ExecErrorCol() const;
+    // The last Execute was ended by the step limit.
+    bool StepLimitExceeded() const;
+
+    // Stops the compiled script: every Execute runs nothing (false) until the next
+    // Compile. For a host that will not run a script again once it never ended.
+    void Halt();
+    bool Halted() const;
 
     // The current value of a script global or registered variable; Type btS32 and
     // zero when there is none. For tools and tests.

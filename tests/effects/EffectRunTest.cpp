@@ -130,6 +130,35 @@ TEST_F(EffectRun, AfterAFailedCompileEveryPieceIsDrawnOnceInPlace) {
     EXPECT_EQ(pool.Item(0).Data(5).EnableTime, 0);
 }
 
+// A script that never ends at State 1 is cut off once by the step limit and then
+// halted: the other pieces and later redraws run nothing, the item still counts
+// down, and the next load runs the script again.
+TEST_F(EffectRun, AScriptThatNeverEndsIsHaltedAfterItsFirstRunawayRun) {
+    ASSERT_EQ(Load("begin\n"
+                   "  if State = 0 then begin EnableTime := 2; DX := 1; end\n"
+                   "  else while True do X := X + 1;\n"
+                   "end.\n")
+                  .Outcome,
+              TLoadEffectOutcome::Ok);
+    TEffect pool(&FEngine);
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setPixelSize(32);
+    pool.Add(40, 30, font, Qt::black, QStringLiteral("か"));
+    EXPECT_FALSE(FEngine.Halted());
+    QImage canvas(200, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    pool.Draw(painter);
+    EXPECT_TRUE(FEngine.Halted());
+    EXPECT_EQ(pool.Item(0).Data(0).EnableTime, 1);
+    pool.Draw(painter);
+    pool.Draw(painter);
+    EXPECT_FALSE(pool.Item(0).Enable());
+
+    ASSERT_EQ(Load("begin\n  EnableTime := 0;\nend.\n").Outcome, TLoadEffectOutcome::Ok);
+    EXPECT_FALSE(FEngine.Halted());
+    EXPECT_TRUE(FEngine.Execute());
+}
+
 // Every bundled effect compiles, runs without a run-time error, moves its pieces
 // and frees its items within a bounded number of steps.
 TEST_F(EffectRun, EverySampleEffectRunsAWholeLifetime) {
