@@ -8,6 +8,7 @@
 namespace {
 
 template <class... TVisitors> struct TOverload : TVisitors... { using TVisitors::operator()...; };
+template <class... TVisitors> TOverload(TVisitors...) -> TOverload<TVisitors...>;
 
 } // namespace
 

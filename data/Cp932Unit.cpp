@@ -21,8 +21,9 @@ constexpr const char* HostUtf16 = "UTF-16LE";
 constexpr const char* HostUtf16 = "UTF-16BE";
 #endif
 
-// One conversion descriptor for the length of a call; iconv_open is cheap once
-// the converter module is loaded, and a descriptor is not safe to share.
+// A conversion descriptor per direction and thread, opened on first use:
+// opening one costs about as much as converting a whole title file, and a
+// descriptor must not be shared between threads.
 class TIconv {
 public:
     TIconv(const char* ATo, const char* AFrom) : FHandle(iconv_open(ATo, AFrom)) {}
@@ -35,11 +36,25 @@ public:
     TIconv& operator=(const TIconv&) = delete;
 
     bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
-    iconv_t Handle() const { return FHandle; }
+    // The descriptor in its initial state.
+    iconv_t Reset() const {
+        iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
+        return FHandle;
+    }
 
 private:
     iconv_t FHandle;
 };
+
+const TIconv& Decoder() {
+    thread_local const TIconv decoder(HostUtf16, "CP932");
+    return decoder;
+}
+
+const TIconv& Encoder() {
+    thread_local const TIconv encoder("CP932", HostUtf16);
+    return encoder;
+}
 
 #endif
 
@@ -70,7 +85,7 @@ QString Cp932Decode(QByteArrayView ABytes, bool* AExact) {
     }
     out += written;
 #else
-    TIconv conv(HostUtf16, "CP932");
+    const TIconv& conv = Decoder();
     if (!conv.Valid()) {
         // No converter installed: keep ASCII, mark everything else as lost.
         for (char byte : ABytes) {
@@ -79,12 +94,13 @@ QString Cp932Decode(QByteArrayView ABytes, bool* AExact) {
             exact = exact && value < 0x80;
         }
     } else {
+        const iconv_t handle = conv.Reset();
         char* in = const_cast<char*>(ABytes.data());
         size_t inLeft = static_cast<size_t>(ABytes.size());
         while (inLeft > 0) {
             char* outPtr = reinterpret_cast<char*>(out);
             size_t outLeft = static_cast<size_t>(ABytes.size() - (out - outBegin)) * 2;
-            const size_t rc = iconv(conv.Handle(), &in, &inLeft, &outPtr, &outLeft);
+            const size_t rc = iconv(handle, &in, &inLeft, &outPtr, &outLeft);
             out = reinterpret_cast<char16_t*>(outPtr);
             if (rc != static_cast<size_t>(-1)) {
                 break;
@@ -95,7 +111,7 @@ QString Cp932Decode(QByteArrayView ABytes, bool* AExact) {
             *out++ = ReplacementChar;
             ++in;
             --inLeft;
-            iconv(conv.Handle(), nullptr, nullptr, nullptr, nullptr);
+            iconv(handle, nullptr, nullptr, nullptr, nullptr);
         }
     }
 #endif
@@ -124,7 +140,7 @@ std::optional<QByteArray> Cp932Encode(QStringView AText) {
     }
     result.truncate(written);
 #else
-    TIconv conv("CP932", HostUtf16);
+    const TIconv& conv = Encoder();
     if (!conv.Valid()) {
         return std::nullopt;
     }
@@ -132,7 +148,7 @@ std::optional<QByteArray> Cp932Encode(QStringView AText) {
     size_t inLeft = static_cast<size_t>(AText.size()) * 2;
     char* out = result.data();
     size_t outLeft = static_cast<size_t>(result.size());
-    if (iconv(conv.Handle(), &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+    if (iconv(conv.Reset(), &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
         return std::nullopt;
     }
     result.truncate(out - result.data());

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -47,10 +48,13 @@ TDecodedText DecodeText(QByteArrayView ABytes) {
     case TTextEncoding::Cp932:
         result.Text = Cp932Decode(ABytes, &result.Exact);
         break;
-    case TTextEncoding::Utf8:
-        result.Text = QString::fromUtf8(ABytes);
+    case TTextEncoding::Utf8: {
+        // A second mark is text (U+FEFF), not another mark to skip.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        result.Text = decoder(ABytes);
         result.Exact = result.Text.toUtf8() == ABytes;
         break;
+    }
     case TTextEncoding::Utf16LE:
     case TTextEncoding::Utf16BE:
         result.Text = DecodeUtf16(ABytes, result.Encoding == TTextEncoding::Utf16BE);
@@ -137,6 +141,13 @@ std::optional<QStringList> ReadTextLines(const QString& AFileName, TFileError* A
 }
 
 std::optional<TFileError> WriteFileAtomically(const QString& AFileName, QByteArrayView ABytes) {
+    // Most files are unchanged at close; leaving them alone spares a flush to
+    // disk per file.
+    QFile old(AFileName);
+    if (old.size() == ABytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == ABytes) {
+        return std::nullopt;
+    }
+    old.close();
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly)) {
         return TFileError{AFileName, file.errorString()};

@@ -46,6 +46,7 @@ std::optional<TDecodedText> ReadTextFile(const QString& AFileName, TFileError* A
 std::optional<QStringList> ReadTextLines(const QString& AFileName, TFileError* AError = nullptr);
 
 // Writes into a temporary file beside AFileName and renames it over the old
-// file, so a failure at any point leaves the old file as it was.
+// file, so a failure at any point leaves the old file as it was. A file that
+// already holds exactly ABytes is left alone.
 std::optional<TFileError> WriteFileAtomically(const QString& AFileName, QByteArrayView ABytes);
 std::optional<TFileError> WriteTextLines(const QString& AFileName, const QStringList& ALines);

@@ -62,6 +62,12 @@ TEST(TextFile, DecodesByteOrderMarksLineBreaksAndNul) {
          false},
         {"bad trail byte", B("\x81\x7f"), {"\uFFFD\x7f"}, TTextEncoding::Cp932, false},
         {"lead byte at end", B("a\x82"), {"a\uFFFD"}, TTextEncoding::Cp932, false},
+        {"second mark is text",
+         B("\xEF\xBB\xBF\xEF\xBB\xBF"
+           "a"),
+         {QChar(0xFEFF) + QStringLiteral("a")},
+         TTextEncoding::Utf8,
+         true},
         {"bad utf-8", B("\xEF\xBB\xBF\xFF"), {"\uFFFD"}, TTextEncoding::Utf8, false},
     };
     for (const TDecodeCase& c : cases) {
