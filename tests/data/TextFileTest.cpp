@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -180,6 +181,18 @@ TEST_F(TextFileWrite, ReplacesTheFileWhole) {
     EXPECT_EQ(Contents("a.txt"), B("\x90\x56\r\n"));
     EXPECT_EQ(Entries(), QStringList{"a.txt"});
     EXPECT_EQ(ReadTextLines(Path("a.txt")), QStringList{"新"});
+
+    // The same bytes again leave the file alone (same inode); new bytes replace it.
+    auto inode = [&] {
+        struct stat info {};
+        stat(Path("a.txt").toLocal8Bit().constData(), &info);
+        return info.st_ino;
+    };
+    const auto before = inode();
+    ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"新"}));
+    EXPECT_EQ(inode(), before);
+    ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"旧"}));
+    EXPECT_NE(inode(), before);
 }
 
 TEST_F(TextFileWrite, FailureIsReportedAndLeavesNoTrace) {
