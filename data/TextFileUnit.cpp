@@ -6,6 +6,14 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct TByteOrderMark {
@@ -107,6 +115,42 @@ QByteArray EncodeLines(const QStringList& ALines) {
 }
 
 std::optional<QByteArray> ReadFileBytes(const QString& AFileName, TFileError* AError) {
+#ifdef Q_OS_UNIX
+    // Loading the titles opens thousands of small files at start: one open,
+    // one fstat and the reads, which is half the system calls QFile makes.
+    const int fd = ::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) {
+        QByteArray bytes(S_ISREG(info.st_mode) ? qsizetype(info.st_size) + 1 : 4096,
+                         Qt::Uninitialized);
+        qsizetype size = 0;
+        for (;;) {
+            if (size == bytes.size()) {
+                bytes.resize(bytes.size() * 2);
+            }
+            const ssize_t count = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+            if (count > 0) {
+                size += count;
+            } else if (count == 0) {
+                ::close(fd);
+                bytes.truncate(size);
+                return bytes;
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+    }
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (AError) {
+        *AError = {AFileName, fd >= 0 && S_ISDIR(info.st_mode)
+                                  ? QStringLiteral("Is a directory")
+                                  : QString::fromLocal8Bit(std::strerror(error))};
+    }
+    return std::nullopt;
+#else
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly)) {
         if (AError) {
@@ -122,6 +166,7 @@ std::optional<QByteArray> ReadFileBytes(const QString& AFileName, TFileError* AE
         return std::nullopt;
     }
     return bytes;
+#endif
 }
 
 std::optional<TDecodedText> ReadTextFile(const QString& AFileName, TFileError* AError) {

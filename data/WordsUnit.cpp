@@ -11,6 +11,12 @@
 
 #include <array>
 
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // The keys of a title file, in the order the reader expects them.
@@ -50,6 +56,42 @@ bool IsReservedDeviceName(const QString& AFileName) {
     }
     return stem.size() == 4 && (stem.startsWith(u"COM") || stem.startsWith(u"LPT")) &&
            stem[3] >= u'1' && stem[3] <= u'9';
+}
+
+// The names of the regular files directly inside AFolder, in listing order.
+// Symbolic links could lead out of the folder, and special files (pipes,
+// devices) are no titles.
+QStringList ListRegularFiles(const QString& AFolder) {
+    QStringList names;
+#ifdef Q_OS_UNIX
+    // The directory entries' own types spare a stat per file where the file
+    // system gives them.
+    DIR* dir = ::opendir(QFile::encodeName(AFolder).constData());
+    if (!dir) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISREG(info.st_mode);
+        }
+        if (regular) {
+            names.append(QFile::decodeName(entry->d_name));
+        }
+    }
+    ::closedir(dir);
+#else
+    const QFileInfoList entries =
+        QDir(AFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isFile() && !entry.isSymLink()) {
+            names.append(entry.fileName());
+        }
+    }
+#endif
+    return names;
 }
 
 } // namespace
@@ -233,16 +275,9 @@ TFileErrors TWords::ReadData() {
         errors.append({folder, QStringLiteral("The folder cannot be created")});
     }
     Clear();
-    // Symbolic links could lead out of the folder, and special files (pipes,
-    // devices) are no titles.
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
-    for (const QFileInfo& entry : entries) {
-        if (!entry.isFile() || entry.isSymLink()) {
-            continue;
-        }
+    for (const QString& name : ListRegularFiles(folder)) {
         auto item = std::make_unique<TWordsItem>(FParent);
-        item->SetFileName(entry.fileName());
+        item->SetFileName(name);
         TFileError error;
         if (!item->ReadFile(&error)) {
             errors.append(error);
