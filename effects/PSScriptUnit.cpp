@@ -4,6 +4,7 @@
 #include "effects/PSCompilerUnit.h"
 #include "effects/PSMachineUnit.h"
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -80,6 +81,8 @@ struct TPSScriptData {
     QString ExecError;
     int ExecRow = 0;
     int ExecCol = 0;
+    qint64 AllowanceSet = -1; // as the host last set it
+    qint64 Allowance = -1;    // what is left of it
 };
 
 TPSScript::TPSScript() : FData(std::make_unique<TPSScriptData>()) {}
@@ -96,7 +99,24 @@ bool TPSScript::Compile() {
     // replace the program under the machine or the registrations in progress.
     if (d.Running || d.Compiling)
         return false;
+    // The budgets keep a compile within bounds; should the system still run out of
+    // memory, the compile fails instead of ending the program.
+    try {
+        return CompileText();
+    } catch (const std::bad_alloc&) {
+        d.Compiling = false;
+        d.Program.reset();
+        d.Globals.clear();
+        d.Messages = QStringList{QStringLiteral("[Error] (1:1): Out of memory")};
+        return false;
+    }
+}
+
+bool TPSScript::CompileText() {
+    TPSScriptData& d = *FData;
     d.Messages.clear();
+    d.ExecError.clear();
+    d.ExecRow = d.ExecCol = 0;
     d.Compiled = false;
     d.Halted = false;
     d.Program.reset();
@@ -115,7 +135,8 @@ bool TPSScript::Compile() {
         return false;
     }
     d.Program = std::move(program);
-    d.Globals = d.Program->GlobalInit;
+    d.Globals = std::move(d.Program->GlobalInit);
+    d.Machine.Reset(d.Program->HeldBytes);
     d.BindHint = 0;
     d.BindKeys.clear();
     for (const TPSHostVar& v : d.Program->HostVars) {
@@ -186,21 +207,54 @@ bool TPSScript::SetPointerToData(QAnyStringView AName, void* AData, const TPSTyp
 
 bool TPSScript::Execute() {
     TPSScriptData& d = *FData;
+    // A halted script keeps the error of the run that led to its halt.
+    if (d.Halted || d.Running)
+        return false;
     d.ExecError.clear();
     d.ExecRow = d.ExecCol = 0;
-    if (!d.Compiled || d.Halted || d.Running)
+    if (!d.Compiled)
         return false;
     d.Running = true;
     if (FOnExecute)
         FOnExecute(this);
-    const bool ok = d.Machine.Run(*d.Program, d.Globals.data());
+    const bool byAllowance = d.Allowance >= 0 && d.Allowance < MaxSteps;
+    bool ok = false;
+    try {
+        ok = d.Machine.Run(*d.Program, d.Globals.data(), byAllowance ? d.Allowance : MaxSteps);
+    } catch (const std::bad_alloc&) {
+        // Beyond the script's budget the system itself ran out: the run ends as if
+        // the script had, and is not run again.
+        d.Machine.ErrorText = QStringLiteral("Out of memory");
+        d.Machine.OutOfMemory = true;
+        d.Halted = true;
+    }
     d.Running = false;
+    if (d.Allowance >= 0)
+        d.Allowance = std::max<qint64>(0, d.Allowance - d.Machine.StepsUsed);
     if (!ok) {
         d.ExecError = d.Machine.ErrorText;
         d.ExecRow = d.Machine.ErrorPos.Row;
         d.ExecCol = d.Machine.ErrorPos.Col;
+        if (d.Machine.OutOfSteps && byAllowance) {
+            d.Allowance = 0;
+            d.ExecError = QStringLiteral("Step limit exceeded: the runs together took more "
+                                         "than %1 steps")
+                              .arg(d.AllowanceSet);
+        }
     }
     return ok;
+}
+
+void TPSScript::SetStepAllowance(qint64 ASteps) {
+    FData->AllowanceSet = FData->Allowance = ASteps < 0 ? -1 : ASteps;
+}
+
+qint64 TPSScript::StepAllowance() const {
+    return FData->Allowance;
+}
+
+bool TPSScript::MemoryLimitExceeded() const {
+    return FData->Machine.OutOfMemory;
 }
 
 bool TPSScript::StepLimitExceeded() const {
