@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -192,6 +192,14 @@ struct TForms {
 
 enum TForm { Ours, LuaArgs, LuaGlobals, FormCount };
 
+// The processor time of this thread: the machine is shared, and time spent in
+// other programs must not count for either side.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Times the three forms in turns on their own pools: one pass of 1,024 runs each
 // per iteration. Stepping pools start again from a fresh spawn once their pieces
 // have lived out their lifetime, as the game's do.
@@ -215,15 +223,14 @@ void SideBySide(benchmark::State& AState, bool ASpawn) {
             std::vector<TPiece>& pool = pools[f];
             if (!ASpawn && passes % Lifetime == 0)
                 pool = born[f];
-            const auto start = std::chrono::steady_clock::now();
+            const double start = ThreadSeconds();
             if (ASpawn)
                 for (int i = 0; i < PoolRuns; ++i)
                     Spawn(pool[i], i, runs[f]);
             else
                 for (TPiece& p : pool)
                     Step(p, runs[f]);
-            seconds[f] +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds[f] += ThreadSeconds() - start;
             benchmark::DoNotOptimize(pool.data());
         }
         ++passes;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 struct TCompileCase {
@@ -175,6 +177,39 @@ TEST(ScriptLifeCycle, CompileEventRegistersAnewEachTime) {
     value = 2;
     EXPECT_TRUE(script.Execute());
     EXPECT_EQ(value, 42);
+}
+
+// A host may bind by name before every run: what counts is the name it passes now,
+// in any case and encoding, not the address it was passed from.
+TEST(ScriptLifeCycle, BindingByNameFollowsEveryChange) {
+    TPSScript script;
+    script.SetOnCompile([](TPSScript* AScript) {
+        AScript->AddRegisteredPTRVariable("Value", "Integer");
+        AScript->AddRegisteredPTRVariable("Other", "Integer");
+    });
+    script.Script() << "begin Value := Value + 1; Other := Other + 100; end.";
+    ASSERT_TRUE(script.Compile());
+    const TPSTypeRec* i = script.FindBaseType(btS32);
+    qint32 a = 1, b = 10;
+    char name[8];
+    const auto bind = [&](const char* AName, qint32* AData) {
+        std::strcpy(name, AName); // one buffer, new content each time
+        return script.SetPointerToData(QLatin1StringView(name), AData, i);
+    };
+    ASSERT_TRUE(bind("Value", &a));
+    ASSERT_TRUE(bind("Other", &b));
+    ASSERT_TRUE(script.Execute());
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 110);
+    ASSERT_TRUE(bind("Value", &b));
+    ASSERT_TRUE(script.SetPointerToData(QStringLiteral("OTHER"), &a, i));
+    ASSERT_FALSE(bind("Valu", &a));
+    ASSERT_TRUE(script.Execute());
+    EXPECT_EQ(b, 111);
+    EXPECT_EQ(a, 102);
+    ASSERT_TRUE(script.SetPointerToData(u8"value", &a, i));
+    ASSERT_TRUE(script.Execute());
+    EXPECT_EQ(a, 203);
 }
 
 TEST(ScriptLifeCycle, UnboundHostVariableUsesPrivateStorage) {
