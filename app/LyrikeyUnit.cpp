@@ -1,6 +1,7 @@
 #include "app/LyrikeyUnit.h"
 
 #include "app/KeyCodeUnit.h"
+#include "app/StripUnit.h"
 #include "data/ConfigUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
@@ -121,21 +122,6 @@ void AddSeparator(QWidget* ABar) {
     static_cast<QHBoxLayout*>(ABar->layout())->addSpacing(8);
 }
 
-// The draw position of a text whose cell's top-left corner is at (AX, AY), the way
-// Windows places text.
-void TextOut(QPainter& APainter, int AX, int AY, const QString& AText) {
-    APainter.drawText(AX, AY + QFontMetrics(APainter.font()).ascent(), AText);
-}
-
-int TextWidth(const QFont& AFont, const QString& AText) {
-    return QFontMetrics(AFont).horizontalAdvance(AText);
-}
-
-// The height of a text like Windows measures it: the font's line height.
-int TextHeight(const QFont& AFont) {
-    return QFontMetrics(AFont).height();
-}
-
 // The files that could not be written, as "name: reason" lines.
 void AddFailures(QStringList& AList, const std::optional<TFileError>& AError) {
     if (AError)
@@ -160,11 +146,6 @@ void SetFont(QPainter& APainter, const TFontSpec& ASpec, const QPalette& APalett
 }
 
 } // namespace
-
-void TextOutRightBottom(QPainter& APainter, int AX, int AY, const QString& AText) {
-    const QFontMetrics metrics(APainter.font());
-    TextOut(APainter, AX - metrics.horizontalAdvance(AText), AY - metrics.height(), AText);
-}
 
 #define LYRIKEY_FONT_SPEC(AConfig, AGroup)                                                         \
     TFontSpec {                                                                                    \

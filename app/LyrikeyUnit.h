@@ -29,9 +29,6 @@ class TTyping;
 class TWords;
 class TWordsItem;
 
-// Draws AText with the painter's font so that its bottom-right corner is at (AX, AY).
-void TextOutRightBottom(QPainter& APainter, int AX, int AY, const QString& AText);
-
 class TLyrikeyForm : public QWidget {
     Q_OBJECT
 public:
