@@ -1,7 +1,7 @@
 #include "windows/WordsEditUnit.h"
 
-#include "data/ReadingUnit.h"
 #include "data/WordsUnit.h"
+#include "reading/ReadingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/IconUnit.h"
 #include "windows/MemoUnit.h"
