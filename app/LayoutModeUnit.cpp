@@ -1,6 +1,7 @@
 #include "app/LayoutModeUnit.h"
 
 #include "app/FontMapUnit.h"
+#include "app/MovePanelUnit.h"
 #include "app/StripUnit.h"
 #include "windows/DialogUnit.h"
 
@@ -74,10 +75,11 @@ constexpr int RomajiLabel = 3;  // Label4's index
 } // namespace
 
 TLayoutMode::TLayoutMode(TConfig* AConfig, QWidget* APanel, QWidget* ASurface,
-                         std::function<void()> AOnBackImage)
+                         std::function<void()> AOnBackImage,
+                         std::function<void(QMouseEvent*)> AOnPanelMouse)
     : QObject(APanel), FConfig(AConfig), FPanel(APanel), FSurface(ASurface),
       FOnBackImage(std::move(AOnBackImage)) {
-    BuildTools();
+    BuildTools(std::move(AOnPanelMouse));
     BuildLabels();
 }
 
@@ -87,8 +89,8 @@ QWidget* TLayoutMode::ToolPanel() const {
     return Panel3;
 }
 
-void TLayoutMode::BuildTools() {
-    Panel3 = new QWidget(FPanel);
+void TLayoutMode::BuildTools(std::function<void(QMouseEvent*)> AOnPanelMouse) {
+    Panel3 = new TMovePanel(std::move(AOnPanelMouse), FPanel);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFixedHeight(ToolPanelHeight);
     auto* layout = new QHBoxLayout(Panel3);
@@ -232,6 +234,9 @@ void TLayoutMode::Leave() {
     Panel3->hide();
     for (QLabel* label : FLabels)
         label->hide();
+    // The surface takes the tool panel's room back before the next drawing.
+    if (FPanel->layout())
+        FPanel->layout()->activate();
 }
 
 bool TLayoutMode::eventFilter(QObject* AWatched, QEvent* AEvent) {

@@ -27,9 +27,11 @@ public:
     // Builds the tool panel and the hidden sample labels in APanel, which holds the
     // drawing surface ASurface below the tool panel; the caller puts ToolPanel()
     // into APanel's layout above ASurface. AOnBackImage loads the background
-    // picture that the settings name. AConfig must outlive the mode.
+    // picture that the settings name; AOnPanelMouse gets the mouse on the tool
+    // panel beside its controls. AConfig must outlive the mode.
     TLayoutMode(TConfig* AConfig, QWidget* APanel, QWidget* ASurface,
-                std::function<void()> AOnBackImage);
+                std::function<void()> AOnBackImage,
+                std::function<void(QMouseEvent*)> AOnPanelMouse = {});
     ~TLayoutMode() override;
 
     QWidget* ToolPanel() const;
@@ -57,7 +59,7 @@ private:
     struct TSample;
     static const std::array<TSample, SampleCount>& Samples();
 
-    void BuildTools();
+    void BuildTools(std::function<void(QMouseEvent*)> AOnPanelMouse);
     void BuildLabels();
     // The label's font and colour from the six font settings in ASpec.
     void SetLabelFont(int AIndex, const TFontSpec& ASpec);
