@@ -111,7 +111,7 @@ bool TPSScript::Compile() {
     TPSCompileError error;
     if (!PSCompile(FScript, d.VarRegs, d.FuncRegs, *program, error)) {
         d.Messages
-            << QStringLiteral("[Error] (%1:%2): %3").arg(error.Row).arg(error.Col).arg(error.Text);
+            << QStringLiteral("[エラー] (%1行 %2列): %3").arg(error.Row).arg(error.Col).arg(error.Text);
         return false;
     }
     d.Program = std::move(program);
