@@ -33,11 +33,12 @@
 #include <cstdio>
 
 // The drawing surface (Image1): shows the off-screen image of the strip and hands
-// mouse presses to the window, which moves itself.
+// the mouse's presses, moves and releases to the window, which moves itself.
 class TStripSurface : public QWidget {
 public:
-    TStripSurface(const QImage* AImage, std::function<void()> AOnMouseDown, QWidget* AParent)
-        : QWidget(AParent), FImage(AImage), FOnMouseDown(std::move(AOnMouseDown)) {
+    TStripSurface(const QImage* AImage, std::function<void(QMouseEvent*)> AOnMouse,
+                  QWidget* AParent)
+        : QWidget(AParent), FImage(AImage), FOnMouse(std::move(AOnMouse)) {
         // The whole surface is painted from the image: no background to clear first.
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -49,14 +50,13 @@ protected:
         QPainter painter(this);
         painter.drawImage(0, 0, *FImage);
     }
-    void mousePressEvent(QMouseEvent* AEvent) override {
-        AEvent->accept();
-        FOnMouseDown();
-    }
+    void mousePressEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
+    void mouseMoveEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
+    void mouseReleaseEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
 
 private:
     const QImage* FImage;
-    std::function<void()> FOnMouseDown;
+    std::function<void(QMouseEvent*)> FOnMouse;
 };
 
 namespace {
@@ -78,21 +78,20 @@ protected:
     }
 };
 
-// A panel that hands mouse presses to the window (Panel3, and ToolBar1 between
-// its buttons).
+// A panel that hands the mouse to the window (Panel3, and ToolBar1 between its
+// buttons).
 class TMovePanel : public QWidget {
 public:
-    TMovePanel(std::function<void()> AOnMouseDown, QWidget* AParent)
-        : QWidget(AParent), FOnMouseDown(std::move(AOnMouseDown)) {}
+    TMovePanel(std::function<void(QMouseEvent*)> AOnMouse, QWidget* AParent)
+        : QWidget(AParent), FOnMouse(std::move(AOnMouse)) {}
 
 protected:
-    void mousePressEvent(QMouseEvent* AEvent) override {
-        AEvent->accept();
-        FOnMouseDown();
-    }
+    void mousePressEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
+    void mouseMoveEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
+    void mouseReleaseEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
 
 private:
-    std::function<void()> FOnMouseDown;
+    std::function<void(QMouseEvent*)> FOnMouse;
 };
 
 // A tool bar: a row of 35 x 25 buttons without margins.
@@ -146,11 +145,17 @@ void AddFailures(QStringList& AList, const TFileErrors& AErrors) {
         AddFailures(AList, e);
 }
 
-// One message box (and the same lines on standard error) for a list of files.
+// One message box for a list of files: the first few and how many more, so that
+// the box fits on the screen. Standard error gets the whole list.
 void ReportFiles(const QString& AHeading, const QStringList& AFiles) {
-    const QString text = AHeading + QLatin1Char('\n') + AFiles.join(QLatin1Char('\n'));
-    std::fprintf(stderr, "lyrikey: %s\n", qPrintable(text));
+    constexpr int Shown = 10;
+    const QString all = AHeading + QLatin1Char('\n') + AFiles.join(QLatin1Char('\n'));
+    std::fprintf(stderr, "lyrikey: %s\n", qPrintable(all));
     std::fflush(stderr);
+    QString text = AHeading + QLatin1Char('\n') + AFiles.mid(0, Shown).join(QLatin1Char('\n'));
+    if (AFiles.size() > Shown)
+        text += QStringLiteral("\nほか %1 件（一覧は標準エラー出力にあります）")
+                    .arg(AFiles.size() - Shown);
     MessageDlg(nullptr, text, TMsgDlgType::mtError, mbOK);
 }
 
@@ -237,7 +242,7 @@ void TLyrikeyForm::BuildForm() {
     panel2Layout->setSpacing(0);
     layout->addWidget(Panel2);
 
-    const auto moveWindow = [this] { Image1MouseDown(); };
+    const auto moveWindow = [this](QMouseEvent* AEvent) { StripMouse(AEvent); };
     ToolBar1 = MakeToolBar(new TMovePanel(moveWindow, Panel2));
     ToolButton1 = AddButton(ToolBar1, QStyle::SP_MediaPlay, QStringLiteral("音楽を再生"), this);
     ToolButton2 =
@@ -316,10 +321,10 @@ void TLyrikeyForm::BuildForm() {
     Image1 = new TStripSurface(&FStripImage, moveWindow, Panel1);
     panel1Layout->addWidget(Image1, 1);
 
+    // Started once everything it reaches exists, at the end of FormCreate.
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    Timer1->start();
 
     setFocusProxy(Panel1);
 }
@@ -327,6 +332,10 @@ void TLyrikeyForm::BuildForm() {
 void TLyrikeyForm::FormCreate() {
     FConfig = std::make_unique<TConfig>();
     FWords = std::make_unique<TWords>(this);
+    connect(FWords.get(), &TWords::TitleAboutToBeRemoved, this,
+            [this](int AIndex) { TitleAboutToBeRemoved(AIndex); });
+    connect(FWords.get(), &TWords::TitleChanged, this,
+            [this](int AIndex) { TitleChanged(AIndex); });
     QStringList unread;
     AddFailures(unread, FWords->ReadData());
     FScore = std::make_unique<TScores>();
@@ -346,7 +355,11 @@ void TLyrikeyForm::FormCreate() {
     ListEffects();
     FBackImage = std::make_unique<QImage>();
     LoadBackImage();
+    // The message boxes above run event loops; the timer, the keys and the posted
+    // messages reach the play only from here on.
+    FCreated = true;
     DrawStrip();
+    Timer1->start();
 }
 
 QStringList TLyrikeyForm::FormDestroy() {
@@ -429,16 +442,33 @@ bool TLyrikeyForm::MusicMode() const {
     return ComboBox2->currentIndex() == 0;
 }
 
-void TLyrikeyForm::DropDeletedTitle() {
-    // The title list deletes a title at once and tells this window only by a posted
-    // message; until that arrives the play must not touch the freed title.
-    if (FTyping->Enable() &&
-        (FIndex < 0 || FIndex >= FWords->Count() || FWords->GetItem(FIndex) != FPlayedItem))
+void TLyrikeyForm::EndPlay() {
+    FPlayedItem = nullptr;
+    if (FTyping)
         FTyping->Start(nullptr);
 }
 
+void TLyrikeyForm::TitleAboutToBeRemoved(int AIndex) {
+    // The title list deletes a title at once and posts the new title count later;
+    // the play must not outlive its title meanwhile.
+    if (FPlayedItem && FWords->GetItem(AIndex) == FPlayedItem) {
+        EndPlay();
+        FIndex = -1;
+    } else if (AIndex < FIndex) {
+        --FIndex; // the same title, one place up
+    }
+}
+
+void TLyrikeyForm::TitleChanged(int AIndex) {
+    // The play's lines were replaced under it: its position and score belong to
+    // the old text, so it ends unstored and no title is played.
+    if (FPlayedItem && FWords->GetItem(AIndex) == FPlayedItem)
+        EndPlay();
+}
+
 void TLyrikeyForm::DrawStrip() {
-    DropDeletedTitle();
+    if (!FTyping)
+        return;
     // 1. The bitmap follows the surface's size; what was drawn before stays where it
     // was (Windows keeps a bitmap's pixels when it is resized).
     const QSize size = Image1->size().expandedTo(QSize(1, 1));
@@ -546,7 +576,8 @@ void TLyrikeyForm::ReportHaltedScript() {
 }
 
 void TLyrikeyForm::FormKeyDown(quint16 AKey) {
-    DropDeletedTitle();
+    if (!FCreated || FDestroyed)
+        return;
     // 1. Keys are ignored in the layout mode, with the score button down and
     // without a running play.
     if (LayoutMode() || ToolButton6->isDown() || FTyping->Finished())
@@ -560,9 +591,8 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey) {
         }
     // 3. A play that has just ended in music mode is ranked and stored.
     if (FTyping->Finished() && MusicMode()) {
-        TWordsItem* item = FWords->GetItem(FIndex);
         FTyping->UpdateScore();
-        FScore->RegScore(item->FileName(), FTyping->Score());
+        FScore->RegScore(FPlayedItem->FileName(), FTyping->Score());
         FTitleForm->UpdateList();
         UpdateScoreForm();
     }
@@ -599,6 +629,8 @@ void TLyrikeyForm::WMTitleUpdate() {
 }
 
 void TLyrikeyForm::Timer1Timer() {
+    if (!FCreated || FDestroyed)
+        return;
     DrawStrip();
     FTyping->Update();
 }
@@ -668,12 +700,16 @@ void TLyrikeyForm::SetTopmost(bool AOn) {
 
 bool TLyrikeyForm::event(QEvent* AEvent) {
     const QEvent::Type type = AEvent->type();
+    // A message that arrives while the window is still being built (a box of
+    // FormCreate is open) or after its closing work finds nothing to act on.
     if (type == WM_TITLESTART) {
-        WMTitleStart(static_cast<TWindowMessage*>(AEvent)->WParam());
+        if (FCreated && !FDestroyed)
+            WMTitleStart(static_cast<TWindowMessage*>(AEvent)->WParam());
         return true;
     }
     if (type == WM_TITLEUPDATE) {
-        WMTitleUpdate();
+        if (FCreated && !FDestroyed)
+            WMTitleUpdate();
         return true;
     }
     if (type == QEvent::WindowActivate)
@@ -691,7 +727,7 @@ bool TLyrikeyForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
     QWidget* focus = QApplication::focusWidget();
     const bool firstReceiver =
         widget == focus || (widget->isWindow() && (focus == nullptr || focus->window() != widget));
-    if (firstReceiver && widget->window() == this && !FDestroyed)
+    if (firstReceiver && widget->window() == this)
         if (const quint16 key = VirtualKeyCode(*static_cast<QKeyEvent*>(AEvent)))
             FormKeyDown(key);
     return false; // the key itself goes on to the focused control
@@ -729,16 +765,41 @@ Qt::Edges TLyrikeyForm::EdgesAt(const QPoint& APos) const {
     return edges;
 }
 
-void TLyrikeyForm::mousePressEvent(QMouseEvent* AEvent) {
-    const Qt::Edges edges = EdgesAt(AEvent->position().toPoint());
-    if (edges && windowHandle())
-        windowHandle()->startSystemResize(edges);
-    else
-        Image1MouseDown();
+void TLyrikeyForm::StripMouse(QMouseEvent* AEvent) {
     AEvent->accept();
+    switch (AEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const QPoint pos = mapFromGlobal(AEvent->globalPosition().toPoint());
+        FWindowMove.Press(AEvent->globalPosition().toPoint(), EdgesAt(pos));
+        break;
+    }
+    case QEvent::MouseMove:
+        if (FWindowMove.Move(AEvent->globalPosition().toPoint(), AEvent->buttons())) {
+            if (FWindowMove.Edges() && windowHandle())
+                windowHandle()->startSystemResize(FWindowMove.Edges());
+            else
+                Image1MouseDown();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        FWindowMove.Release();
+        break;
+    default:
+        break;
+    }
+}
+
+void TLyrikeyForm::mousePressEvent(QMouseEvent* AEvent) {
+    StripMouse(AEvent);
+}
+
+void TLyrikeyForm::mouseReleaseEvent(QMouseEvent* AEvent) {
+    StripMouse(AEvent);
 }
 
 void TLyrikeyForm::mouseMoveEvent(QMouseEvent* AEvent) {
+    StripMouse(AEvent);
     const Qt::Edges edges = EdgesAt(AEvent->position().toPoint());
     Qt::CursorShape shape = Qt::ArrowCursor;
     if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/FontMapUnit.h"
+#include "app/WindowMoveUnit.h"
 
 #include <QImage>
 #include <QStringList>
@@ -99,6 +100,7 @@ protected:
     void paintEvent(QPaintEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
 
 private:
     void BuildForm();
@@ -118,8 +120,14 @@ private:
     // The stretched background for the surface's size, made once per size.
     const QImage& ScaledBackImage(const QSize& ASize);
     void UpdateScoreForm();
-    // Ends the play when its title is no longer in the collection.
-    void DropDeletedTitle();
+    // The collection's announcements: a play whose title goes or whose lines
+    // change ends, and no title is played.
+    void TitleAboutToBeRemoved(int AIndex);
+    void TitleChanged(int AIndex);
+    void EndPlay();
+    // Presses, moves and releases on the strip's surface, its tool panels and
+    // edges: a drag moves or resizes the window.
+    void StripMouse(QMouseEvent* AEvent);
     bool LayoutMode() const;
     bool MusicMode() const;
     Qt::Edges EdgesAt(const QPoint& APos) const;
@@ -146,7 +154,9 @@ private:
     QImage FStripImage; // the off-screen bitmap of the drawing surface
     QImage FScaledBack; // FBackImage stretched to FScaledBackSize
     QSize FScaledBackSize;
+    TWindowMove FWindowMove;
     bool FTopmost = true;
+    bool FCreated = false; // FormCreate has made everything the events reach
     bool FDestroyed = false;
     bool FHaltReported = false; // the player was told that the effect script was halted
 

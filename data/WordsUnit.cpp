@@ -1,6 +1,6 @@
 #include "data/WordsUnit.h"
 
-#include "data/ReadingUnit.h"
+#include "reading/ReadingUnit.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -225,6 +225,7 @@ void TWordsItem::AutoInput(TReadingService& AService) {
     if (!AService.Open()) {
         return;
     }
+    const QStringList before = FInput;
     FInput.clear();
     for (const QString& line : std::as_const(FBase)) {
         QString reading;
@@ -232,25 +233,57 @@ void TWordsItem::AutoInput(TReadingService& AService) {
     }
     AService.Close();
     FEdited = true;
+    if (FInput != before) {
+        LinesChanged();
+    }
 }
 
 void TWordsItem::SetWords(const QStringList& ABase, const QStringList& AInput) {
+    const bool changed = FBase != ABase || FInput != AInput;
     FBase.clear();
     FBase += ABase;
     FInput.clear();
     FInput += AInput;
     FEdited = true;
+    if (changed) {
+        LinesChanged();
+    }
+}
+
+void TWordsItem::LinesChanged() {
+    if (!FOwner) {
+        return;
+    }
+    for (int i = 0; i < FOwner->Count(); ++i) {
+        if (FOwner->GetItem(i) == this) {
+            emit FOwner->TitleChanged(i);
+            return;
+        }
+    }
+}
+
+TWordsItem* TWords::Append(std::unique_ptr<TWordsItem> AItem) {
+    AItem->FOwner = this;
+    FItem.push_back(std::move(AItem));
+    return FItem.back().get();
+}
+
+void TWords::Clear() {
+    for (int i = Count() - 1; i >= 0; --i) {
+        emit TitleAboutToBeRemoved(i);
+    }
+    FItem.clear();
 }
 
 TWordsItem* TWords::Add(const QString& ATitle) {
     auto item = std::make_unique<TWordsItem>(FParent);
     item->SetFileName(ATitle + QStringLiteral(".txt"));
     item->SetTitle(ATitle);
-    FItem.push_back(std::move(item));
-    return FItem.back().get();
+    return Append(std::move(item));
 }
 
 void TWords::Delete(int AIndex) {
+    emit TitleAboutToBeRemoved(AIndex);
     const TWordsItem& item = *FItem[AIndex];
     if (IsFileNameAllowed(item.FileName())) {
         QFile::remove(item.FilePath());
@@ -282,7 +315,7 @@ TFileErrors TWords::ReadData() {
         if (!item->ReadFile(&error)) {
             errors.append(error);
         }
-        FItem.push_back(std::move(item));
+        Append(std::move(item));
     }
     return errors;
 }

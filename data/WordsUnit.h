@@ -14,6 +14,7 @@
 #include <vector>
 
 class TReadingService;
+class TWords;
 
 // The folder of the title files, relative to the current directory.
 inline constexpr const char* WordsFolder = "words";
@@ -80,7 +81,12 @@ public:
     void SetWords(const QStringList& ABase, const QStringList& AInput);
 
 private:
-    QObject* FParent; // the main window, borrowed
+    friend class TWords;
+    // Tells the collection that holds this title that its lines were replaced.
+    void LinesChanged();
+
+    QObject* FParent;         // the main window, borrowed
+    TWords* FOwner = nullptr; // the collection that holds this title, if any
     QString FFileName;
     QString FTitle;
     QString FGenre1;
@@ -93,15 +99,17 @@ private:
 };
 
 // All titles, in load or insertion order. Reads, writes and deletes only
-// files directly inside "words".
-class TWords {
+// files directly inside "words". Announces a title that is about to go and a
+// title whose lines were replaced, so that whoever plays it can let it go.
+class TWords : public QObject {
+    Q_OBJECT
 public:
     explicit TWords(QObject* AParent = nullptr) : FParent(AParent) {}
 
     int Count() const { return static_cast<int>(FItem.size()); }
     TWordsItem* GetItem(int AIndex) const { return FItem[AIndex].get(); }
 
-    void Clear() { FItem.clear(); }
+    void Clear();
     // A new title with FileName ATitle + ".txt"; no file is written yet.
     TWordsItem* Add(const QString& ATitle);
     // Deletes the title's file at once (a missing file is fine) and the title.
@@ -121,7 +129,17 @@ public:
     // on Linux alike.
     static bool IsFileNameAllowed(const QString& AFileName);
 
+signals:
+    // Title AIndex is still there and is freed when the signal returns.
+    void TitleAboutToBeRemoved(int AIndex);
+    // The lyrics or reading lines of title AIndex were replaced (an edit, filled
+    // readings); a play on the old lines no longer matches them.
+    void TitleChanged(int AIndex);
+
 private:
+    // Appends an item this collection owns.
+    TWordsItem* Append(std::unique_ptr<TWordsItem> AItem);
+
     QObject* FParent; // the main window, borrowed
     std::vector<std::unique_ptr<TWordsItem>> FItem;
 };

@@ -287,6 +287,23 @@ TEST_F(LyrikeyFormTest, ClosingSavesEverythingOnce) {
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
 }
 
+TEST_F(LyrikeyFormTest, AHundredUnsavedFilesShowTheFirstTenAndACount) {
+    for (int i = 0; i < 100; ++i)
+        Form().Words()->Add(QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')));
+    // The folder is gone and a file stands in its place: no title can be written.
+    QDir(QStringLiteral("words")).removeRecursively();
+    WriteFile(QStringLiteral("words"), "");
+    const QStringList failed = Form().FormDestroy();
+    ASSERT_GE(failed.size(), 100);
+    ASSERT_EQ(FMessages.size(), 1);
+    const QString& text = FMessages.front();
+    EXPECT_TRUE(text.contains(failed[9])) << text.toStdString();
+    EXPECT_FALSE(text.contains(failed[10])) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ほか %1 件").arg(failed.size() - 10)))
+        << text.toStdString();
+    EXPECT_LE(text.count(QLatin1Char('\n')), 12);
+}
+
 TEST_F(LyrikeyFormTest, FilesThatCannotBeWrittenAreListedInOneBox) {
     Start(0);
     Type("KAKIAI");
@@ -298,6 +315,119 @@ TEST_F(LyrikeyFormTest, FilesThatCannotBeWrittenAreListedInOneBox) {
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_TRUE(FMessages.front().contains(QStringLiteral("score.txt")));
     EXPECT_TRUE(QFile::exists(QStringLiteral("lyrikey.ini")));
+}
+
+// A real message box runs an event loop: timers fire and posted messages arrive
+// while it is open.
+class StartUpTest : public LyrikeyFormTest {
+protected:
+    void AnswerAfterEvents() {
+        FResponder.reset();
+        FResponder = std::make_unique<TDialogResponder>([this](const TMessageRequest& ARequest) {
+            FMessages << ARequest.Text;
+            QTest::qWait(350);
+            return int(mbOK);
+        });
+    }
+};
+
+TEST_F(StartUpTest, AScoreFileThatCannotBeReadIsReportedAndTheGameStarts) {
+    QDir().mkdir(QStringLiteral("score.txt"));
+    AnswerAfterEvents();
+    Start(0);
+    ASSERT_FALSE(FMessages.isEmpty());
+    EXPECT_TRUE(FMessages.front().contains(QStringLiteral("score.txt")))
+        << FMessages.front().toStdString();
+    Type("KA");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+}
+
+TEST_F(StartUpTest, AWordsFolderThatIsAFileIsReportedAndTheGameStarts) {
+    QDir(QStringLiteral("words")).removeRecursively();
+    WriteFile(QStringLiteral("words"), "not a folder");
+    AnswerAfterEvents();
+    Start(0); // no title
+    ASSERT_FALSE(FMessages.isEmpty());
+    EXPECT_TRUE(FMessages.front().contains(QStringLiteral("words")))
+        << FMessages.front().toStdString();
+    EXPECT_EQ(Form().Words()->Count(), 0);
+    EXPECT_FALSE(Form().Typing()->Enable());
+}
+
+TEST_F(StartUpTest, MessagesPostedWhileTheWindowIsBuiltFindItWhole) {
+    // The background's box opens after the title list has shown; a start and a
+    // refresh posted meanwhile must not reach a window that is not finished.
+    QFile::remove(QStringLiteral("back.png"));
+    FResponder.reset();
+    FResponder = std::make_unique<TDialogResponder>([this](const TMessageRequest& ARequest) {
+        FMessages << ARequest.Text;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TLyrikeyForm*>(w)) {
+                PostMessage(form, WM_TITLESTART, 0, 0);
+                PostMessage(form, WM_TITLEUPDATE, 0, 0);
+            }
+        QTest::qWait(350);
+        return int(mbOK);
+    });
+    Form();
+    ASSERT_EQ(FMessages.size(), 1);
+    Start(0);
+    Type("KA");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+}
+
+// A title edited or deleted in the title list while it is played, or just after.
+class EditedTitleTest : public LyrikeyFormTest {};
+
+TEST_F(EditedTitleTest, AFinishedPlayDoesNotComeBackOnAnAddedLine) {
+    Start(0);
+    Type("KAKIAI");
+    ASSERT_TRUE(Form().Typing()->Finished());
+    const TScoreItem stored = *Form().Score()->GetItem(0);
+    // The lyrics editor saves the title with one more line.
+    TWordsItem* title = Form().Words()->GetItem(0);
+    title->SetWords(QStringList(title->Base()) << QStringLiteral("歌三"),
+                    QStringList(title->Input()) << QStringLiteral("うた"));
+    EXPECT_FALSE(Form().Typing()->Enable());
+    Type("UTA");
+    Form().ToolButton2Click();
+    Type("KAKIAI");
+    ASSERT_EQ(Form().Score()->Count(), 1);
+    EXPECT_EQ(Form().Score()->GetItem(0)->CharCnt(), stored.CharCnt());
+    EXPECT_EQ(Form().Score()->GetItem(0)->Score(), stored.Score());
+    // Started again, the title plays its new lines.
+    Start(0);
+    Type("KAKIAIUTA");
+    EXPECT_TRUE(Form().Typing()->Finished());
+    EXPECT_EQ(Form().Score()->GetItem(0)->Success(), 6);
+}
+
+TEST_F(EditedTitleTest, APlayWhoseLineWasShortenedUnderItStoresNothing) {
+    Start(0);
+    Type("KAK");
+    // The current reading line now ends before the typing position.
+    TWordsItem* title = Form().Words()->GetItem(0);
+    title->SetWords(title->Base(), {QStringLiteral("か"), QStringLiteral("あい")});
+    EXPECT_FALSE(Form().Typing()->Enable());
+    Type("I\nAI");
+    EXPECT_EQ(Form().Score()->Count(), 0);
+    EXPECT_EQ(Form().Index(), 0); // the title is still there for the score window
+}
+
+TEST_F(EditedTitleTest, AnotherTitleDeletedMeanwhileLeavesThePlayOnItsOwnTitle) {
+    WriteFile(QStringLiteral("words/u.txt"),
+              "TITLE=u\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\nあ\r\n"
+              "INPUT_WORDS=\r\nあ\r\n");
+    Form();
+    const int played = Form().Words()->Search(QStringLiteral("u"));
+    const int other = 1 - played;
+    Start(played);
+    Form().Words()->Delete(other); // the posted title count has not arrived yet
+    Type("A");
+    ASSERT_TRUE(Form().Typing()->Finished());
+    ASSERT_EQ(Form().Score()->Count(), 1);
+    EXPECT_EQ(Form().Score()->GetItem(0)->Name(), QStringLiteral("u.txt"));
+    EXPECT_EQ(Form().Index(), 0);
 }
 
 // The strip's drawing, checked on its pixels.

@@ -1,5 +1,5 @@
-#include "data/ReadingUnit.h"
 #include "data/WordsUnit.h"
+#include "reading/ReadingUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -298,6 +298,35 @@ TEST_F(WordsFolder, ExecResolvesAgainstTheCurrentDirectory) {
     item.SetExecData("/abs/x.mp3");
     EXPECT_EQ(item.ExecUrl(), QUrl::fromLocalFile("/abs/x.mp3"));
     item.Exec(); // no GUI application here: nothing happens
+}
+
+// Whoever plays a title learns that it goes or that its lines change, while the
+// title is still there to compare with.
+TEST(Words, AnnouncesRemovedAndChangedTitles) {
+    TWords words;
+    TWordsItem* a = words.Add("a");
+    TWordsItem* b = words.Add("b");
+    b->SetWords({"x"}, {"y"});
+    QStringList log;
+    QObject::connect(&words, &TWords::TitleAboutToBeRemoved, [&](int AIndex) {
+        log << QStringLiteral("remove %1 %2").arg(AIndex).arg(words.GetItem(AIndex)->Title());
+    });
+    QObject::connect(&words, &TWords::TitleChanged,
+                     [&](int AIndex) { log << QStringLiteral("change %1").arg(AIndex); });
+
+    b->SetWords({"x"}, {"y"}); // the same lines: nothing changed
+    b->SetTitle("B");
+    EXPECT_TRUE(log.isEmpty()) << log.join('|').toStdString();
+    b->SetWords({"x", "z"}, {"y"});
+    TFakeReading service;
+    b->AutoInput(service);
+    b->AutoInput(service); // the same readings again
+    a->SetWords({}, {"q"});
+    words.Delete(0);
+    b->SetWords({}, {});
+    words.Clear();
+    EXPECT_EQ(log, (QStringList{"change 1", "change 1", "change 0", "remove 0 a", "change 0",
+                                "remove 0 B"}));
 }
 
 } // namespace
