@@ -2,6 +2,7 @@
 
 #include "app/KeyCodeUnit.h"
 #include "data/ConfigUnit.h"
+#include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
 #include "data/WordsUnit.h"
@@ -340,6 +341,7 @@ void TLyrikeyForm::FormCreate() {
     AddFailures(unread, FWords->ReadData());
     FScore = std::make_unique<TScores>();
     AddFailures(unread, FScore->LoadFile());
+    FHistory = std::make_unique<THistory>();
     if (!unread.isEmpty())
         ReportFiles(QStringLiteral("次のファイルを読み込めませんでした:"), unread);
     FIndex = -1;
@@ -383,6 +385,7 @@ QStringList TLyrikeyForm::FormDestroy() {
     QStringList failed;
     AddFailures(failed, FScore->SaveFile());
     FScore.reset();
+    AddFailures(failed, FHistory->WriteError());
     AddFailures(failed, FWords->WriteData());
     FWords.reset();
     AddFailures(failed, FConfig->Write());
@@ -593,6 +596,9 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey) {
     if (FTyping->Finished() && MusicMode()) {
         FTyping->UpdateScore();
         FScore->RegScore(FPlayedItem->FileName(), FTyping->Score());
+        // Every scored play also goes into the history; a failure waits for the close.
+        FHistory->Append(THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
+                                          FPlayedItem->Title(), FTyping->Score()));
         FTitleForm->UpdateList();
         UpdateScoreForm();
     }
