@@ -1,6 +1,6 @@
 #include "data/WordsUnit.h"
 
-#include "data/ReadingUnit.h"
+#include "reading/ReadingUnit.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

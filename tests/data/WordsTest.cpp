@@ -1,5 +1,5 @@
-#include "data/ReadingUnit.h"
 #include "data/WordsUnit.h"
+#include "reading/ReadingUnit.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // missing dictionary makes Open fail instead of the program.
 #pragma once
 
-#include "data/ReadingUnit.h"
+#include "reading/ReadingUnit.h"
 
 #include <QHash>
 
@@ -25,8 +25,10 @@ class TMecabReadingService final : public TReadingService {
 public:
     // ASystemDicDir: the compiled IPADIC folder (with dicrc); AUserDic: a compiled
     // user dictionary file, or empty. A user dictionary that cannot be loaded is left
-    // out; a system dictionary that cannot be loaded makes Open fail.
-    TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic);
+    // out; a system dictionary that cannot be loaded makes Open fail. ASongRules: read
+    // by the song rules (dates, old readings, greetings, ...), or as MeCab reads prose.
+    TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic,
+                         bool ASongRules = true);
     ~TMecabReadingService() override;
 
     bool Open() override;
@@ -50,6 +52,7 @@ private:
 
     QString FSystemDicDir;
     QString FUserDic;
+    bool FSongRules;
     bool FUserDicLoaded = false;
     std::unique_ptr<MeCab::Model> FModel;
     std::unique_ptr<MeCab::Tagger> FTagger;

@@ -1,6 +1,6 @@
-#include "data/MecabReadingUnit.h"
+#include "reading/MecabReadingUnit.h"
 
-#include "data/KanaUnit.h"
+#include "reading/KanaUnit.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -218,8 +218,9 @@ QString LyricsDicPath() {
     return FindBesideProgram(QStringLiteral("lyrics.dic"), QStringLiteral(LYRIKEY_LYRICS_DIC));
 }
 
-TMecabReadingService::TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic)
-    : FSystemDicDir(ASystemDicDir), FUserDic(AUserDic) {}
+TMecabReadingService::TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic,
+                                           bool ASongRules)
+    : FSystemDicDir(ASystemDicDir), FUserDic(AUserDic), FSongRules(ASongRules) {}
 
 TMecabReadingService::~TMecabReadingService() {
     Close();
@@ -360,7 +361,8 @@ bool TMecabReadingService::ReadRun(const QString& AText, const QByteArray& AUtf8
         } else if (Reading = DictionaryReading(Node); !Reading.isEmpty()) {
             if (AState.PrevWasNumeral && IsCounter(Node, Surface))
                 JoinNumeralAndCounter(AResult, Reading);
-            ReadBeforeNoun(Node, Surface, Reading);
+            if (FSongRules)
+                ReadBeforeNoun(Node, Surface, Reading);
             // A one-character word keeps its reading for a 々 that follows it.
             AState.PrevCharReading = Chars.size() == 1 ? Reading : QString();
             AState.PrevChar = Chars.back();
