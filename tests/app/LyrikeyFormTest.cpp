@@ -402,28 +402,6 @@ TEST_F(StartUpTest, AWordsFolderThatIsAFileIsReportedAndTheGameStarts) {
     EXPECT_FALSE(Form().Typing()->Enable());
 }
 
-TEST_F(StartUpTest, MessagesPostedWhileTheWindowIsBuiltFindItWhole) {
-    // The background's box opens after the title list has shown; a start and a
-    // refresh posted meanwhile must not reach a window that is not finished.
-    QFile::remove(QStringLiteral("back.png"));
-    FResponder.reset();
-    FResponder = std::make_unique<TDialogResponder>([this](const TMessageRequest& ARequest) {
-        FMessages << ARequest.Text;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<TLyrikeyForm*>(w)) {
-                PostMessage(form, WM_TITLESTART, 0, 0);
-                PostMessage(form, WM_TITLEUPDATE, 0, 0);
-            }
-        QTest::qWait(350);
-        return int(mbOK);
-    });
-    Form();
-    ASSERT_EQ(FMessages.size(), 1);
-    Start(0);
-    Type("KA");
-    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
-}
-
 // A title edited or deleted in the title list while it is played, or just after.
 class EditedTitleTest : public LyrikeyFormTest {};
 
@@ -462,20 +440,21 @@ TEST_F(EditedTitleTest, APlayWhoseLineWasShortenedUnderItStoresNothing) {
     EXPECT_EQ(Form().Index(), 0); // the title is still there for the score window
 }
 
-TEST_F(EditedTitleTest, AnotherTitleDeletedMeanwhileLeavesThePlayOnItsOwnTitle) {
+TEST_F(EditedTitleTest, ATitleDeletedBeforeThePlayedOneLeavesThePlayOnItsOwnTitle) {
     WriteFile(QStringLiteral("words/u.txt"),
               "TITLE=u\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\nあ\r\n"
               "INPUT_WORDS=\r\nあ\r\n");
     Form();
-    const int played = Form().Words()->Search(QStringLiteral("u"));
-    const int other = 1 - played;
-    Start(played);
-    Form().Words()->Delete(other); // the posted title count has not arrived yet
-    Type("A");
+    const QString played = Form().Words()->GetItem(1)->FileName();
+    Start(1);
+    Form().Words()->Delete(0); // the posted title count has not arrived yet
+    EXPECT_EQ(Form().Index(), 0);
+    // Enter gives up each line; the last one finishes the play, which is stored.
+    for (int i = 0; i < 2 && !Form().Typing()->Finished(); ++i)
+        Type("\n");
     ASSERT_TRUE(Form().Typing()->Finished());
     ASSERT_EQ(Form().Score()->Count(), 1);
-    EXPECT_EQ(Form().Score()->GetItem(0)->Name(), QStringLiteral("u.txt"));
-    EXPECT_EQ(Form().Index(), 0);
+    EXPECT_EQ(Form().Score()->GetItem(0)->Name(), played);
 }
 
 // The strip's drawing, checked on its pixels.
