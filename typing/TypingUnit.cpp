@@ -1,6 +1,6 @@
 #include "typing/TypingUnit.h"
 
-#include "data/WordsUnit.h"
+#include "typing/PlayTitleUnit.h"
 #include "typing/TypeAnaUnit.h"
 
 namespace {
@@ -34,7 +34,7 @@ TTyping::TTyping(TTickSource ATick) : FScore(std::make_unique<TScoreItem>(ATick)
 
 TTyping::~TTyping() = default;
 
-void TTyping::Start(TWordsItem* AWords) {
+void TTyping::Start(TPlayTitle* AWords) {
     FWords = AWords;
     Restart();
 }
