@@ -120,7 +120,9 @@ bool TTyping::Typing(quint16 AChar) {
     }
 
     const QChar target = line[FInputPos];
-    const int result = entry.Func(AChar, line.mid(FInputPos + 1), FTypeChar);
+    // A view of the rest: the rule reads only its first character, and a copy
+    // would make each key cost the length of the line.
+    const int result = entry.Func(AChar, QStringView(line).sliced(FInputPos + 1), FTypeChar);
     int skip = 0;
     if (result == TypeAnaComplete) {
         FFinishChar = target;
