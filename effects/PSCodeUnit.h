@@ -221,7 +221,6 @@ struct TPSHostVar {
     QString Key;  // lower case
     const TPSType* Type = nullptr;
     TPSBaseType Base = btS32; // the storage kind the binding must have
-    void* Data = nullptr;     // bound storage, or Own
     TPSCell Own;              // used until the host binds storage
 };
 
@@ -248,7 +247,7 @@ struct TPSProgram {
     std::vector<TPSRoutine> Routines;       // routine 0 is the main block
     std::vector<TPSHostFunc> HostFuncs;
     std::deque<TPSHostVar> HostVars; // stable addresses
-    std::vector<void*> HostData;     // HostVars[i].Data, for the machine
+    std::vector<void*> HostData;     // the storage bound to HostVars[i], or its Own
     std::vector<TPSGlobal> Globals;
     int GlobalCells = 0;
     std::vector<TPSCell> GlobalInit; // initial values: zero, or initialised variables

@@ -803,9 +803,8 @@ bool TCompiler::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
                   : type->Type->Kind == TPSKind::Char   ? btChar
                   : type->Type->Kind == TPSKind::String ? btString
                                                         : type->Type->Base;
-        hv.Data =
-            hv.Base == btString ? static_cast<void*>(&hv.Own.S) : static_cast<void*>(&hv.Own.I);
-        P.HostData.push_back(hv.Data);
+        P.HostData.push_back(hv.Base == btString ? static_cast<void*>(&hv.Own.S)
+                                                 : static_cast<void*>(&hv.Own.I));
         TSym s;
         s.Kind = TSymKind::Var;
         s.Type = hv.Type;

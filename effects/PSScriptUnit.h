@@ -33,6 +33,11 @@ struct TPSTypeRec {
     TPSBaseType BaseType;
 };
 
+inline constexpr TPSTypeRec PSBaseTypeRecs[] = {
+    {btU8},     {btS8},     {btU16},      {btS16},     {btU32},  {btS32},    {btS64},
+    {btSingle}, {btDouble}, {btExtended}, {btBoolean}, {btChar}, {btString},
+};
+
 // A value passed to or returned from a host routine. Type says which member counts:
 // IntValue for the integer kinds, Boolean and Char (its code), FloatValue for the
 // real kinds, StrValue for string.
@@ -113,7 +118,9 @@ public:
     // writes *AData (whose kind is AType) for the coming runs. False when the name is
     // not registered or the kind does not match its type; an unbound variable uses a
     // private cell of the engine instead.
-    const TPSTypeRec* FindBaseType(TPSBaseType ABaseType) const;
+    const TPSTypeRec* FindBaseType(TPSBaseType ABaseType) const {
+        return &PSBaseTypeRecs[ABaseType];
+    }
     bool SetPointerToData(QAnyStringView AName, void* AData, const TPSTypeRec* AType);
 
     // Raises OnExecute, then runs the main block once. False on a run-time error (the
