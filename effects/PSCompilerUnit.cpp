@@ -272,19 +272,51 @@ private:
     }
 
     // ---- emission ----
+    // The operand cells that the code emitted so far leaves on the stack, and the
+    // most it needs at any point of the routine being compiled: the machine gives
+    // each routine exactly that much room above its frame.
+    int FStackNow = 0;
+    int FStackPeak = 0;
+    void StartRoutine() { FStackNow = FStackPeak = 0; }
+    void Effect(int APops, int APushes) {
+        FStackNow += APushes - APops;
+        FStackPeak = std::max(FStackPeak, FStackNow);
+    }
+    // A place in the code to come back to, dropping what was emitted after it.
+    struct TMark {
+        int At;
+        int Stack;
+    };
+    TMark Mark() const { return {Here(), FStackNow}; }
+    void Rewind(const TMark& AMark) {
+        P.Code.resize(AMark.At);
+        P.Lines.resize(AMark.At);
+        FStackNow = AMark.Stack;
+    }
     int Here() const { return int(P.Code.size()); }
     void Word(qint32 AWord) {
         P.Code.push_back(AWord);
         P.Lines.push_back(FPos);
     }
-    void Emit(TPSOp AOp) { Word(qint32(AOp)); }
-    void Emit(TPSOp AOp, qint32 A) {
+    // Emits an instruction; its stack effect comes from the opcode table, or, for
+    // one whose operands decide it, from the caller through Effect.
+    void Emit(TPSOp AOp) {
         Word(qint32(AOp));
+        const TPSOpInfo& info = PSOpInfo[int(AOp)];
+        if (info.Pops != PSVar)
+            Effect(info.Pops, info.Pushes);
+    }
+    void Emit(TPSOp AOp, qint32 A) {
+        Emit(AOp);
         Word(A);
     }
     void Emit(TPSOp AOp, qint32 A, qint32 B) {
         Emit(AOp, A);
         Word(B);
+    }
+    void Emit(TPSOp AOp, qint32 A, qint32 B, qint32 C) {
+        Emit(AOp, A, B);
+        Word(C);
     }
     // Emits a jump with an open target; returns where to patch it.
     int EmitJump(TPSOp AOp) {
@@ -925,12 +957,14 @@ void TCompiler::ParseProgram() {
         return;
     }
     P.Routines[0].Entry = Here();
+    StartRoutine();
     ParseBlock();
     MarkPos();
     for (int at : FExits)
         PatchHere(at);
     Emit(TPSOp::Halt);
     P.Routines[0].FrameCells = FNextSlot;
+    P.Routines[0].MaxStack = FStackPeak;
     SetCost(P.Routines[0]);
     if (!FFailed && !Check(TPSTok::Dot))
         Error(QStringLiteral("'.' expected but %1 found").arg(Describe(Cur())));
@@ -972,11 +1006,10 @@ void TCompiler::ParseDeclarations() {
 
 TExpr TCompiler::ParseConstExpr() {
     const TPSToken& at = Cur();
-    const int mark = Here();
+    const TMark mark = Mark();
     TExpr e = ParseExpr();
     if (!FFailed && !e.IsConst) {
-        P.Code.resize(mark);
-        P.Lines.resize(mark);
+        Rewind(mark);
         ErrorAt(at, QStringLiteral("Constant expression expected"));
     }
     return e;
@@ -1302,12 +1335,14 @@ void TCompiler::ParseRoutine() {
         return;
     }
     P.Routines[index].Entry = Here();
+    StartRoutine();
     ParseBlock();
     MarkPos();
     for (int at : FExits)
         PatchHere(at);
     Emit(TPSOp::Ret, index);
     P.Routines[index].FrameCells = FNextSlot;
+    P.Routines[index].MaxStack = FStackPeak;
     SetCost(P.Routines[index]);
     Expect(TPSTok::Semicolon);
     FInRoutine = false;
@@ -1902,6 +1937,8 @@ void TCompiler::InsertConst(int AAt, const TExpr& AExpr) {
     std::rotate(P.Code.begin() + AAt, P.Code.begin() + before, P.Code.end());
     std::rotate(P.Lines.begin() + AAt, P.Lines.begin() + before, P.Lines.end());
     Q_UNUSED(n);
+    // The constant now lies under everything the moved code pushes.
+    ++FStackPeak;
 }
 
 // Converts a value to ATarget where the language converts implicitly.
@@ -2490,7 +2527,7 @@ bool TCompiler::ParseDesignator(const TSym& ASym, const TPSToken& AName, TLVal& 
                 const TPSToken& at = Cur();
                 if (t->Kind == TPSKind::Array) {
                     const bool direct = AOut.Mode == TLVal::Local || AOut.Mode == TLVal::Global;
-                    const int mark = Here();
+                    const TMark mark = Mark();
                     const TLVal saved = AOut;
                     ToAddr(AOut);
                     TExpr idx = ParseExpr();
@@ -2501,8 +2538,7 @@ bool TCompiler::ParseDesignator(const TSym& ASym, const TPSToken& AName, TLVal& 
                         return false;
                     }
                     if (idx.IsConst && direct) {
-                        P.Code.resize(mark);
-                        P.Lines.resize(mark);
+                        Rewind(mark);
                         AOut = saved;
                         if (idx.Value.I < t->Low || idx.Value.I > t->High) {
                             ErrorAt(at, QStringLiteral("Constant expression violates subrange "
@@ -2513,10 +2549,7 @@ bool TCompiler::ParseDesignator(const TSym& ASym, const TPSToken& AName, TLVal& 
                     } else {
                         Materialize(idx);
                         MarkPos(br);
-                        Emit(TPSOp::Index, 0, 0);
-                        P.Code[Here() - 2] = qint32(t->Low);
-                        P.Code[Here() - 1] = qint32(t->High);
-                        Word(t->Elem->Size);
+                        Emit(TPSOp::Index, qint32(t->Low), qint32(t->High), t->Elem->Size);
                     }
                     AOut.Type = t->Elem;
                 } else if (t->Kind == TPSKind::DynArray) {
@@ -2576,6 +2609,7 @@ void TCompiler::EmitLoad(const TLVal& AVal) {
         TLVal v = AVal;
         ToAddr(v);
         Emit(TPSOp::LoadBlk, t->Size);
+        Effect(1, t->Size);
         return;
     }
     const bool x = t->IsManaged();
@@ -2615,6 +2649,7 @@ void TCompiler::EmitStore(const TLVal& AVal) {
     const TPSType* t = AVal.Type;
     if (t->IsBlock()) {
         Emit(TPSOp::StoreBlk, t->Size);
+        Effect(t->Size + 1, 0);
         return;
     }
     const bool x = t->IsManaged();
@@ -2734,6 +2769,7 @@ TExpr TCompiler::ParseCall(int ARoutine, const TPSToken& AName) {
     }
     MarkPos(AName);
     Emit(TPSOp::Call, ARoutine);
+    Effect(P.Routines[ARoutine].ParamCells, info.Result ? info.Result->Size : 0);
     for (const TWriteBack& w : writeBacks) {
         const TPSHostVar& hv = P.HostVars[w.Host];
         Emit(hv.Type->IsManaged() ? TPSOp::GetLX : TPSOp::GetL, w.Temp);
@@ -2771,6 +2807,7 @@ TExpr TCompiler::ParseHostCall(int AFunc, const TPSToken& AName) {
     }
     MarkPos(AName);
     Emit(TPSOp::CallH, AFunc);
+    Effect(int(params.size()), P.HostFuncs[AFunc].Result ? 1 : 0);
     TExpr e;
     e.Type = P.HostFuncs[AFunc].Result;
     return e;
@@ -2803,6 +2840,8 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
     auto builtin = [&](TPSBuiltin AOp, qint32 AB = 0) {
         MarkPos(AAt);
         Emit(TPSOp::Builtin, qint32(AOp), AB);
+        const TPSBuiltinEffect effect = PSBuiltinEffect(AOp);
+        Effect(effect.Pops, effect.Pushes);
     };
     auto result = [&](const TPSType* AType) {
         TExpr e;
@@ -2994,18 +3033,23 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
         amount.Type = TInteger;
         amount.Value.I = 1;
         std::vector<qint32> code;
+        int amountRise = 0;
         if (Accept(TPSTok::Comma)) {
-            // The amount is compiled after the load; keep its code aside.
-            const int mark = Here();
+            // The amount is compiled after the load; keep its code aside, with the
+            // stack it needs on top of what is there when it runs.
+            const TMark mark = Mark();
+            const int peak = FStackPeak;
+            FStackPeak = FStackNow;
             amount = arg(nullptr);
             if (!FFailed && !Is(amount.Type, TPSKind::Int)) {
                 ErrorAt(at, QStringLiteral("Ordinal type required"));
                 return none;
             }
             Materialize(amount);
-            code.assign(P.Code.begin() + mark, P.Code.end());
-            P.Code.resize(mark);
-            P.Lines.resize(mark);
+            amountRise = FStackPeak - mark.Stack;
+            FStackPeak = std::max(peak, FStackPeak);
+            code.assign(P.Code.begin() + mark.At, P.Code.end());
+            Rewind(mark);
             amount.IsConst = false;
         }
         close();
@@ -3020,6 +3064,8 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
             } else {
                 for (qint32 w : code)
                     Word(w);
+                FStackPeak = std::max(FStackPeak, FStackNow + amountRise);
+                Effect(0, 1);
                 Emit(inc ? TPSOp::AddL : TPSOp::SubL);
             }
             EmitConv(lv.Type);
@@ -3034,7 +3080,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
         const bool high = AName == TName::High;
         const TPSType* type = nullptr;
         const TSym* sym = Check(TPSTok::Ident) ? Find(Cur().Key) : nullptr;
-        int mark = Here();
+        const TMark mark = Mark();
         TExpr value;
         if (sym && sym->Kind == TSymKind::Type) {
             type = sym->Type;
@@ -3050,8 +3096,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
         if (type->Kind == TPSKind::DynArray || type->Kind == TPSKind::String) {
             if (!sym || sym->Kind != TSymKind::Type) {
                 if (!high) {
-                    P.Code.resize(mark);
-                    P.Lines.resize(mark);
+                    Rewind(mark);
                     e.IsConst = true;
                     e.Type = TInteger;
                     e.Value.I = type->Kind == TPSKind::String ? 1 : 0;
@@ -3070,8 +3115,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
             ErrorAt(at, QStringLiteral("Ordinal type required"));
             return none;
         }
-        P.Code.resize(mark);
-        P.Lines.resize(mark);
+        Rewind(mark);
         e.IsConst = true;
         if (type->Kind == TPSKind::Array) {
             e.Type = TInteger;
@@ -3090,14 +3134,13 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
         if (!open())
             return none;
         const TPSToken& at = Cur();
-        const int mark = Here();
+        const TMark mark = Mark();
         TExpr e = ParseExpr();
         close();
         if (FFailed)
             return none;
         if (e.Type->Kind == TPSKind::Array) {
-            P.Code.resize(mark);
-            P.Lines.resize(mark);
+            Rewind(mark);
             TExpr c;
             c.IsConst = true;
             c.Type = TInteger;
