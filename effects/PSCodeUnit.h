@@ -288,6 +288,10 @@ struct TPSProgram {
 // the machine would; false with AClass set when the machine would raise an error.
 bool PSFoldBinary(TPSOp AOp, TPSCell& AInOut, const TPSCell& ARight, TPSExcClass& AClass);
 
+// The program's code as text, one instruction a line with its position and
+// operands, each routine headed by its name and the cells it needs.
+QString PSDisassemble(const TPSProgram& AProgram);
+
 // Names of the exception classes, and whether AClass is AAncestor or derives from it.
 const char* PSExcClassName(TPSExcClass AClass);
 bool PSExcIs(TPSExcClass AClass, TPSExcClass AAncestor);

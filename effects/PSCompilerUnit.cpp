@@ -484,6 +484,7 @@ private:
     // ---- variables and calls ----
     bool ParseDesignator(const TSym& ASym, const TPSToken& AName, TLVal& AOut);
     void ToAddr(TLVal& AVal);
+    void EmitAccess(const TLVal& AVal, bool AStore);
     void EmitLoad(const TLVal& AVal);
     void PrepareStore(TLVal& AVal);
     void EmitStore(const TLVal& AVal);
@@ -2603,6 +2604,43 @@ void TCompiler::ToAddr(TLVal& AVal) {
     AVal.Mode = TLVal::Addr;
 }
 
+// The instructions that read and write a variable, by where it lives (in the
+// order of TLVal::TMode): for a number, then for a whole cell (string, dynamic
+// array). Host variables bound as 32-bit integers or doubles have their own.
+struct TAccessOps {
+    TPSOp Get, GetX, Set, SetX;
+};
+
+const TAccessOps AccessOps[] = {
+    {TPSOp::GetL, TPSOp::GetLX, TPSOp::SetL, TPSOp::SetLX},       // Local
+    {TPSOp::GetG, TPSOp::GetGX, TPSOp::SetG, TPSOp::SetGX},       // Global
+    {TPSOp::GetH, TPSOp::GetH, TPSOp::SetH, TPSOp::SetH},         // Host
+    {TPSOp::GetV, TPSOp::GetVX, TPSOp::SetV, TPSOp::SetVX},       // Ref
+    {TPSOp::Load, TPSOp::LoadX, TPSOp::Store, TPSOp::StoreX},     // Addr
+    {TPSOp::StrGet, TPSOp::StrGet, TPSOp::StrSet, TPSOp::StrSet}, // StrChar
+};
+
+TPSOp HostAccess(TPSBaseType ABase, bool AStore) {
+    if (ABase == btS32)
+        return AStore ? TPSOp::SetHI : TPSOp::GetHI;
+    if (ABase == btDouble)
+        return AStore ? TPSOp::SetHF : TPSOp::GetHF;
+    return AStore ? TPSOp::SetH : TPSOp::GetH;
+}
+
+void TCompiler::EmitAccess(const TLVal& AVal, bool AStore) {
+    const TAccessOps& ops = AccessOps[AVal.Mode];
+    const bool x = AVal.Type->IsManaged();
+    const TPSOp op = AVal.Mode == TLVal::Host ? HostAccess(P.HostVars[AVal.Slot].Base, AStore)
+                     : AStore                 ? (x ? ops.SetX : ops.Set)
+                                              : (x ? ops.GetX : ops.Get);
+    // The table says whether the instruction names a slot.
+    if (PSOpInfo[int(op)].Operands > 0)
+        Emit(op, AVal.Slot);
+    else
+        Emit(op);
+}
+
 void TCompiler::EmitLoad(const TLVal& AVal) {
     const TPSType* t = AVal.Type;
     if (t->IsBlock()) {
@@ -2612,32 +2650,7 @@ void TCompiler::EmitLoad(const TLVal& AVal) {
         Effect(1, t->Size);
         return;
     }
-    const bool x = t->IsManaged();
-    switch (AVal.Mode) {
-    case TLVal::Local:
-        Emit(x ? TPSOp::GetLX : TPSOp::GetL, AVal.Slot);
-        return;
-    case TLVal::Global:
-        Emit(x ? TPSOp::GetGX : TPSOp::GetG, AVal.Slot);
-        return;
-    case TLVal::Host: {
-        const TPSBaseType base = P.HostVars[AVal.Slot].Base;
-        Emit(base == btS32      ? TPSOp::GetHI
-             : base == btDouble ? TPSOp::GetHF
-                                : TPSOp::GetH,
-             AVal.Slot);
-        return;
-    }
-    case TLVal::Ref:
-        Emit(x ? TPSOp::GetVX : TPSOp::GetV, AVal.Slot);
-        return;
-    case TLVal::Addr:
-        Emit(x ? TPSOp::LoadX : TPSOp::Load);
-        return;
-    case TLVal::StrChar:
-        Emit(TPSOp::StrGet);
-        return;
-    }
+    EmitAccess(AVal, false);
 }
 
 void TCompiler::PrepareStore(TLVal& AVal) {
@@ -2652,32 +2665,7 @@ void TCompiler::EmitStore(const TLVal& AVal) {
         Effect(t->Size + 1, 0);
         return;
     }
-    const bool x = t->IsManaged();
-    switch (AVal.Mode) {
-    case TLVal::Local:
-        Emit(x ? TPSOp::SetLX : TPSOp::SetL, AVal.Slot);
-        return;
-    case TLVal::Global:
-        Emit(x ? TPSOp::SetGX : TPSOp::SetG, AVal.Slot);
-        return;
-    case TLVal::Host: {
-        const TPSBaseType base = P.HostVars[AVal.Slot].Base;
-        Emit(base == btS32      ? TPSOp::SetHI
-             : base == btDouble ? TPSOp::SetHF
-                                : TPSOp::SetH,
-             AVal.Slot);
-        return;
-    }
-    case TLVal::Ref:
-        Emit(x ? TPSOp::SetVX : TPSOp::SetV, AVal.Slot);
-        return;
-    case TLVal::Addr:
-        Emit(x ? TPSOp::StoreX : TPSOp::Store);
-        return;
-    case TLVal::StrChar:
-        Emit(TPSOp::StrSet);
-        return;
-    }
+    EmitAccess(AVal, true);
 }
 
 bool TCompiler::ParseVariable(TLVal& AOut, bool AForWrite) {
@@ -2773,10 +2761,7 @@ TExpr TCompiler::ParseCall(int ARoutine, const TPSToken& AName) {
     for (const TWriteBack& w : writeBacks) {
         const TPSHostVar& hv = P.HostVars[w.Host];
         Emit(hv.Type->IsManaged() ? TPSOp::GetLX : TPSOp::GetL, w.Temp);
-        Emit(hv.Base == btS32      ? TPSOp::SetHI
-             : hv.Base == btDouble ? TPSOp::SetHF
-                                   : TPSOp::SetH,
-             w.Host);
+        Emit(HostAccess(hv.Base, true), w.Host);
     }
     TExpr e;
     e.Type = info.Result;

@@ -78,6 +78,28 @@ TPSMachine::TPSMachine() : FStack(StackCells) {
     FFins.reserve(64);
 }
 
+QString TPSMachine::Trace(const qint32* AAt) const {
+    const TPSProgram& P = *FProgram;
+    const qint32* code = P.Code.data();
+    // Frame k was entered by the call that ends where it returns to.
+    auto callAt = [&](size_t k) { return FFrames[k].Return - PSOpLength(TPSOp::Call); };
+    auto calleeOf = [&](size_t k) { return P.Routines[callAt(k)[1]].Name; };
+    constexpr size_t Shown = 8;
+    QString trace = QStringLiteral("line %1").arg(P.Lines[AAt - code].Row);
+    if (!FFrames.empty())
+        trace += QStringLiteral(" in ") + calleeOf(FFrames.size() - 1);
+    for (size_t k = FFrames.size(); k-- > 0;) {
+        if (FFrames.size() - k > Shown) {
+            trace += QStringLiteral(", and %1 more calls").arg(k + 1);
+            break;
+        }
+        trace += QStringLiteral(", called from line %1").arg(P.Lines[callAt(k) - code].Row);
+        if (k > 0)
+            trace += QStringLiteral(" in ") + calleeOf(k - 1);
+    }
+    return trace;
+}
+
 void TPSMachine::Reset(qint64 AHeldBytes) {
     for (TPSCell& c : FStack)
         if (!c.S.isNull() || c.A)
@@ -416,6 +438,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     FHandlers.clear();
     FFins.clear();
     ErrorText.clear();
+    ErrorTrace.clear();
     ErrorPos = {};
     OutOfSteps = false;
     OutOfMemory = false;
@@ -1099,6 +1122,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
         }
         ErrorText = errMessage;
         ErrorPos = P.Lines[at - code];
+        ErrorTrace = Trace(at);
         StepsUsed = ASteps - std::max<qint64>(FSteps, 0);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "effects/PSCompilerUnit.h"
 #include "effects/PSMachineUnit.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -95,6 +96,7 @@ struct TPSScriptData {
     size_t BindHint = 0;            // where the host's next binding probably goes
     std::vector<TBinding> Bindings; // per host variable
     QString ExecError;
+    QString ExecTrace;
     int ExecRow = 0;
     int ExecCol = 0;
     qint64 AllowanceSet = -1; // as the host last set it
@@ -132,6 +134,7 @@ bool TPSScript::CompileText() {
     TPSScriptData& d = *FData;
     d.Messages.clear();
     d.ExecError.clear();
+    d.ExecTrace.clear();
     d.ExecRow = d.ExecCol = 0;
     d.Compiled = false;
     d.Halted = false;
@@ -153,6 +156,8 @@ bool TPSScript::CompileText() {
     d.Program = std::move(program);
     d.Globals = std::move(d.Program->GlobalInit);
     d.Machine.Reset(d.Program->HeldBytes);
+    if (FDumpCode)
+        std::fputs(qPrintable(PSDisassemble(*d.Program)), stderr);
     d.BindHint = 0;
     d.Bindings.clear();
     for (TPSHostVar& v : d.Program->HostVars) {
@@ -227,6 +232,7 @@ bool TPSScript::Execute() {
     if (d.Halted || d.Running)
         return false;
     d.ExecError.clear();
+    d.ExecTrace.clear();
     d.ExecRow = d.ExecCol = 0;
     if (!d.Compiled)
         return false;
@@ -249,6 +255,7 @@ bool TPSScript::Execute() {
         d.Allowance = std::max<qint64>(0, d.Allowance - d.Machine.StepsUsed);
     if (!ok) {
         d.ExecError = d.Machine.ErrorText;
+        d.ExecTrace = d.Machine.ErrorTrace;
         d.ExecRow = d.Machine.ErrorPos.Row;
         d.ExecCol = d.Machine.ErrorPos.Col;
         if (d.Machine.OutOfSteps && byAllowance) {
@@ -291,6 +298,14 @@ QString TPSScript::ExecErrorText() const {
 
 int TPSScript::ExecErrorRow() const {
     return FData->ExecRow;
+}
+
+QString TPSScript::Disassembly() const {
+    return FData->Program ? PSDisassemble(*FData->Program) : QString();
+}
+
+QString TPSScript::ExecErrorTrace() const {
+    return FData->ExecTrace;
 }
 
 int TPSScript::ExecErrorCol() const {

@@ -131,6 +131,9 @@ public:
     QString ExecErrorText() const;
     int ExecErrorRow() const;
     int ExecErrorCol() const;
+    // The chain of calls that led to the error of the last Execute, innermost first:
+    // "line 12 in Bounce, called from line 30". Empty when there was none.
+    QString ExecErrorTrace() const;
     // The last Execute was ended by the step limit or the step allowance.
     bool StepLimitExceeded() const;
     // The last Execute was ended because the script would have held more than
@@ -150,6 +153,12 @@ public:
     void Halt();
     bool Halted() const;
 
+    // The compiled code as text, for tests and debugging; empty when nothing is
+    // compiled. With SetDumpCode(true), every successful compile also writes it to
+    // standard error.
+    QString Disassembly() const;
+    void SetDumpCode(bool ADump) { FDumpCode = ADump; }
+
     // The current value of a script global or registered variable; Type btS32 and
     // zero when there is none. For tools and tests.
     TPSValue GetVariable(const QString& AName) const;
@@ -163,6 +172,7 @@ private:
     bool CompileText();
 
     QStringList FScript;
+    bool FDumpCode = false;
     TPSEvent FOnCompile;
     TPSEvent FOnExecute;
     std::unique_ptr<TPSScriptData> FData;
