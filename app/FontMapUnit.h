@@ -4,21 +4,13 @@
 // installed face that stands in for a Windows face.
 #pragma once
 
+#include "data/ConfigUnit.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
 
 class QPalette;
-
-// The six settings of one text item's font.
-struct TFontSpec {
-    int Style = 0;     // bit 0 bold, bit 1 italic, bit 2 underline, bit 3 strike-out
-    int Pitch = 0;     // 0 default, 1 variable, 2 fixed
-    quint32 Color = 0; // $00BBGGRR, a system colour $FF0000nn, clNone or clDefault
-    QString Name;      // the face name as the settings hold it
-    int Size = 0;      // points
-    int CSet = 1;      // Windows character set number, kept as it is
-};
 
 // The installed family that draws AName: AName itself when installed, else the
 // installed stand-in for a Windows face, else the Japanese default face.

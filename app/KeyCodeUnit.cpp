@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+
+#if defined(LYRIKEY_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -61,6 +66,7 @@ enum : quint16 {
     VK_OEM_5 = 0xDC,      // US \|   JIS yen key
     VK_OEM_6 = 0xDD,      // ]}
     VK_OEM_7 = 0xDE,      // US '"   JIS ^~
+    VK_OEM_8 = 0xDF,      // a key whose character has no place on a US keyboard
     VK_OEM_102 = 0xE2,    // JIS \_ (ro), the extra key of ISO keyboards
     VK_DBE_HIRAGANA = 0xF2,
     VK_OEM_AUTO = 0xF3, // JIS half-width/full-width key
@@ -299,6 +305,18 @@ constexpr TQtKey QtKeypadKeys[] = {
     {Qt::Key_Minus, VK_SUBTRACT},    {Qt::Key_Period, VK_DECIMAL}, {Qt::Key_Slash, VK_DIVIDE},
 };
 
+// The three marks a layout may put anywhere; each has its code on whatever key
+// prints it unshifted.
+constexpr TQtKey LayoutMarks[] = {
+    {Qt::Key_Comma, VK_OEM_COMMA},
+    {Qt::Key_Period, VK_OEM_PERIOD},
+    {Qt::Key_Minus, VK_OEM_MINUS},
+};
+
+bool IsLetterOrMark(quint16 AVk) {
+    return (AVk >= 'A' && AVk <= 'Z') || (AVk >= VK_OEM_COMMA && AVk <= VK_OEM_PERIOD);
+}
+
 bool IsKeypadCharacter(int AQtKey) {
     return (AQtKey >= Qt::Key_0 && AQtKey <= Qt::Key_9) || AQtKey == Qt::Key_Period ||
            AQtKey == Qt::Key_Comma;
@@ -312,19 +330,56 @@ template <typename T, std::size_t N> const T* FindKey(const T (&ATable)[N], int 
 
 } // namespace
 
-quint16 VirtualKeyFromEvdev(quint32 AEvdev, int AQtKey) {
+quint16 VirtualKeyFromEvdev(quint32 AEvdev, int AQtKey, int ALayoutKey) {
+    quint16 place = 0;
     for (const TJisKey& k : JisKeys)
-        if (k.Evdev == AEvdev && k.QtKey == AQtKey)
-            return k.Vk;
-    // Sorted by evdev code, so a binary search finds the key.
-    const auto it =
-        std::lower_bound(std::begin(EvdevKeys), std::end(EvdevKeys), AEvdev,
-                         [](const TEvdevKey& k, quint32 AValue) { return k.Evdev < AValue; });
-    if (it == std::end(EvdevKeys) || it->Evdev != AEvdev)
+        if (k.Evdev == AEvdev && (k.QtKey == AQtKey || k.QtKey == ALayoutKey))
+            place = k.Vk;
+    if (place == 0) {
+        // Sorted by evdev code, so a binary search finds the key.
+        const auto it =
+            std::lower_bound(std::begin(EvdevKeys), std::end(EvdevKeys), AEvdev,
+                             [](const TEvdevKey& k, quint32 AValue) { return k.Evdev < AValue; });
+        if (it == std::end(EvdevKeys) || it->Evdev != AEvdev)
+            return 0;
+        // The keypad keeps its codes whatever the layout prints on it.
+        if (it->VkNoNumLock != 0)
+            return IsKeypadCharacter(AQtKey) ? it->Vk : it->VkNoNumLock;
+        if (it->Vk >= VK_NUMPAD0 && it->Vk <= VK_DIVIDE)
+            return it->Vk;
+        place = it->Vk;
+    }
+    // A digit or mark the key prints right now, Shift or not (the digits of an AZERTY
+    // top row come with Shift, its - without).
+    if (AQtKey >= Qt::Key_0 && AQtKey <= Qt::Key_9)
+        return quint16(AQtKey);
+    if (const TQtKey* k = FindKey(LayoutMarks, AQtKey))
+        return k->Vk;
+    if (ALayoutKey < 0x21 || ALayoutKey > 0xFF)
+        return place; // no Latin character: the key's place decides
+    if (ALayoutKey >= Qt::Key_A && ALayoutKey <= Qt::Key_Z)
+        return quint16(ALayoutKey);
+    if (const TQtKey* k = FindKey(LayoutMarks, ALayoutKey))
+        return k->Vk;
+    // The layout prints another character here. The place still gives the digits of
+    // the main block (0 on an AZERTY top row is still 0) and the keys no rule knows,
+    // but no letter or mark that the layout has put on another key.
+    if (!IsLetterOrMark(place))
+        return place;
+    const quint16 vk = VirtualKeyFromQtKey(ALayoutKey, Qt::NoModifier);
+    return vk != 0 && !IsLetterOrMark(vk) ? vk : quint16(VK_OEM_8);
+}
+
+int LayoutKeyFromKeysym(quint32 AKeysym) {
+    // Unicode keysyms carry the code point above 0x01000000.
+    const quint32 unicode = AKeysym >= 0x01000000 ? AKeysym - 0x01000000 : AKeysym;
+    if (AKeysym >= 0x01000000 ? unicode > 0xFF : AKeysym > 0xFF)
         return 0;
-    if (it->VkNoNumLock != 0 && !IsKeypadCharacter(AQtKey))
-        return it->VkNoNumLock;
-    return it->Vk;
+    if (unicode < 0x21 || (unicode >= 0x7F && unicode < 0xA1))
+        return 0;
+    if (unicode >= 'a' && unicode <= 'z')
+        return int(unicode - 'a' + Qt::Key_A);
+    return int(unicode);
 }
 
 quint16 VirtualKeyFromQtKey(int AQtKey, Qt::KeyboardModifiers AModifiers) {
@@ -343,13 +398,64 @@ quint16 VirtualKeyFromQtKey(int AQtKey, Qt::KeyboardModifiers AModifiers) {
     return 0;
 }
 
+namespace {
+
+// What the active X keyboard layout prints on the key of AEvent without Shift, as
+// LayoutKeyFromKeysym gives it; -1 when the server cannot be asked. The core keyboard
+// mapping lists the unshifted keysym of the first two layout groups at 0 and 2; the
+// group of the event is in bits 13 and 14 of its state.
+int X11LayoutKey(const QKeyEvent& AEvent) {
+#if defined(LYRIKEY_HAVE_XCB)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return -1;
+    const quint32 group = (AEvent.nativeModifiers() >> 13) & 3;
+    if (group > 1 || AEvent.nativeScanCode() > 255)
+        return -1;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_keycode_t code = xcb_keycode_t(AEvent.nativeScanCode());
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, code, 1), nullptr);
+    if (reply == nullptr)
+        return -1;
+    const int count = xcb_get_keyboard_mapping_keysyms_length(reply);
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    const int index = group == 0 ? 0 : 2;
+    // A group of one keysym repeats it; a missing second group means the first.
+    xcb_keysym_t sym = index < count ? syms[index] : 0;
+    if (sym == 0 && count > 0)
+        sym = syms[0];
+    std::free(reply);
+    return LayoutKeyFromKeysym(sym);
+#else
+    Q_UNUSED(AEvent);
+    return -1;
+#endif
+}
+
+// The layout's key where the platform cannot say what is printed without Shift: the
+// Qt key itself when Shift is up or it is a letter (Qt gives letters as capitals
+// whatever the Shift state), otherwise unknown.
+int EventLayoutKey(const QKeyEvent& AEvent) {
+    const int key = AEvent.key();
+    if (!AEvent.modifiers().testFlag(Qt::ShiftModifier) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return key >= 0x21 && key <= 0xFF ? key : 0;
+    return 0;
+}
+
+} // namespace
+
 quint16 VirtualKeyCode(const QKeyEvent& AEvent) {
     static const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("windows") && AEvent.nativeVirtualKey() != 0)
         return quint16(AEvent.nativeVirtualKey());
-    if ((platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) &&
-        AEvent.nativeScanCode() > 8) {
-        if (const quint16 vk = VirtualKeyFromEvdev(AEvent.nativeScanCode() - 8, AEvent.key()))
+    const bool xcb = platform == QLatin1String("xcb");
+    if ((xcb || platform.startsWith(QLatin1String("wayland"))) && AEvent.nativeScanCode() > 8) {
+        int layoutKey = xcb ? X11LayoutKey(AEvent) : -1;
+        if (layoutKey < 0)
+            layoutKey = EventLayoutKey(AEvent);
+        if (const quint16 vk =
+                VirtualKeyFromEvdev(AEvent.nativeScanCode() - 8, AEvent.key(), layoutKey))
             return vk;
     }
     return VirtualKeyFromQtKey(AEvent.key(), AEvent.modifiers());

@@ -1,6 +1,7 @@
 #include "data/ConfigUnit.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <variant>
 #include <vector>
@@ -98,6 +99,8 @@ std::span<const TConfig::TKey> TConfig::Keys() {
 TConfig::TConfig() : TConfig(QDir::current().filePath(QStringLiteral("lyrikey.ini"))) {}
 
 TConfig::TConfig(const QString& AFileName) : FFile(std::make_unique<TIniFile>(AFileName)) {
+    // What a save killed half-way left beside the file.
+    RemoveSaveTemporaries(QFileInfo(AFileName).absolutePath());
     Read();
 }
 
@@ -153,4 +156,64 @@ void TConfig::Write(TIniFile& AFile) const {
                        key.Field);
         AFile.WriteString(QString::fromLatin1(key.Section), QString::fromLatin1(key.Key), text);
     }
+}
+
+void TConfig::SetFont(const TFontSpec& AValue, quint8& AStyle, quint8& APitch, TColor& AColor,
+                      QString& AName, int& ASize, int& ACSet) {
+    AStyle = static_cast<quint8>(AValue.Style);
+    APitch = static_cast<quint8>(AValue.Pitch);
+    AColor = AValue.Color;
+    AName = AValue.Name;
+    ASize = AValue.Size;
+    ACSet = AValue.CSet;
+}
+
+TFontSpec TConfig::WordFont() const {
+    return {FWordStyle, FWordPitch, FWordColor, FWordName, FWordSize, FWordCSet};
+}
+void TConfig::SetWordFont(const TFontSpec& AValue) {
+    SetFont(AValue, FWordStyle, FWordPitch, FWordColor, FWordName, FWordSize, FWordCSet);
+}
+
+TFontSpec TConfig::KanaFont() const {
+    return {FKanaStyle, FKanaPitch, FKanaColor, FKanaName, FKanaSize, FKanaCSet};
+}
+void TConfig::SetKanaFont(const TFontSpec& AValue) {
+    SetFont(AValue, FKanaStyle, FKanaPitch, FKanaColor, FKanaName, FKanaSize, FKanaCSet);
+}
+
+TFontSpec TConfig::InputFont() const {
+    return {FInputStyle, FInputPitch, FInputColor, FInputName, FInputSize, FInputCSet};
+}
+void TConfig::SetInputFont(const TFontSpec& AValue) {
+    SetFont(AValue, FInputStyle, FInputPitch, FInputColor, FInputName, FInputSize, FInputCSet);
+}
+
+TFontSpec TConfig::ScoreFont() const {
+    return {FScoreStyle, FScorePitch, FScoreColor, FScoreName, FScoreSize, FScoreCSet};
+}
+void TConfig::SetScoreFont(const TFontSpec& AValue) {
+    SetFont(AValue, FScoreStyle, FScorePitch, FScoreColor, FScoreName, FScoreSize, FScoreCSet);
+}
+
+TFontSpec TConfig::ComboFont() const {
+    return {FComboStyle, FComboPitch, FComboColor, FComboName, FComboSize, FComboCSet};
+}
+void TConfig::SetComboFont(const TFontSpec& AValue) {
+    SetFont(AValue, FComboStyle, FComboPitch, FComboColor, FComboName, FComboSize, FComboCSet);
+}
+
+TFontSpec TConfig::SuccessFont() const {
+    return {FSuccessStyle, FSuccessPitch, FSuccessColor, FSuccessName, FSuccessSize, FSuccessCSet};
+}
+void TConfig::SetSuccessFont(const TFontSpec& AValue) {
+    SetFont(AValue, FSuccessStyle, FSuccessPitch, FSuccessColor, FSuccessName, FSuccessSize,
+            FSuccessCSet);
+}
+
+TFontSpec TConfig::MissFont() const {
+    return {FMissStyle, FMissPitch, FMissColor, FMissName, FMissSize, FMissCSet};
+}
+void TConfig::SetMissFont(const TFontSpec& AValue) {
+    SetFont(AValue, FMissStyle, FMissPitch, FMissColor, FMissName, FMissSize, FMissCSet);
 }

@@ -18,6 +18,18 @@ inline constexpr quint8 FontItalic = 2;
 inline constexpr quint8 FontUnderline = 4;
 inline constexpr quint8 FontStrikeOut = 8;
 
+// The six settings of one text item's font, as the settings file keeps them.
+struct TFontSpec {
+    int Style = 0;     // the style bits above
+    int Pitch = 0;     // 0 default, 1 variable, 2 fixed
+    quint32 Color = 0; // $00BBGGRR, a system colour $FF0000nn, clNone or clDefault
+    QString Name;      // the face name as written
+    int Size = 0;      // points
+    int CSet = 1;      // Windows character set number, kept as it is
+
+    friend bool operator==(const TFontSpec&, const TFontSpec&) = default;
+};
+
 class TConfig {
 public:
     // Reads "lyrikey.ini" of the current directory; the file keeps that path
@@ -177,9 +189,28 @@ public:
     int MissCSet() const { return FMissCSet; }
     void SetMissCSet(int AValue) { FMissCSet = AValue; }
 
+    // The six font settings of each text item at once. Style and pitch keep the
+    // low byte of what they are given, as when they are read from the file.
+    TFontSpec WordFont() const;
+    void SetWordFont(const TFontSpec& AValue);
+    TFontSpec KanaFont() const;
+    void SetKanaFont(const TFontSpec& AValue);
+    TFontSpec InputFont() const;
+    void SetInputFont(const TFontSpec& AValue);
+    TFontSpec ScoreFont() const;
+    void SetScoreFont(const TFontSpec& AValue);
+    TFontSpec ComboFont() const;
+    void SetComboFont(const TFontSpec& AValue);
+    TFontSpec SuccessFont() const;
+    void SetSuccessFont(const TFontSpec& AValue);
+    TFontSpec MissFont() const;
+    void SetMissFont(const TFontSpec& AValue);
+
 private:
     struct TKey;
     static std::span<const TKey> Keys();
+    static void SetFont(const TFontSpec& AValue, quint8& AStyle, quint8& APitch, TColor& AColor,
+                        QString& AName, int& ASize, int& ACSet);
 
     std::unique_ptr<TIniFile> FFile;
     int FX = 0;

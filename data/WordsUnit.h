@@ -14,6 +14,7 @@
 #include <vector>
 
 class TReadingService;
+class TWords;
 
 // The folder of the title files, relative to the current directory.
 inline constexpr const char* WordsFolder = "words";
@@ -26,7 +27,19 @@ public:
 
     QObject* Parent() const { return FParent; }
     const QString& FileName() const { return FFileName; }
-    void SetFileName(const QString& AValue) { FFileName = AValue; }
+    void SetFileName(const QString& AValue) {
+        FFileName = AValue;
+        FNativeName.clear();
+    }
+    // A name listed from the folder: the text it is shown and known by, and
+    // the bytes the system knows the file by, through which it is read,
+    // written back and deleted.
+    void SetFileName(const QString& AValue, const QByteArray& ANativeName) {
+        FFileName = AValue;
+        FNativeName = ANativeName;
+    }
+    // Empty unless the name was listed from the folder.
+    const QByteArray& NativeFileName() const { return FNativeName; }
     const QString& Title() const { return FTitle; }
     void SetTitle(const QString& AValue);
     const QString& Genre1() const { return FGenre1; }
@@ -43,7 +56,7 @@ public:
     const QStringList& Input() const { return FInput; }
 
     // "words/" + FileName, relative to the current directory.
-    QString FilePath() const;
+    TFilePath FilePath() const;
 
     // Reads the title file into the fields, appending to Base and Input. False
     // when the file cannot be read; the item then stays as it was and is
@@ -80,8 +93,14 @@ public:
     void SetWords(const QStringList& ABase, const QStringList& AInput);
 
 private:
-    QObject* FParent; // the main window, borrowed
+    friend class TWords;
+    // Tells the collection that holds this title that its lines were replaced.
+    void LinesChanged();
+
+    QObject* FParent;         // the main window, borrowed
+    TWords* FOwner = nullptr; // the collection that holds this title, if any
     QString FFileName;
+    QByteArray FNativeName; // empty: the UTF-8 form of FFileName
     QString FTitle;
     QString FGenre1;
     QString FGenre2;
@@ -93,15 +112,17 @@ private:
 };
 
 // All titles, in load or insertion order. Reads, writes and deletes only
-// files directly inside "words".
-class TWords {
+// files directly inside "words". Announces a title that is about to go and a
+// title whose lines were replaced, so that whoever plays it can let it go.
+class TWords : public QObject {
+    Q_OBJECT
 public:
     explicit TWords(QObject* AParent = nullptr) : FParent(AParent) {}
 
     int Count() const { return static_cast<int>(FItem.size()); }
     TWordsItem* GetItem(int AIndex) const { return FItem[AIndex].get(); }
 
-    void Clear() { FItem.clear(); }
+    void Clear();
     // A new title with FileName ATitle + ".txt"; no file is written yet.
     TWordsItem* Add(const QString& ATitle);
     // Deletes the title's file at once (a missing file is fine) and the title.
@@ -109,9 +130,10 @@ public:
     // The first title whose Title is ATitle or whose FileName is ATitle + ".txt".
     int Search(const QString& ATitle) const;
 
-    // Loads every regular file directly inside "words" (created when missing).
-    // A file that cannot be read still gives a title, marked as loaded in part
-    // so that its file is never overwritten; the errors list such files.
+    // Loads every regular file directly inside "words" (created when missing),
+    // but for the temporary files of a save, which it removes. A file that
+    // cannot be read still gives a title, marked as loaded in part so that its
+    // file is never overwritten; the errors list such files.
     TFileErrors ReadData();
     // Writes every title that NeedsWrite, in order; one failure does not stop
     // the others.
@@ -121,7 +143,17 @@ public:
     // on Linux alike.
     static bool IsFileNameAllowed(const QString& AFileName);
 
+signals:
+    // Title AIndex is still there and is freed when the signal returns.
+    void TitleAboutToBeRemoved(int AIndex);
+    // The lyrics or reading lines of title AIndex were replaced (an edit, filled
+    // readings); a play on the old lines no longer matches them.
+    void TitleChanged(int AIndex);
+
 private:
+    // Appends an item this collection owns.
+    TWordsItem* Append(std::unique_ptr<TWordsItem> AItem);
+
     QObject* FParent; // the main window, borrowed
     std::vector<std::unique_ptr<TWordsItem>> FItem;
 };

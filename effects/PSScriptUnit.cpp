@@ -125,7 +125,7 @@ bool TPSScript::Compile() {
         d.Compiling = false;
         d.Program.reset();
         d.Globals.clear();
-        d.Messages = QStringList{QStringLiteral("[Error] (1:1): Out of memory")};
+        d.Messages = QStringList{QStringLiteral("[エラー] (1行 1列): Out of memory")};
         return false;
     }
 }
@@ -150,7 +150,7 @@ bool TPSScript::CompileText() {
     TPSCompileError error;
     if (!PSCompile(FScript, d.VarRegs, d.FuncRegs, *program, error)) {
         d.Messages
-            << QStringLiteral("[Error] (%1:%2): %3").arg(error.Row).arg(error.Col).arg(error.Text);
+            << QStringLiteral("[エラー] (%1行 %2列): %3").arg(error.Row).arg(error.Col).arg(error.Text);
         return false;
     }
     d.Program = std::move(program);

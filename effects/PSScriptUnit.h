@@ -101,7 +101,7 @@ public:
     bool Compile();
     bool Compiled() const;
 
-    // Messages of the last Compile, e.g. "[Error] (12:5): Unknown identifier 'Foo'".
+    // Messages of the last Compile, e.g. "[エラー] (12行 5列): Unknown identifier 'Foo'".
     int CompilerMessageCount() const;
     QString CompilerMessageText(int AIndex) const;
 

@@ -39,7 +39,7 @@ bool IsEffectNameAllowed(const QString& AName) {
 }
 
 QString CannotOpenText(const QString& AFileName, const QString& AReason) {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, AReason);
+    return QStringLiteral("ファイル「%1」を開けません。%2").arg(AFileName, AReason);
 }
 
 } // namespace
@@ -105,7 +105,7 @@ double Sqrt(double AValue) {
 
 const QString TScriptHost::EffectsFolder = QStringLiteral("effects");
 const QString TScriptHost::CompileFailedText =
-    QStringLiteral("[Error] (1:1): The script could not be compiled");
+    QStringLiteral("[エラー] (1行 1列): スクリプトをコンパイルできませんでした");
 
 TScriptHost::TScriptHost(TPSScript* APSScript) : FPSScript(APSScript) {
     FPSScript->SetOnCompile([this](TPSScript* ASender) { PSScript1Compile(ASender); });
@@ -137,7 +137,7 @@ TLoadEffectResult TScriptHost::LoadEffect(const QString& AEffectFileName) {
     const QString fileName = EffectsFolder + QLatin1Char('/') + AEffectFileName;
     if (!IsEffectNameAllowed(AEffectFileName))
         return {TLoadEffectOutcome::FileError,
-                CannotOpenText(fileName, QStringLiteral("Not a file of the effects folder"))};
+                CannotOpenText(fileName, QStringLiteral("effects フォルダーの中のファイルではありません。"))};
 
     TFileError error;
     std::optional<QStringList> lines = ReadTextLines(fileName, &error);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints rows for data/lyricsdict/classical.csv: the classical attributive and
+"""Prints rows for reading/lyricsdict/classical.csv: the classical attributive and
 conditional forms of the ichidan verbs of IPADIC, as old songs use them (流るる,
 寄する, 消ゆる, 告ぐれど, 落つる), and the godan verbs with the perfect り (咲ける,
 光れる), which IPADIC lacks.

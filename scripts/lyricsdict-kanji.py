@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints rows for data/lyricsdict/kanji.csv: a reading for every kanji of code page
+"""Prints rows for reading/lyricsdict/kanji.csv: a reading for every kanji of code page
 932 that IPADIC has no one-character entry for, so that a word the dictionary does
 not know is still read character by character.
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints rows for data/lyricsdict/lyrics.csv, the lyrics user dictionary.
+"""Prints rows for reading/lyricsdict/lyrics.csv, the lyrics user dictionary.
 
 Reads lines "surface<TAB>reading[<TAB>template[<TAB>cost]]" on standard input and
 writes IPADIC user-dictionary rows (UTF-8) that take their part of speech and

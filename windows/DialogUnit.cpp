@@ -1,14 +1,39 @@
 #include "windows/DialogUnit.h"
 
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 
 namespace {
+
 TDialogResponder* ActiveResponder = nullptr;
+
+// "description|*.a;*.b|..." as Qt writes it: "description (*.a *.b);;...".
+QString QtFilter(const QString& AFilter) {
+    const QStringList parts = AFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters.join(QLatin1String(";;"));
 }
+
+// Runs a dialog made on the heap: the program may close while it runs (the
+// desktop session ends), and the dialog then goes with its parent. True on OK.
+template <class TDialog> bool RunDialog(QPointer<TDialog>& ADialog) {
+    const int result = ADialog->exec();
+    if (!ADialog)
+        return false;
+    return result == QDialog::Accepted;
+}
+
+} // namespace
 
 TDialogResponder::TDialogResponder(std::function<int(const TMessageRequest&)> AOnMessage,
                                    std::function<QString(const TInputRequest&)> AOnInput,
@@ -84,4 +109,42 @@ QString OpenFileDialog(QWidget* AParent, const QString& ACaption, const QString&
     if (ActiveResponder && ActiveResponder->FOnOpenFile)
         return ActiveResponder->FOnOpenFile({ACaption, ADirectory});
     return QFileDialog::getOpenFileName(AParent, ACaption, ADirectory);
+}
+
+std::optional<QFont> FontDialog(QWidget* AParent, const QFont& AFont) {
+    if (ActiveResponder)
+        return ActiveResponder->OnFont ? ActiveResponder->OnFont(AFont) : std::nullopt;
+    QPointer<QFontDialog> dialog = new QFontDialog(AFont, AParent);
+    std::optional<QFont> chosen;
+    if (RunDialog(dialog))
+        chosen = dialog->selectedFont();
+    delete dialog;
+    return chosen;
+}
+
+std::optional<QColor> ColorDialog(QWidget* AParent, const QColor& AColor) {
+    if (ActiveResponder)
+        return ActiveResponder->OnColor ? ActiveResponder->OnColor(AColor) : std::nullopt;
+    QPointer<QColorDialog> dialog = new QColorDialog(AColor, AParent);
+    std::optional<QColor> chosen;
+    if (RunDialog(dialog))
+        chosen = dialog->selectedColor();
+    delete dialog;
+    return chosen;
+}
+
+QString OpenPictureDialog(QWidget* AParent, const QString& AFileName, const QString& AFilter) {
+    if (ActiveResponder)
+        return ActiveResponder->OnPicture ? ActiveResponder->OnPicture({AFileName, AFilter})
+                                          : QString();
+    QPointer<QFileDialog> dialog = new QFileDialog(AParent);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(QtFilter(AFilter));
+    dialog->selectFile(AFileName);
+    QString chosen;
+    if (RunDialog(dialog) && !dialog->selectedFiles().isEmpty())
+        chosen = dialog->selectedFiles().constFirst();
+    delete dialog;
+    return chosen;
 }

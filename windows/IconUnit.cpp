@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <cmath>
+
 namespace {
 
 struct TRankLook {
@@ -64,6 +66,22 @@ void DrawSave(QPainter& APainter) {
     APainter.drawRect(QRectF(4.5, 1.5, 7, 5));
     APainter.setBrush(QColor(200, 200, 200));
     APainter.drawRect(QRectF(3.5, 9.5, 9, 5));
+}
+
+void DrawDeleteScore(QPainter& APainter) {
+    // A gold star crossed out in red.
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = (i % 2 == 0) ? 7.5 : 3.2;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        star << QPointF(8 + radius * std::cos(angle), 8.5 + radius * std::sin(angle));
+    }
+    APainter.setPen(QPen(QColor(170, 120, 0), 1));
+    APainter.setBrush(QColor(255, 205, 0));
+    APainter.drawPolygon(star);
+    APainter.setPen(QPen(QColor(210, 0, 0), 2.2, Qt::SolidLine, Qt::RoundCap));
+    APainter.drawLine(QPointF(8.5, 8.5), QPointF(14.5, 14.5));
+    APainter.drawLine(QPointF(14.5, 8.5), QPointF(8.5, 14.5));
 }
 
 void DrawText(QPainter& APainter, const QString& AText, const QColor& AColor, int ASize,
@@ -126,6 +144,9 @@ QIcon ToolIcon(TToolIcon AKind) {
         break;
     case TToolIcon::FillReadings:
         DrawText(painter, QStringLiteral("あ"), QColor(170, 40, 120), 16, 14);
+        break;
+    case TToolIcon::DeleteScore:
+        DrawDeleteScore(painter);
         break;
     case TToolIcon::Browse:
         DrawText(painter, QStringLiteral("..."), QColor(40, 40, 40), 16, 12);

@@ -1,12 +1,12 @@
 #include "windows/WordsEditUnit.h"
 
-#include "data/ReadingUnit.h"
 #include "data/WordsUnit.h"
+#include "reading/ReadingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/IconUnit.h"
 #include "windows/MemoUnit.h"
+#include "windows/ToolBarUnit.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,25 +92,9 @@ void TWordsEditForm::BuildForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar->setFixedHeight(25);
-    toolBar->setIconSize(QSize(16, 16));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const struct {
-        const char* Name;
-        TToolIcon Icon;
-        void (TWordsEditForm::*Handler)();
-    } Buttons[] = {{"ToolButton4", TToolIcon::Save, &TWordsEditForm::ToolButton4Click},
-                   {"ToolButton5", TToolIcon::FillReadings, &TWordsEditForm::ToolButton5Click}};
-    for (const auto& b : Buttons) {
-        auto* action = toolBar->addAction(ToolIcon(b.Icon), QString());
-        action->setObjectName(QLatin1String(b.Name));
-        connect(action, &QAction::triggered, this, b.Handler);
-        if (QWidget* button = toolBar->widgetForAction(action))
-            button->setFixedSize(35, 25);
-    }
-    layout->addWidget(toolBar);
+    layout->addWidget(NewToolBar(
+        this, {{"ToolButton4", TToolIcon::Save, nullptr, [this] { ToolButton4Click(); }},
+               {"ToolButton5", TToolIcon::FillReadings, nullptr, [this] { ToolButton5Click(); }}}));
 
     auto* panel1 = new QWidget(this);
     panel1->setObjectName(QStringLiteral("Panel1"));

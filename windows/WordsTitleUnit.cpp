@@ -4,18 +4,16 @@
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
 #include "windows/DialogUnit.h"
+#include "windows/GridDelegateUnit.h"
 #include "windows/IconUnit.h"
 #include "windows/MessageUnit.h"
+#include "windows/ToolBarUnit.h"
 #include "windows/WordsEditUnit.h"
 
-#include <QAction>
 #include <QCollator>
 #include <QEvent>
 #include <QHeaderView>
-#include <QPainter>
 #include <QPointer>
-#include <QStyledItemDelegate>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,23 +34,6 @@ const QString NameNotAllowed =
                    "タイトル名を変更してください");
 const QString AddCaption = QStringLiteral("追加");
 const QString AddPrompt = QStringLiteral("追加するタイトル名を入力してください");
-
-// Draws the grid lines of the report list: the right and bottom edge of every cell.
-class TGridDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
-               const QModelIndex& AIndex) const override {
-        QStyledItemDelegate::paint(APainter, AOption, AIndex);
-        APainter->save();
-        APainter->setPen(AOption.palette.color(QPalette::Mid));
-        const QRect r = AOption.rect;
-        APainter->drawLine(r.bottomLeft(), r.bottomRight());
-        APainter->drawLine(r.topRight(), r.bottomRight());
-        APainter->restore();
-    }
-};
 
 } // namespace
 
@@ -79,39 +60,17 @@ void TLyrikeyTitleForm::BuildForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar->setFixedHeight(25);
-    toolBar->setIconSize(QSize(16, 16));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const struct {
-        const char* Name;
-        TToolIcon Icon;
-        const char* Hint;
-        void (TLyrikeyTitleForm::*Handler)();
-    } Buttons[] = {
-        {"ToolButton5", TToolIcon::Start, "選択したタイトルを開始",
-         &TLyrikeyTitleForm::ToolButton5Click},
-        {nullptr, {}, nullptr, nullptr}, // ToolButton6, the separator
-        {"ToolButton1", TToolIcon::Add, "タイトルを追加", &TLyrikeyTitleForm::ToolButton1Click},
-        {"ToolButton2", TToolIcon::Delete, "選択したタイトルを削除",
-         &TLyrikeyTitleForm::ToolButton2Click},
-        {"ToolButton4", TToolIcon::Edit, "選択したタイトルを編集",
-         &TLyrikeyTitleForm::ToolButton4Click},
-    };
-    for (const auto& b : Buttons) {
-        if (!b.Name) {
-            toolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton6"));
-            continue;
-        }
-        auto* action = toolBar->addAction(ToolIcon(b.Icon), QString());
-        action->setObjectName(QLatin1String(b.Name));
-        action->setToolTip(QString::fromUtf8(b.Hint));
-        connect(action, &QAction::triggered, this, b.Handler);
-        if (QWidget* button = toolBar->widgetForAction(action))
-            button->setFixedSize(35, 25);
-    }
-    layout->addWidget(toolBar);
+    layout->addWidget(NewToolBar(
+        this, {
+                  {"ToolButton5", TToolIcon::Start, "選択したタイトルを開始",
+                   [this] { ToolButton5Click(); }},
+                  ToolSeparator("ToolButton6"),
+                  {"ToolButton1", TToolIcon::Add, "タイトルを追加", [this] { ToolButton1Click(); }},
+                  {"ToolButton2", TToolIcon::Delete, "選択したタイトルを削除",
+                   [this] { ToolButton2Click(); }},
+                  {"ToolButton4", TToolIcon::Edit, "選択したタイトルを編集",
+                   [this] { ToolButton4Click(); }},
+              }));
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));

@@ -1,8 +1,9 @@
-// Lines per second of the reading service over the song corpus of the tests.
-#include "data/MecabReadingUnit.h"
+// The reading service over the song corpus of the tests: how many lines and
+// characters it reads as sung, on the held-out and the tuned part, beside IPADIC
+// alone, all from one run; and how fast it reads.
+#include "tests/reading/ReadingCorpus.h"
 
-#include <QFile>
-#include <QStringList>
+#include "reading/MecabReadingUnit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,21 +11,42 @@ namespace {
 
 QStringList CorpusLyrics() {
     QStringList Lyrics;
-    for (const char* Name : {"tuned.tsv", "heldout.tsv"}) {
-        QFile File(QStringLiteral(LYRIKEY_SOURCE_DIR "/tests/reading/corpus/") +
-                   QString::fromLatin1(Name));
-        if (!File.open(QIODevice::ReadOnly))
-            continue;
-        for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
-            if (!Line.startsWith(QLatin1Char('#')) && Line.contains(QLatin1Char('\t')))
-                Lyrics << Line.section(QLatin1Char('\t'), 0, 0);
-    }
+    for (const char* Name : {"tuned.tsv", "heldout.tsv"})
+        for (const TCorpusLine& Line : LoadCorpus(Name))
+            Lyrics << Line.Lyric;
     return Lyrics;
 }
 
-void ReadCorpus(benchmark::State& AState, const QString& AUserDic) {
+// Counters in per cent: lines read exactly, characters read right, for our service
+// and for IPADIC alone, on the held-out part (never tuned on) and the tuned part.
+void BM_Accuracy(benchmark::State& AState) {
+    const std::vector<TCorpusLine> HeldOut = LoadCorpus("heldout.tsv");
+    const std::vector<TCorpusLine> Tuned = LoadCorpus("tuned.tsv");
+    TMecabReadingService Ours(MecabSystemDicDir(), LyricsDicPath());
+    TMecabReadingService Plain(MecabSystemDicDir(), QString(), false);
+    if (HeldOut.empty() || Tuned.empty() || !Ours.Open() || !Plain.Open()) {
+        AState.SkipWithError("no corpus or no dictionary");
+        return;
+    }
+    TCorpusScore Scores[4];
+    for (auto _ : AState) {
+        Scores[0] = ScoreCorpus(Ours, HeldOut);
+        Scores[1] = ScoreCorpus(Ours, Tuned);
+        Scores[2] = ScoreCorpus(Plain, HeldOut);
+        Scores[3] = ScoreCorpus(Plain, Tuned);
+    }
+    const char* Names[4] = {"heldout", "tuned", "plain_heldout", "plain_tuned"};
+    for (int I = 0; I < 4; ++I) {
+        AState.counters[std::string(Names[I]) + "_lines%"] = Scores[I].LinePercent();
+        AState.counters[std::string(Names[I]) + "_chars%"] = Scores[I].CharPercent();
+    }
+    AState.counters["heldout_lines"] = Scores[0].Lines;
+    AState.counters["tuned_lines"] = Scores[1].Lines;
+}
+
+void ReadCorpus(benchmark::State& AState, const QString& AUserDic, bool ASongRules) {
     const QStringList Lyrics = CorpusLyrics();
-    TMecabReadingService Service(MecabSystemDicDir(), AUserDic);
+    TMecabReadingService Service(MecabSystemDicDir(), AUserDic, ASongRules);
     if (Lyrics.isEmpty() || !Service.Open()) {
         AState.SkipWithError("no corpus or no dictionary");
         return;
@@ -40,10 +62,10 @@ void ReadCorpus(benchmark::State& AState, const QString& AUserDic) {
 }
 
 void BM_GetPhonetic(benchmark::State& AState) {
-    ReadCorpus(AState, LyricsDicPath());
+    ReadCorpus(AState, LyricsDicPath(), true);
 }
 void BM_GetPhoneticIpadicAlone(benchmark::State& AState) {
-    ReadCorpus(AState, QString());
+    ReadCorpus(AState, QString(), false);
 }
 
 // Open loads the dictionaries (memory-mapped); it is paid once per AutoInput.
@@ -57,6 +79,7 @@ void BM_OpenClose(benchmark::State& AState) {
 
 } // namespace
 
+BENCHMARK(BM_Accuracy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GetPhonetic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPhoneticIpadicAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenClose)->Unit(benchmark::kMillisecond);

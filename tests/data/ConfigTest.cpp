@@ -212,4 +212,43 @@ TEST_F(ConfigFile, UnwritableFileIsReported) {
     EXPECT_TRUE(QFileInfo(Path()).isDir());
 }
 
+TEST_F(ConfigFile, EachTextItemsFontGoesToItsOwnSection) {
+    // Every item gets a font of its own; each must come back from its own keys.
+    const struct {
+        const char* Section;
+        TFontSpec (TConfig::*Get)() const;
+        void (TConfig::*Set)(const TFontSpec&);
+    } items[] = {
+        {"WORDS", &TConfig::WordFont, &TConfig::SetWordFont},
+        {"KANA", &TConfig::KanaFont, &TConfig::SetKanaFont},
+        {"INPUT", &TConfig::InputFont, &TConfig::SetInputFont},
+        {"SCORE", &TConfig::ScoreFont, &TConfig::SetScoreFont},
+        {"COMBO", &TConfig::ComboFont, &TConfig::SetComboFont},
+        {"SUCCESS", &TConfig::SuccessFont, &TConfig::SetSuccessFont},
+        {"MISS", &TConfig::MissFont, &TConfig::SetMissFont},
+    };
+    const auto specOf = [](int AItem) {
+        return TFontSpec{AItem % 16, AItem % 3, 0x00010203u * quint32(AItem + 1),
+                         QStringLiteral("Face %1").arg(AItem), 10 + AItem, 128 + AItem};
+    };
+    {
+        TConfig config(Path());
+        for (int i = 0; i < int(std::size(items)); ++i)
+            (config.*items[i].Set)(specOf(i));
+        ASSERT_FALSE(config.Write());
+    }
+    TIniFile file(Path());
+    file.Load();
+    TConfig back(Path());
+    for (int i = 0; i < int(std::size(items)); ++i) {
+        EXPECT_EQ((back.*items[i].Get)(), specOf(i)) << items[i].Section;
+        EXPECT_EQ(file.ReadString(items[i].Section, "FONT_NAME"), QStringLiteral("Face %1").arg(i))
+            << items[i].Section;
+    }
+    // Style and pitch are bytes in the file.
+    back.SetWordFont({0x103, 0x102, 0, QString(), 9, 1});
+    EXPECT_EQ(back.WordStyle(), FontBold | FontItalic);
+    EXPECT_EQ(back.WordPitch(), 2);
+}
+
 } // namespace

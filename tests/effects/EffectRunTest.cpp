@@ -110,7 +110,7 @@ TEST_F(EffectRun, CompileErrorShowsTheFirstCompilerMessage) {
     EXPECT_EQ(result.Outcome, TLoadEffectOutcome::CompileError);
     ASSERT_GT(FEngine.CompilerMessageCount(), 0);
     EXPECT_EQ(result.Message, FEngine.CompilerMessageText(0));
-    EXPECT_TRUE(result.Message.contains(QStringLiteral("(2:3)"))) << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("(2行 3列)"))) << result.Message.toStdString();
 }
 
 // After a failed compile no run does anything: with the variables as the program

@@ -60,8 +60,8 @@ TEST(ScriptBudget, CompilerRefusesWhatWouldExhaustTheMemory) {
         QString Source;
         const char* Message;
     } cases[] = {
-        {doubling, "[Error] (22:11): Out of memory: the script needs more than 64 MB"},
-        {tooLong, "[Error] (2:1): The script is too long: more than 1048576 characters"},
+        {doubling, "[エラー] (22行 11列): Out of memory: the script needs more than 64 MB"},
+        {tooLong, "[エラー] (2行 1列): The script is too long: more than 1048576 characters"},
     };
     for (const auto& c : cases) {
         TScriptFixture f;

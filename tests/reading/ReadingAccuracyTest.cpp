@@ -1,88 +1,50 @@
-// Share of corpus lines read exactly as sung, by our service (IPADIC and the lyrics
-// dictionary) and by IPADIC alone with the same post-processing. The lyrics
-// dictionary is tuned on corpus/tuned.tsv only; corpus/heldout.tsv is the honest
-// figure, and its misreadings are not printed so that nobody tunes on them.
-#include "data/MecabReadingUnit.h"
+// Share of corpus lines read exactly as sung, by our service (IPADIC, the lyrics
+// dictionary and the reading rules) and by IPADIC alone with the same
+// post-processing. Dictionary and rules are fitted to corpus/tuned.tsv only;
+// corpus/heldout.tsv is the honest figure, and its misreadings are not printed so
+// that nobody fits to them.
+#include "ReadingCorpus.h"
 
-#include <QFile>
-#include <QStringList>
+#include "reading/MecabReadingUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <vector>
 
 namespace {
-
-struct TCorpusLine {
-    QString Lyric;
-    QString Reading;
-};
-
-std::vector<TCorpusLine> LoadCorpus(const char* AName) {
-    std::vector<TCorpusLine> Lines;
-    QFile File(QStringLiteral(LYRIKEY_SOURCE_DIR "/tests/reading/corpus/") +
-               QString::fromLatin1(AName));
-    if (!File.open(QIODevice::ReadOnly))
-        return Lines;
-    for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n'))) {
-        const QStringList Fields = Line.split(QLatin1Char('\t'));
-        if (Line.startsWith(QLatin1Char('#')) || Fields.size() != 2)
-            continue;
-        Lines.push_back({Fields[0], Fields[1]});
-    }
-    return Lines;
-}
-
-struct TScore {
-    int Right = 0;
-    int Total = 0;
-    double Percent() const { return Total ? 100.0 * Right / Total : 0.0; }
-};
-
-TScore Measure(TReadingService& AService, const std::vector<TCorpusLine>& ALines,
-               bool AShowMisreadings) {
-    TScore Score;
-    for (const TCorpusLine& Line : ALines) {
-        QString Reading;
-        AService.GetPhonetic(Line.Lyric, Reading);
-        ++Score.Total;
-        if (Reading == Line.Reading)
-            ++Score.Right;
-        else if (AShowMisreadings)
-            std::printf("  %s\n    expected %s\n    read     %s\n", qPrintable(Line.Lyric),
-                        qPrintable(Line.Reading), qPrintable(Reading));
-    }
-    return Score;
-}
 
 TEST(ReadingAccuracy, SongLinesReadAsSung) {
     const std::vector<TCorpusLine> Tuned = LoadCorpus("tuned.tsv");
     const std::vector<TCorpusLine> HeldOut = LoadCorpus("heldout.tsv");
-    ASSERT_GT(Tuned.size(), 100u);
-    ASSERT_GT(HeldOut.size(), 50u);
+    ASSERT_GE(Tuned.size(), 300u);
+    ASSERT_GE(HeldOut.size(), 300u);
 
     TMecabReadingService Ours(MecabSystemDicDir(), LyricsDicPath());
-    TMecabReadingService Plain(MecabSystemDicDir(), QString());
+    TMecabReadingService Plain(MecabSystemDicDir(), QString(), false);
     ASSERT_TRUE(Ours.Open());
     ASSERT_TRUE(Ours.UserDicLoaded());
     ASSERT_TRUE(Plain.Open());
 
     std::printf("Misread lines of the tuned part:\n");
-    const TScore OursTuned = Measure(Ours, Tuned, true);
-    const TScore OursHeldOut = Measure(Ours, HeldOut, false);
-    const TScore PlainTuned = Measure(Plain, Tuned, false);
-    const TScore PlainHeldOut = Measure(Plain, HeldOut, false);
-    const TScore OursAll{OursTuned.Right + OursHeldOut.Right, OursTuned.Total + OursHeldOut.Total};
-    const TScore PlainAll{PlainTuned.Right + PlainHeldOut.Right,
-                          PlainTuned.Total + PlainHeldOut.Total};
-    std::printf("Lines read exactly right      ours            IPADIC alone\n");
-    for (const auto& [Name, O, P] :
-         {std::tuple{"tuned", OursTuned, PlainTuned},
-          std::tuple{"held out", OursHeldOut, PlainHeldOut}, std::tuple{"all", OursAll, PlainAll}})
-        std::printf("  %-10s %3d/%3d  %5.1f %%   %3d/%3d  %5.1f %%\n", Name, O.Right, O.Total,
-                    O.Percent(), P.Right, P.Total, P.Percent());
-    EXPECT_GE(OursAll.Percent(), 80.0);
+    const TCorpusScore OursTuned =
+        ScoreCorpus(Ours, Tuned, [](const TCorpusLine& ALine, const QString& ARead) {
+            std::printf("  %s\n    expected %s\n    read     %s\n", qPrintable(ALine.Lyric),
+                        qPrintable(ALine.Reading), qPrintable(ARead));
+        });
+    const TCorpusScore OursHeldOut = ScoreCorpus(Ours, HeldOut);
+    const TCorpusScore PlainTuned = ScoreCorpus(Plain, Tuned);
+    const TCorpusScore PlainHeldOut = ScoreCorpus(Plain, HeldOut);
+    std::printf("                    ours: lines       chars      IPADIC alone: lines   chars\n");
+    for (const auto& [Name, O, P] : {std::tuple{"held out", OursHeldOut, PlainHeldOut},
+                                     std::tuple{"tuned", OursTuned, PlainTuned}})
+        std::printf("  %-10s %3d/%3d %5.1f %%   %5.1f %%        %3d/%3d %5.1f %%   %5.1f %%\n",
+                    Name, O.LinesRight, O.Lines, O.LinePercent(), O.CharPercent(), P.LinesRight,
+                    P.Lines, P.LinePercent(), P.CharPercent());
+    // Floors a little under today's figures, so that a change that makes the
+    // service read worse fails here.
+    EXPECT_GE(OursTuned.LinePercent(), 80.0);
+    EXPECT_GE(OursHeldOut.LinePercent(), 60.0);
+    EXPECT_GT(OursHeldOut.LinesRight, PlainHeldOut.LinesRight);
 }
 
 } // namespace

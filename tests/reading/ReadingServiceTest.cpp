@@ -1,4 +1,4 @@
-#include "data/MecabReadingUnit.h"
+#include "reading/MecabReadingUnit.h"
 
 #include <QFile>
 #include <QStringList>

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -48,4 +50,34 @@ TEST(MessageDlg, ParentFreedWhileTheBoxIsOpen) {
     parent->show();
     WithBox([parent](QMessageBox*) { delete parent; });
     EXPECT_EQ(MessageDlg(parent, "q", TMsgDlgType::mtConfirmation, mbYes | mbNo), int(mbNo));
+}
+
+TEST(PictureDialog, TheFilterReachesTheRealDialogInQtsForm) {
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    EXPECT_EQ(OpenPictureDialog(nullptr, "back.png", "画像ファイル|*.gif;*.png;*.jpg;*.jpeg;*.bmp"),
+              QString());
+    EXPECT_EQ(filters, QStringList{"画像ファイル (*.gif *.png *.jpg *.jpeg *.bmp)"});
+}
+
+TEST(FontDialog, OkGivesTheFontCancelAndAFreedParentGiveNone) {
+    QFont font;
+    font.setPixelSize(23);
+    for (const bool ok : {true, false}) {
+        QTimer::singleShot(0, [ok] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ok ? dialog->accept() : dialog->reject();
+        });
+        EXPECT_EQ(FontDialog(nullptr, font).has_value(), ok);
+    }
+    auto* parent = new QWidget;
+    parent->show();
+    QTimer::singleShot(0, [parent] { delete parent; });
+    EXPECT_EQ(FontDialog(parent, font), std::nullopt);
 }

@@ -1,7 +1,7 @@
 #include "WindowsTestSupport.h"
 
-#include "data/ReadingUnit.h"
 #include "data/WordsUnit.h"
+#include "reading/ReadingUnit.h"
 #include "windows/MemoUnit.h"
 #include "windows/WordsEditUnit.h"
 

@@ -1,6 +1,6 @@
-#include "data/ReadingUnit.h"
+#include "reading/ReadingUnit.h"
 
-#include "data/MecabReadingUnit.h"
+#include "reading/MecabReadingUnit.h"
 
 std::unique_ptr<TReadingService> CreateReadingService() {
     return std::make_unique<TMecabReadingService>(MecabSystemDicDir(), LyricsDicPath());

@@ -1,4 +1,4 @@
-#include "data/KanaUnit.h"
+#include "reading/KanaUnit.h"
 
 namespace {
 

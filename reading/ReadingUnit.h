@@ -3,9 +3,18 @@
 // line, Close.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
+
+// A word of a reading that may be read otherwise: Start and Length in UTF-16 code
+// units of the reading, and the other reading of that span.
+struct TReadingDoubt {
+    qsizetype Start = 0;
+    qsizetype Length = 0;
+    QString Alternative;
+};
 
 class TReadingService {
 public:
@@ -16,6 +25,13 @@ public:
     // The reading of one line; false when this line cannot be read.
     virtual bool GetPhonetic(const QString& ALine, QString& AReading) = 0;
     virtual void Close() = 0;
+    // GetPhonetic, and the spans of the reading that another analysis reads
+    // otherwise. A service that cannot tell names none.
+    virtual bool GetPhoneticDoubts(const QString& ALine, QString& AReading,
+                                   QList<TReadingDoubt>& ADoubts) {
+        ADoubts.clear();
+        return GetPhonetic(ALine, AReading);
+    }
 };
 
 // The service the program uses. Never null; where the service is missing at run

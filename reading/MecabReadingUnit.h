@@ -1,0 +1,81 @@
+// The reading service on MeCab with the IPADIC dictionary, plus an optional user
+// dictionary of song readings. The dictionary paths are given by the creator, so a
+// missing dictionary makes Open fail instead of the program.
+#pragma once
+
+#include "reading/ReadingUnit.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+namespace MeCab {
+class Model;
+class Tagger;
+class Lattice;
+} // namespace MeCab
+
+// Where the program finds its dictionaries: beside the executable first (a shipped
+// copy), then where the build or the system's package put them.
+QString MecabSystemDicDir();
+QString LyricsDicPath();
+
+// One piece of a reading: the span [Start, End) of the line's text it reads, in
+// UTF-16 code units, and its reading.
+struct TReadingSegment {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    QString Reading;
+    QString Everyday; // the everyday reading a modern song takes instead, or empty
+};
+
+class TMecabReadingService final : public TReadingService {
+public:
+    // ASystemDicDir: the compiled IPADIC folder (with dicrc); AUserDic: a compiled
+    // user dictionary file, or empty. A user dictionary that cannot be loaded is left
+    // out; a system dictionary that cannot be loaded makes Open fail. ASongRules: read
+    // by the song rules (dates, old readings, greetings, ...), or as MeCab reads prose.
+    TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic,
+                         bool ASongRules = true);
+    ~TMecabReadingService() override;
+
+    // Open starts a new song: what a line tells of the song's style (modern or
+    // classical) holds for the lines after it until Close.
+    bool Open() override;
+    bool GetPhonetic(const QString& ALine, QString& AReading) override;
+    void Close() override;
+    // Doubtful words: where MeCab's next-best analysis reads a word otherwise, and
+    // where the lyrics dictionary or a song rule changed what IPADIC alone reads.
+    bool GetPhoneticDoubts(const QString& ALine, QString& AReading,
+                           QList<TReadingDoubt>& ADoubts) override;
+
+    // True after Open when the user dictionary is in use.
+    bool UserDicLoaded() const { return FUserDicLoaded; }
+
+private:
+    struct TAnalyser;
+    struct TLineText;
+    struct TReadState;
+
+    bool ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules, bool ANextBest,
+                  std::vector<TReadingSegment>& ASegments);
+    bool ReadRun(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
+                 bool ASongRules, bool ANextBest, TReadState& AState,
+                 std::vector<TReadingSegment>& ASegments);
+    bool ReadWords(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
+                   bool ASongRules, bool ANextBest, TReadState& AState,
+                   std::vector<TReadingSegment>& ASegments);
+    std::unique_ptr<TAnalyser> CreateAnalyser(bool AWithUserDic);
+    QString CharReading(TAnalyser& AAnalyser, char32_t AChar);
+
+    QString FSystemDicDir;
+    QString FUserDic;
+    bool FSongRules;
+    bool FUserDicLoaded = false;
+    std::unique_ptr<TAnalyser> FAnalyser;
+    // IPADIC alone, for the doubtful words; made on the first call that needs it.
+    std::unique_ptr<TAnalyser> FPlain;
+    // The song's style so far: modern words less classical ones.
+    int FStyle = 0;
+};

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Starts Lyrikey in the player's data folder. The game keeps its titles, scores,
+# effects and settings in its current directory; this launcher picks that folder:
+#   --data DIR           this folder
+#   LYRIKEY_DATA=DIR     this folder, when --data is not given
+#   otherwise            $XDG_DATA_HOME/lyrikey, or ~/.local/share/lyrikey
+# On its first use (the folder missing or empty) the folder is filled from the
+# sample data; after that the launcher never writes into it.
+# Without a display (no DISPLAY and no WAYLAND_DISPLAY) the game starts on a virtual
+# screen (Xvfb) that nobody can see, and Ctrl+C ends it.
+# Other arguments go to the program. Installed as "lyrikey"; ./run.sh uses it too,
+# telling it where the program and the sample data are (LYRIKEY_PROGRAM,
+# LYRIKEY_SAMPLE); installed, it finds them next to itself.
+set -euo pipefail
+
+here=$(dirname "$(readlink -f "$0")")
+program=${LYRIKEY_PROGRAM:-$here/../libexec/lyrikey/lyrikey}
+sample=${LYRIKEY_SAMPLE:-$here/../share/lyrikey/sample}
+data=${LYRIKEY_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/lyrikey}
+
+args=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --data)
+            [ $# -ge 2 ] || { echo "lyrikey: --data needs a folder" >&2; exit 2; }
+            data=$2
+            shift 2
+            ;;
+        --data=*)
+            data=${1#--data=}
+            shift
+            ;;
+        *)
+            args+=("$1")
+            shift
+            ;;
+    esac
+done
+
+if [ ! -x "$program" ]; then
+    echo "lyrikey: the program is missing: $program" >&2
+    exit 1
+fi
+
+if [ ! -e "$data" ] || [ -z "$(ls -A "$data" 2>/dev/null)" ]; then
+    if [ ! -d "$sample" ]; then
+        echo "lyrikey: the sample data is missing: $sample" >&2
+        exit 1
+    fi
+    mkdir -p "$data"
+    cp -R "$sample/." "$data/"
+    echo "lyrikey: new data folder $data, filled with the sample songs"
+elif [ ! -d "$data" ]; then
+    echo "lyrikey: not a folder: $data" >&2
+    exit 1
+fi
+
+cd "$data"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "lyrikey: no display (DISPLAY and WAYLAND_DISPLAY are not set)." >&2
+    echo "lyrikey: starting the game on a virtual screen (Xvfb) that nobody can see;" >&2
+    echo "lyrikey: start it from a desktop session to play. Ctrl+C ends it." >&2
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$program" "${args[@]}"
+fi
+exec "$program" "${args[@]}"

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Types a title on German and French keyboard layouts with real X key events: the
+# keys labelled Z, Y, A, Q, - and , must type what they show. Each layout gets a
+# fresh start of the program; the stored score must count every character and no
+# miss.
+# Usage: layout.sh <lyrikey executable> <background picture>
+set -euo pipefail
+
+exe=$(realpath "$1")
+back=$(realpath "$2")
+
+if [ -z "${LYRIKEY_E2E_DISPLAY:-}" ]; then
+    for tool in xvfb-run xauth xdotool setxkbmap; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "e2e: $tool is missing (scripts/packages.sh lists it; ./test.sh installs it)" >&2
+            exit 1
+        fi
+    done
+    export LYRIKEY_E2E_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$exe" "$back"
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e: $*" >&2
+    echo "--- program output:" >&2
+    cat "$work/log" >&2 || true
+    exit 1
+}
+
+find_window() {
+    timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+}
+
+for layout in de fr; do
+    setxkbmap "$layout"
+    dir="$work/$layout"
+    mkdir -p "$dir/words" "$dir/effects"
+    cd "$dir"
+    cp "$back" back.png
+    # ずー、ゆあく: Z U, -, ",", Y U, A, Q U.
+    printf '\xef\xbb\xbfTITLE=配列\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n歌\r\nINPUT_WORDS=\r\nずー、ゆあく\r\n' \
+        >words/layout.txt
+    printf 'begin\r\nend.\r\n' >effects/左上.txt
+    printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
+        >lyrikey.ini
+
+    "$exe" >"$work/log" 2>&1 &
+    pid=$!
+    list=$(find_window '^一覧$') || fail "$layout: the title list did not show"
+    strip=$(find_window '^LyrikeyForm$') || fail "$layout: the strip did not show"
+    sleep 1
+    xdotool mousemove --sync --window "$list" 80 58
+    xdotool click --repeat 2 --delay 100 1
+    sleep 1
+    xdotool windowfocus --sync "$strip"
+    sleep 0.5
+    # xdotool presses the key that prints each character on the active layout.
+    xdotool key --delay 80 z u minus comma y u a q u
+    sleep 0.5
+    xdotool mousemove --sync --window "$strip" 778 14
+    xdotool click 1
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "$layout: the program did not end after the exit button"
+    wait "$pid" || fail "$layout: the program ended with an error"
+    pid=
+    [ -f score.txt ] || fail "$layout: no score.txt"
+    grep -aq '^SUCCESS=6' score.txt || fail "$layout: not every character was typed: $(cat score.txt)"
+    grep -aq '^MISS=0' score.txt || fail "$layout: misses were counted: $(cat score.txt)"
+    echo "e2e: $layout layout typed the title without a miss"
+done

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The launcher's data folder: the first start fills it from the sample data, later
+# starts keep what the player changed, added or deleted; --data and LYRIKEY_DATA
+# pick the folder. A stand-in program records where it was started.
+# Usage: seed.sh <launcher> <sample folder>
+set -euo pipefail
+launcher=$(realpath "$1")
+sample=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "launcher: $*" >&2; exit 1; }
+
+cat >"$work/program" <<'END'
+#!/bin/sh
+pwd >started-in
+echo "$@" >arguments
+END
+chmod +x "$work/program"
+
+run() {
+    env -i PATH="$PATH" HOME="$work/home" DISPLAY=:99 LYRIKEY_PROGRAM="$work/program" \
+        LYRIKEY_SAMPLE="$sample" "$@" >/dev/null
+}
+
+# First start: the default folder is made and filled.
+run "$launcher" --fullscreen
+data="$work/home/.local/share/lyrikey"
+[ "$(cat "$data/started-in")" = "$data" ] || fail "not started in $data"
+[ "$(cat "$data/arguments")" = "--fullscreen" ] || fail "arguments not passed on"
+diff -r -x started-in -x arguments "$sample" "$data" >/dev/null || fail "first start did not copy the sample"
+
+# The player edits a title, deletes one and adds one; a second start keeps all that.
+song=$(ls "$data/words" | head -n 1)
+other=$(ls "$data/words" | sed -n 2p)
+echo "mine" >"$data/words/$song"
+rm "$data/words/$other"
+echo "new" >"$data/words/new.txt"
+run "$launcher"
+[ "$(cat "$data/words/$song")" = "mine" ] || fail "an edited title was overwritten"
+[ ! -e "$data/words/$other" ] || fail "a deleted title came back"
+[ -e "$data/words/new.txt" ] || fail "an added title is gone"
+
+# XDG_DATA_HOME, LYRIKEY_DATA and --data, in rising order of precedence.
+run XDG_DATA_HOME="$work/xdg" "$launcher"
+[ -f "$work/xdg/lyrikey/started-in" ] || fail "XDG_DATA_HOME not used"
+run XDG_DATA_HOME="$work/xdg" LYRIKEY_DATA="$work/env" "$launcher"
+[ -f "$work/env/started-in" ] || fail "LYRIKEY_DATA not used"
+run LYRIKEY_DATA="$work/env" "$launcher" --data "$work/option dir"
+[ -f "$work/option dir/started-in" ] || fail "--data not used"
+[ -d "$work/option dir/words" ] || fail "--data folder not filled"
+
+# An empty folder counts as new; a file in the folder's place is refused.
+mkdir "$work/empty"
+run "$launcher" --data "$work/empty"
+[ -d "$work/empty/effects" ] || fail "an empty folder was not filled"
+touch "$work/plain"
+if run "$launcher" --data "$work/plain" 2>/dev/null; then fail "a plain file was taken as the folder"; fi
+echo "launcher: all checks passed"

@@ -1,0 +1,34 @@
+// The About window: the program's name, version and dates, the maker and a link
+// to the project's home page. Each one is shown without blocking the others.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The address the home page link opens.
+extern const QString HomePage;
+
+class TInfoForm : public QDialog {
+    Q_OBJECT
+public:
+    // The window is owned by AOwner and lives until AOwner is freed; OK only hides it.
+    explicit TInfoForm(QWidget* AOwner);
+    ~TInfoForm() override;
+
+    void Button1Click();
+    void Label10Click();
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    void BuildForm();
+    // Puts the window at the top of the always-on-top windows.
+    void KeepTopmost();
+
+    QPushButton* Button1 = nullptr;
+    QLabel* Label10 = nullptr;
+};

@@ -1,0 +1,234 @@
+#include "windows/ScoreFormUnit.h"
+
+#include "data/ConfigUnit.h"
+#include "data/ScoresUnit.h"
+#include "typing/CharSlotUnit.h"
+#include "typing/ScoreUnit.h"
+#include "windows/DialogUnit.h"
+#include "windows/GridDelegateUnit.h"
+#include "windows/MessageUnit.h"
+#include "windows/ToolBarUnit.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QPointer>
+#include <QShowEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+const QString SelectTitle = QStringLiteral("タイトルを選択してください。");
+const QString ClearQuestion = QStringLiteral("選択中のスコアをクリアします。よろしいですか？");
+const QString Unchanged = QStringLiteral("----");
+const QString TitleHeadingCaption = QStringLiteral("★個別");
+
+constexpr const char* RowCaptions[TScoreForm::RowCount] = {
+    "★全体",
+    "完了率",
+    "タイプミス率",
+    "タイプ速度",
+    "タイプミス Worst1",
+    "タイプミス Worst2",
+    "タイプミス Worst3",
+    "★個別",
+    "ランク",
+    "スコア",
+    "完了率",
+    "タイプミス率",
+    "タイプ速度",
+    "最大コンボ",
+    "タイプミス Worst1",
+    "タイプミス Worst2",
+    "タイプミス Worst3",
+};
+
+constexpr const char* RankNames[] = {"S", "A", "B", "C", "D", "NONE"};
+
+// A value with two decimals and the player's decimal separator, no digit grouping.
+QString Decimal2(double AValue) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(AValue, 'f', 2);
+}
+
+// ANumerator / ADivisor x AFactor with two decimals; "0.00" (in the player's form)
+// when the divisor is 0, which is tested on the integer.
+QString Rate(qint64 ANumerator, qint64 ADivisor, double AFactor) {
+    if (ADivisor == 0)
+        return Decimal2(0);
+    return Decimal2(double(ANumerator) / double(ADivisor) * AFactor);
+}
+
+QString Counts(qint64 APart, qint64 AWhole) {
+    return QStringLiteral(" (%1/%2)").arg(APart).arg(AWhole);
+}
+
+QString CompletionRate(const TScoreItem& AScore) {
+    return Rate(AScore.Success(), AScore.CharCnt(), 100) + QStringLiteral(" %");
+}
+
+QString MissRate(const TScoreItem& AScore) {
+    // Misses per completed character, not per key pressed.
+    return Rate(AScore.Miss(), AScore.Success(), 100) + QStringLiteral(" %");
+}
+
+QString Speed(const TScoreItem& AScore) {
+    // Completed characters per second; the time is in milliseconds.
+    return Rate(AScore.Success(), AScore.TotalTime(), 1000) + QStringLiteral(" 文字/sec");
+}
+
+QString SlotName(int ASlot) {
+    return ASlot >= 0 && ASlot < CharSlotCount ? CharSlotNames[ASlot] : QString();
+}
+
+QString WorstWithCounts(const TScoreItem& AScore, int ASlot) {
+    const int misses = ASlot >= 0 && ASlot < CharSlotCount ? AScore.CharMiss(ASlot) : 0;
+    return SlotName(ASlot) + Counts(misses, AScore.Miss());
+}
+
+std::optional<QString> RankName(int ARank) {
+    if (ARank < 0 || ARank >= int(std::size(RankNames)))
+        return std::nullopt;
+    return QString::fromLatin1(RankNames[ARank]);
+}
+
+} // namespace
+
+TScoreForm::TScoreForm(QWidget* AOwner, QObject* AParent, TScores* AScore, TConfig* AConfig)
+    : QWidget(AOwner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      FParent(AParent), FScore(AScore), FConfig(AConfig) {
+    BuildForm();
+    FormCreate();
+}
+
+TScoreForm::~TScoreForm() {
+    FormDestroy();
+}
+
+void TScoreForm::BuildForm() {
+    setObjectName(QStringLiteral("ScoreForm"));
+    setWindowTitle(QStringLiteral("スコア"));
+    QFont formFont(QStringLiteral("Tahoma"));
+    formFont.setPixelSize(11);
+    setFont(formFont);
+    resize(264, 342);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(
+        NewToolBar(this, {{"ToolButton1", TToolIcon::DeleteScore, "選択中タイトルのスコア削除",
+                           [this] { ToolButton1Click(); }}}));
+    layout->addWidget(BuildList(), 1);
+}
+
+QTreeWidget* TScoreForm::BuildList() {
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setColumnCount(2);
+    ListView1->setHeaderLabels({QStringLiteral("項目名"), QStringLiteral("値")});
+    ListView1->setColumnWidth(0, 120);
+    ListView1->setColumnWidth(1, 120);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setItemDelegate(new TGridDelegate(ListView1));
+    ListView1->setSortingEnabled(false);
+    ListView1->header()->setSectionsClickable(false);
+    ListView1->header()->setSectionsMovable(false);
+    QList<QTreeWidgetItem*> rows;
+    for (const char* caption : RowCaptions) {
+        auto* row = new QTreeWidgetItem({QString::fromUtf8(caption), QString()});
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+        rows.append(row);
+    }
+    rows[AllHeading]->setText(1, Unchanged);
+    rows[TitleHeading]->setText(1, Unchanged);
+    ListView1->addTopLevelItems(rows);
+    return ListView1;
+}
+
+void TScoreForm::FormCreate() {
+    move(FConfig->ScoreFormX(), FConfig->ScoreFormY());
+    resize(FConfig->ScoreFormWidth(), FConfig->ScoreFormHeight());
+}
+
+void TScoreForm::FormDestroy() {
+    FConfig->SetScoreFormX(x());
+    FConfig->SetScoreFormY(y());
+    FConfig->SetScoreFormWidth(width());
+    FConfig->SetScoreFormHeight(height());
+}
+
+void TScoreForm::showEvent(QShowEvent* AEvent) {
+    QWidget::showEvent(AEvent);
+    // Only when the window is shown, not when the desktop restores it.
+    if (!AEvent->spontaneous())
+        FormShow();
+}
+
+void TScoreForm::FormShow() {
+    UpdateList(-1, QString());
+}
+
+void TScoreForm::SetValue(int ARow, const QString& AText) {
+    ListView1->topLevelItem(ARow)->setText(1, AText);
+}
+
+void TScoreForm::UpdateList(int AIndex, const QString& ATitle) {
+    FIndex = AIndex;
+
+    TScoreItem all;
+    FScore->GetAllScore(all);
+    SetValue(AllCompletion, CompletionRate(all));
+    SetValue(AllMissRate, MissRate(all));
+    SetValue(AllSpeed, Speed(all));
+    SetValue(AllWorst1, SlotName(all.Worst1()));
+    SetValue(AllWorst2, SlotName(all.Worst2()));
+    SetValue(AllWorst3, SlotName(all.Worst3()));
+
+    if (AIndex < 0) {
+        ListView1->topLevelItem(TitleHeading)->setText(0, TitleHeadingCaption);
+        for (int row = TitleRank; row <= TitleWorst3; ++row)
+            SetValue(row, QString());
+        return;
+    }
+    TScoreItem& item = *FScore->GetItem(AIndex);
+    item.UpdateWorst();
+    ListView1->topLevelItem(TitleHeading)->setText(0, QStringLiteral("★") + ATitle);
+    // A rank outside the table leaves the row as it was.
+    if (const std::optional<QString> rank = RankName(item.Rank()))
+        SetValue(TitleRank, *rank);
+    SetValue(TitlePoints, QString::number(item.Score()));
+    SetValue(TitleCompletion, CompletionRate(item) + Counts(item.Success(), item.CharCnt()));
+    SetValue(TitleMissRate, MissRate(item) + Counts(item.Miss(), item.Success()));
+    SetValue(TitleSpeed, Speed(item));
+    SetValue(TitleCombo, QString::number(item.Combo()));
+    SetValue(TitleWorst1, WorstWithCounts(item, item.Worst1()));
+    SetValue(TitleWorst2, WorstWithCounts(item, item.Worst2()));
+    SetValue(TitleWorst3, WorstWithCounts(item, item.Worst3()));
+}
+
+void TScoreForm::ToolButton1Click() {
+    if (FIndex < 0) {
+        MessageDlg(this, SelectTitle, TMsgDlgType::mtInformation, mbOK);
+        return;
+    }
+    // The program may close while the question is open; nothing is touched then.
+    const QPointer<TScoreForm> self(this);
+    if (MessageDlg(this, ClearQuestion, TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mbOK ||
+        !self)
+        return;
+    FScore->DeleteScore(FIndex);
+    FIndex = -1;
+    UpdateList(-1, QString());
+    PostMessage(FParent, WM_TITLEUPDATE, 0, 0);
+}

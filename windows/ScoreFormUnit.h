@@ -1,0 +1,72 @@
+// The score window: the totals over all stored titles and the stored best play of
+// one title in a two-column table, and the deletion of that title's stored score.
+// It reaches the main window only by posting WM_TITLEUPDATE to it.
+#pragma once
+
+#include <QWidget>
+
+class QShowEvent;
+class QTreeWidget;
+class TConfig;
+class TScoreItem;
+class TScores;
+
+class TScoreForm : public QWidget {
+    Q_OBJECT
+public:
+    // The table's rows, in order.
+    enum TRow {
+        AllHeading,
+        AllCompletion,
+        AllMissRate,
+        AllSpeed,
+        AllWorst1,
+        AllWorst2,
+        AllWorst3,
+        TitleHeading,
+        TitleRank,
+        TitlePoints,
+        TitleCompletion,
+        TitleMissRate,
+        TitleSpeed,
+        TitleCombo,
+        TitleWorst1,
+        TitleWorst2,
+        TitleWorst3,
+        RowCount
+    };
+
+    // AParent receives the posted messages; AScore and AConfig are borrowed and
+    // must outlive the window. The window starts hidden; its close box hides it.
+    TScoreForm(QWidget* AOwner, QObject* AParent, TScores* AScore, TConfig* AConfig);
+    // Stores the window's place and size into the settings.
+    ~TScoreForm() override;
+
+    // Shows the totals, and the store's record AIndex under the name ATitle, or
+    // no title when AIndex < 0.
+    void UpdateList(int AIndex, const QString& ATitle);
+    // The store's record shown in the title section; -1 when none is shown.
+    int Index() const { return FIndex; }
+
+    // Deletes the shown title's stored score, after asking.
+    void ToolButton1Click();
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    void BuildForm();
+    // The table page: the rows with their captions and empty values.
+    QTreeWidget* BuildList();
+    void FormCreate();
+    void FormDestroy();
+    void FormShow();
+    void SetValue(int ARow, const QString& AText);
+
+    QObject* FParent;
+    TScores* FScore;
+    int FIndex = -1;
+    TConfig* FConfig;
+
+    QTreeWidget* ListView1 = nullptr;
+};
