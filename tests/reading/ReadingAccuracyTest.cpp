@@ -50,7 +50,7 @@ TEST(ReadingAccuracy, SongLinesReadAsSung) {
     // Floors a little under today's figures, so that a change that makes the
     // service read worse fails here.
     EXPECT_GE(OursTuned.LinePercent(), 80.0);
-    EXPECT_GE(OursHeldOut.LinePercent(), 60.0);
+    EXPECT_GE(OursHeldOut.LinePercent(), 72.0);
     EXPECT_GT(OursHeldOut.LinesRight, PlainHeldOut.LinesRight);
 }
 
