@@ -410,6 +410,14 @@ QString TMecabReadingService::CharReading(TAnalyser& AAnalyser, char32_t AChar) 
 
 namespace {
 
+TReadingSegment NewSegment(qsizetype AStart, qsizetype AEnd, const QString& AReading) {
+    TReadingSegment Result;
+    Result.Start = AStart;
+    Result.End = AEnd;
+    Result.Reading = AReading;
+    return Result;
+}
+
 QString JoinSegments(const std::vector<TReadingSegment>& ASegments) {
     QString Result;
     for (const TReadingSegment& Segment : ASegments)
@@ -531,14 +539,14 @@ bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, const TLineText& ALine
             ++End;
         // The spaces before the run stand as they are.
         if (Done < I)
-            ASegments.push_back({Done, I, Text.sliced(Done, I - Done), {}});
+            ASegments.push_back(NewSegment(Done, I, Text.sliced(Done, I - Done)));
         if (!ReadRun(AAnalyser, ALine, I, End, ASongRules, AAnalysis, State, ASegments))
             return false;
         Done = End;
         I = End;
     }
     if (Done < Text.size())
-        ASegments.push_back({Done, Text.size(), Text.sliced(Done), {}});
+        ASegments.push_back(NewSegment(Done, Text.size(), Text.sliced(Done)));
 
     if (ASongRules && AAnalysis != TAnalysis::NextBest) {
         // A modern song reads its words the everyday way.
@@ -561,7 +569,7 @@ bool TMecabReadingService::ReadRun(TAnalyser& AAnalyser, const TLineText& ALine,
         if (Done < Span.Start && !ReadWords(AAnalyser, ALine, Done, Span.Start, ASongRules,
                                             AAnalysis, AState, ASegments))
             return false;
-        ASegments.push_back({Span.Start, Span.End, Span.Reading, {}});
+        ASegments.push_back(NewSegment(Span.Start, Span.End, Span.Reading));
         AState = {QString(), 0, false, false, AState.Style};
         Done = Span.End;
     }
@@ -592,7 +600,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALin
         const qsizetype Start = ALine.Pos[size_t(StartByte)];
         const qsizetype End = ALine.Pos[size_t(StartByte + Node->length)];
         if (Done < Start)
-            ASegments.push_back({Done, Start, Text.sliced(Done, Start - Done), {}});
+            ASegments.push_back(NewSegment(Done, Start, Text.sliced(Done, Start - Done)));
         const QStringView Surface = QStringView(Text).sliced(Start, End - Start);
         Done = End;
         if (Surface.isEmpty())
@@ -600,7 +608,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALin
 
         const QList<uint> Chars = Surface.toUcs4();
         const QString Feature = QString::fromUtf8(Node->feature);
-        TReadingSegment Segment{Start, End, {}, {}};
+        TReadingSegment Segment = NewSegment(Start, End, QString());
         QString& Reading = Segment.Reading;
         if (!HasCharToRead(Surface)) {
             Reading = ToHiragana(Surface.toString());
@@ -645,10 +653,10 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALin
         AState.PrevWasNumeral = !Reading.isEmpty() && IsKanjiNumeral(Node, Surface);
         AState.PrevWasNoun = Node->stat == MECAB_NOR_NODE && IsNoun(Feature);
         if (ASongRules)
-            AState.Style += StyleCue(Surface, Feature);
+            AState.Style += StyleCue(Feature);
         ASegments.push_back(std::move(Segment));
     }
     if (Done < AEnd)
-        ASegments.push_back({Done, AEnd, Text.sliced(Done, AEnd - Done), {}});
+        ASegments.push_back(NewSegment(Done, AEnd, Text.sliced(Done, AEnd - Done)));
     return true;
 }
