@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -18,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -272,6 +274,14 @@ TEST_F(WordsEditTest, FilledReadingsMarkTheDoubtfulWords) {
     const int sora = int(memo2->toPlainText().indexOf(QStringLiteral("そら")));
     EXPECT_TRUE(marks->ToolTipAt(sora + 1).contains(QStringLiteral("くう")));
     EXPECT_TRUE(marks->ToolTipAt(sora - 1).isEmpty());
+    // The tool tip shows where the mouse rests on the word.
+    QTextCursor onSora(memo2->document());
+    onSora.setPosition(sora + 1);
+    const QPoint at = memo2->cursorRect(onSora).center();
+    QHelpEvent help(QEvent::ToolTip, at, memo2->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(memo2->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("くう")))
+        << QToolTip::text().toStdString();
 
     // Marks move with the text when the player edits the line before them.
     QTextCursor cursor(memo2->document()->findBlockByNumber(2));
