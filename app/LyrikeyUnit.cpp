@@ -8,6 +8,7 @@
 #include "app/StripSurfaceUnit.h"
 #include "app/StripUnit.h"
 #include "data/ConfigUnit.h"
+#include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
 #include "data/WordsUnit.h"
@@ -220,6 +221,7 @@ void TLyrikeyForm::FormCreate() {
     AddFailures(unread, FWords->ReadData());
     FScore = std::make_unique<TScores>();
     AddFailures(unread, FScore->LoadFile());
+    FHistory = std::make_unique<THistory>();
     if (!unread.isEmpty())
         ReportFiles(QStringLiteral("次のファイルを読み込めませんでした:"), unread);
     FIndex = -1;
@@ -278,6 +280,7 @@ QStringList TLyrikeyForm::FormDestroy() {
     QStringList failed;
     AddFailures(failed, FScore->SaveFile());
     FScore.reset();
+    AddFailures(failed, FHistory->WriteError());
     AddFailures(failed, FWords->WriteData());
     FWords.reset();
     AddFailures(failed, FConfig->Write());
@@ -395,6 +398,9 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey) {
     if (FTyping->Finished() && MusicMode()) {
         FTyping->UpdateScore();
         FScore->RegScore(FPlayedItem->FileName(), FTyping->Score());
+        // Every scored play also goes into the history; a failure waits for the close.
+        FHistory->Append(THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
+                                          FPlayedItem->Title(), FTyping->Score()));
         FTitleForm->UpdateList();
         UpdateScoreForm();
     }

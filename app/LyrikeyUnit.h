@@ -17,6 +17,7 @@ class QTimer;
 class QToolButton;
 class TConfig;
 class TEffect;
+class THistory;
 class TLayoutMode;
 class TLyrikeyTitleForm;
 class TPSScript;
@@ -53,6 +54,7 @@ public:
     TConfig* Config() const { return FConfig.get(); }
     TWords* Words() const { return FWords.get(); }
     TScores* Score() const { return FScore.get(); }
+    THistory* History() const { return FHistory.get(); }
     TTyping* Typing() const { return FTyping.get(); }
     TEffect* Effect() const { return FEffect.get(); }
     TLyrikeyTitleForm* TitleForm() const { return FTitleForm.get(); }
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<TConfig> FConfig;
     std::unique_ptr<TWords> FWords;
     std::unique_ptr<TScores> FScore;
+    std::unique_ptr<THistory> FHistory; // every scored play, appended as it ends
     int FIndex = -1;
     TWordsItem* FPlayedItem = nullptr; // the title the play was started on, borrowed
     std::unique_ptr<TTyping> FTyping;

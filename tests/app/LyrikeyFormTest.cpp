@@ -3,6 +3,7 @@
 #include "app/FontMapUnit.h"
 #include "app/LayoutModeUnit.h"
 #include "data/ConfigUnit.h"
+#include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
 #include "effects/EffectUnit.h"
@@ -169,6 +170,44 @@ TEST_F(LyrikeyFormTest, PracticeModeStoresNothing) {
     Type("KAKIAI");
     ASSERT_TRUE(Form().Typing()->Finished());
     EXPECT_EQ(Form().Score()->SearchItem(QStringLiteral("t.txt")), -1);
+}
+
+TEST_F(LyrikeyFormTest, ScoredPlaysAreAppendedToTheHistory) {
+    Start(0);
+    Type("KAKIAI");
+    Type("AAA\n"); // after the end: nothing more
+    Form().ToolButton2Click();
+    Type("KA\n\n");
+    Form().ModeBox()->setCurrentIndex(1);
+    Form().ToolButton2Click();
+    Type("KAKIAI");
+    ASSERT_TRUE(Form().Typing()->Finished());
+
+    std::vector<THistoryPlay> plays;
+    ASSERT_FALSE(THistory().ReadFile(plays));
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0].FileName, "t.txt");
+    EXPECT_EQ(plays[0].Title, "歌");
+    EXPECT_EQ(plays[0].Success, 4);
+    EXPECT_EQ(plays[0].Rank, 0);
+    EXPECT_EQ(plays[1].Success, 1);
+    EXPECT_LE(plays[0].Time, plays[1].Time);
+    EXPECT_EQ(plays[1].Day, QDate::currentDate().toJulianDay());
+}
+
+TEST_F(LyrikeyFormTest, AHistoryThatCannotBeWrittenIsReportedOnceAtClose) {
+    QDir().mkdir(QStringLiteral("history.csv"));
+    Start(0);
+    Type("KAKIAI");
+    Form().ToolButton2Click();
+    Type("KAKIAI");
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+    const QStringList failed = Form().FormDestroy();
+    ASSERT_EQ(failed.size(), 1) << failed.join('|').toStdString();
+    EXPECT_TRUE(failed.front().startsWith(QStringLiteral("history.csv: 2 回分")))
+        << failed.front().toStdString();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(QFile::exists(QStringLiteral("score.txt")));
 }
 
 TEST_F(LyrikeyFormTest, EnterGivesUpLinesAndTheLastOneFinishesThePlay) {
