@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <random>
 
 TScriptVariables ScriptVariables;
@@ -18,26 +19,6 @@ std::mt19937_64& Generator() {
     return generator;
 }
 
-// The eight variables in the order the engine learns them, with their script
-// type, their storage kind and their one copy.
-struct TVariableEntry {
-    const char* Name;
-    const char* TypeName;
-    TPSBaseType BaseType;
-    void* Storage;
-};
-
-const TVariableEntry Variables[] = {
-    {"State", "Integer", btS32, &ScriptVariables.State},
-    {"EnableTime", "Integer", btS32, &ScriptVariables.EnableTime},
-    {"X", "Double", btDouble, &ScriptVariables.X},
-    {"Y", "Double", btDouble, &ScriptVariables.Y},
-    {"DX", "Double", btDouble, &ScriptVariables.DX},
-    {"DY", "Double", btDouble, &ScriptVariables.DY},
-    {"BaseX", "Integer", btS32, &ScriptVariables.BaseX},
-    {"BaseY", "Integer", btS32, &ScriptVariables.BaseY},
-};
-
 // The engine converts the arguments to the declared parameter types, so they
 // arrive as 32-bit integers and a double.
 TPSValue RandomRoutine(const TPSValue* AArgs, int) {
@@ -48,16 +29,6 @@ TPSValue RandomRoutine(const TPSValue* AArgs, int) {
 TPSValue SqrtRoutine(const TPSValue* AArgs, int) {
     return TPSValue::FromFloat(Sqrt(AArgs[0].AsFloat()));
 }
-
-struct TFunctionEntry {
-    TPSHostRoutine Routine;
-    const char* Declaration;
-};
-
-const TFunctionEntry Functions[] = {
-    {RandomRoutine, "function Random(const AFrom: Integer; const ATo: Integer): Integer;"},
-    {SqrtRoutine, "function Sqrt(const AValue: Double): Double;"},
-};
 
 // A name stays directly inside the effects folder: no separators, no drive
 // prefix, not the folder itself or its parent.
@@ -72,6 +43,43 @@ QString CannotOpenText(const QString& AFileName, const QString& AReason) {
 }
 
 } // namespace
+
+const std::array<TScriptVariableEntry, 8> ScriptVariableTable = {{
+    {QLatin1StringView("State"), QLatin1StringView("Integer"), btS32,
+     offsetof(TScriptVariables, State)},
+    {QLatin1StringView("EnableTime"), QLatin1StringView("Integer"), btS32,
+     offsetof(TScriptVariables, EnableTime)},
+    {QLatin1StringView("X"), QLatin1StringView("Double"), btDouble, offsetof(TScriptVariables, X)},
+    {QLatin1StringView("Y"), QLatin1StringView("Double"), btDouble, offsetof(TScriptVariables, Y)},
+    {QLatin1StringView("DX"), QLatin1StringView("Double"), btDouble,
+     offsetof(TScriptVariables, DX)},
+    {QLatin1StringView("DY"), QLatin1StringView("Double"), btDouble,
+     offsetof(TScriptVariables, DY)},
+    {QLatin1StringView("BaseX"), QLatin1StringView("Integer"), btS32,
+     offsetof(TScriptVariables, BaseX)},
+    {QLatin1StringView("BaseY"), QLatin1StringView("Integer"), btS32,
+     offsetof(TScriptVariables, BaseY)},
+}};
+
+const std::array<TScriptFunctionEntry, 2> ScriptFunctionTable = {{
+    {RandomRoutine,
+     QLatin1StringView("function Random(const AFrom: Integer; const ATo: Integer): Integer;")},
+    {SqrtRoutine, QLatin1StringView("function Sqrt(const AValue: Double): Double;")},
+}};
+
+void RegisterScriptInterface(TPSScript* AScript, const TPSHostRoutine* ARoutines) {
+    for (const TScriptVariableEntry& entry : ScriptVariableTable)
+        AScript->AddRegisteredPTRVariable(entry.Name, entry.TypeName);
+    for (std::size_t i = 0; i < ScriptFunctionTable.size(); ++i)
+        AScript->AddFunction(ARoutines ? ARoutines[i] : ScriptFunctionTable[i].Routine,
+                             ScriptFunctionTable[i].Declaration);
+}
+
+void BindScriptVariables(TPSScript* AScript, TScriptVariables& AVariables) {
+    for (const TScriptVariableEntry& entry : ScriptVariableTable)
+        AScript->SetPointerToData(entry.Name, entry.In(AVariables),
+                                  AScript->FindBaseType(entry.BaseType));
+}
 
 void Randomize() {
     RandSeed(static_cast<quint64>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -110,16 +118,11 @@ TScriptHost::~TScriptHost() {
 }
 
 void TScriptHost::PSScript1Compile(TPSScript* ASender) {
-    for (const TVariableEntry& entry : Variables)
-        ASender->AddRegisteredPTRVariable(QLatin1String(entry.Name), QLatin1String(entry.TypeName));
-    for (const TFunctionEntry& entry : Functions)
-        ASender->AddFunction(entry.Routine, QLatin1String(entry.Declaration));
+    RegisterScriptInterface(ASender);
 }
 
 void TScriptHost::PSScript1Execute(TPSScript* ASender) {
-    for (const TVariableEntry& entry : Variables)
-        ASender->SetPointerToData(QLatin1StringView(entry.Name), entry.Storage,
-                                  ASender->FindBaseType(entry.BaseType));
+    BindScriptVariables(ASender, ScriptVariables);
 }
 
 QStringList TScriptHost::ListEffects() {

@@ -3,6 +3,7 @@
 // server by tests/e2e/layout.sh; the offscreen platform activates windows on its own.)
 #include "app/FirstPlaceUnit.h"
 #include "app/LyrikeyUnit.h"
+#include "data/ConfigUnit.h"
 
 #include "windows/DialogUnit.h"
 #include "windows/WordsTitleUnit.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -111,6 +113,40 @@ TEST_F(FirstStartTest, SettingsKeepTheirPlaces) {
     EXPECT_EQ(Form().geometry().topLeft(), QPoint(30, 40));
     EXPECT_EQ(Form().Config()->TitleFormX(), 50);
     EXPECT_EQ(Form().Config()->TitleFormY(), 60);
+}
+
+// The mean colour of a button's picture, over its visible pixels.
+QColor MeanColor(const QIcon& AIcon) {
+    const QImage image = AIcon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    double r = 0, g = 0, b = 0, weight = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.redF() * c.alphaF();
+            g += c.greenF() * c.alphaF();
+            b += c.blueF() * c.alphaF();
+            weight += c.alphaF();
+        }
+    return weight > 0 ? QColor::fromRgbF(r / weight, g / weight, b / weight) : QColor();
+}
+
+// The score and About buttons are told apart at a glance: the style's pictures for
+// them were both a blue "i"; the score button's picture is now of another colour.
+TEST_F(FirstStartTest, ScoreAndAboutButtonsLookDifferent) {
+    QToolButton* score = nullptr;
+    QToolButton* about = nullptr;
+    for (QToolButton* b : Form().findChildren<QToolButton*>()) {
+        if (b->toolTip() == QStringLiteral("スコアを表示"))
+            score = b;
+        if (b->toolTip() == QStringLiteral("バージョン情報表示"))
+            about = b;
+    }
+    ASSERT_TRUE(score && about);
+    const int scoreHue = MeanColor(score->icon()).hsvHue();
+    const int aboutHue = MeanColor(about->icon()).hsvHue();
+    const int distance =
+        std::min(std::abs(scoreHue - aboutHue), 360 - std::abs(scoreHue - aboutHue));
+    EXPECT_GT(distance, 60) << scoreHue << " and " << aboutHue;
 }
 
 } // namespace
