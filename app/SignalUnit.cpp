@@ -7,6 +7,7 @@
 #if defined(Q_OS_UNIX)
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -23,13 +24,31 @@ void OnSignal(int ASignal) {
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[0], &byte, 1);
     errno = saved;
 }
+
+sigset_t WatchedSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : WatchedSignals)
+        sigaddset(&set, sig);
+    return set;
+}
 #endif
 } // namespace
 
+void TSignalWatcher::HoldSignals() {
+#if defined(Q_OS_UNIX)
+    const sigset_t set = WatchedSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+#endif
+}
+
 TSignalWatcher::TSignalWatcher(QObject* AParent) : QObject(AParent) {
 #if defined(Q_OS_UNIX)
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+    const sigset_t set = WatchedSet();
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0) {
+        ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
         return;
+    }
     for (int fd : SignalPipe)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     FNotifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, this);
@@ -44,6 +63,7 @@ TSignalWatcher::TSignalWatcher(QObject* AParent) : QObject(AParent) {
     action.sa_flags = SA_RESTART;
     for (int sig : WatchedSignals)
         ::sigaction(sig, &action, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 #endif
 }
 

@@ -10,7 +10,13 @@ class QSocketNotifier;
 class TSignalWatcher : public QObject {
     Q_OBJECT
 public:
-    // Installs the handlers; one watcher per program.
+    // Holds the termination signals back in the calling thread and in every thread
+    // it starts from now on, until a watcher takes them. Called first thing in
+    // main, so that a signal during start-up waits instead of killing the program.
+    static void HoldSignals();
+
+    // Installs the handlers and lets held signals through; one watcher per
+    // program. A signal that arrived while held is delivered now.
     explicit TSignalWatcher(QObject* AParent = nullptr);
     ~TSignalWatcher() override;
 

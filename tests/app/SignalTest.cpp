@@ -22,4 +22,16 @@ TEST(SignalWatcher, TerminationSignalsArriveOnTheWindowThread) {
     EXPECT_EQ(spy.at(1).at(0).toInt(), SIGINT);
 }
 
+// A signal during start-up, before anything watches, waits for the watcher instead
+// of ending the program.
+TEST(SignalWatcher, ASignalHeldBeforeTheWatcherArrivesThroughIt) {
+    TSignalWatcher::HoldSignals();
+    std::raise(SIGTERM); // would end the test program if it were not held
+    TSignalWatcher watcher;
+    QSignalSpy spy(&watcher, &TSignalWatcher::Terminated);
+    EXPECT_TRUE(spy.wait(2000) || spy.count() > 0);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), SIGTERM);
+}
+
 } // namespace

@@ -23,7 +23,8 @@ work=$(mktemp -d)
 pid=
 cleanup() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     fi
     rm -rf "$work"
 }
@@ -110,3 +111,48 @@ pid=
 [ -f lyrikey.ini ] || fail "SIGTERM: the settings were not written"
 grep -aq '^NAME=e2e.txt' score.txt || fail "SIGTERM: the stored score was lost"
 echo "e2e: SIGTERM saved the settings and kept the score"
+
+# SIGTERM while the start-up is held by a message box (the background picture is
+# missing): the box goes, and the closing work is done all the same.
+mv back.png back.keep
+rm lyrikey.ini
+"$exe" >"$work/log" 2>&1 &
+pid=$!
+find_window '^Lyrikey$' >/dev/null || fail "the message box of the start did not show"
+kill -TERM "$pid"
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "SIGTERM during the start-up box did not end the program"
+wait "$pid" || fail "the program ended with an error after SIGTERM during the start-up box"
+pid=
+[ -f lyrikey.ini ] || fail "SIGTERM during the start-up box: the settings were not written"
+mv back.keep back.png
+echo "e2e: SIGTERM during the start-up box closed it and saved the settings"
+
+# SIGTERM at any moment of the start, up to a shown window, ends the program
+# through its closing work. Only a signal that comes before the program itself
+# runs (while the loader maps its libraries) may end it unsaved, with nothing
+# read yet; the first delays may hit that.
+for delay in 0 0.05 0.1 0.2 0.3 0.5 0.8 1.2; do
+    rm -f lyrikey.ini
+    "$exe" >"$work/log" 2>&1 &
+    pid=$!
+    sleep "$delay"
+    kill -TERM "$pid"
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "SIGTERM after ${delay} s did not end the program"
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    if [ "$status" -eq 143 ] && { [ "$delay" = 0 ] || [ "$delay" = 0.05 ]; }; then
+        continue # the signal came before the program ran
+    fi
+    [ "$status" -eq 0 ] || fail "SIGTERM after ${delay} s: the program ended with status $status"
+    [ -f lyrikey.ini ] || fail "SIGTERM after ${delay} s: the settings were not written"
+done
+echo "e2e: SIGTERM at every moment of the start saved the settings"

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The strip under a window manager (openbox) on a virtual X screen (Xvfb):
+# - a click whose press and release arrive together starts no window move: the
+#   strip stays where it is when the pointer goes on, and the keys still reach
+#   the play, which is typed to its end and stored;
+# - a real drag still moves the strip, and the move ends with the release;
+# - the program ends at once after its closing work (the time is printed).
+# Usage: wm.sh <lyrikey executable> <background picture>
+set -euo pipefail
+
+exe=$(realpath "$1")
+back=$(realpath "$2")
+
+if [ -z "${LYRIKEY_E2E_DISPLAY:-}" ]; then
+    for tool in xvfb-run xauth xdotool openbox; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "e2e: $tool is missing (scripts/packages.sh lists it; ./test.sh installs it)" >&2
+            exit 1
+        fi
+    done
+    export LYRIKEY_E2E_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$exe" "$back"
+fi
+
+work=$(mktemp -d)
+pid=
+wm=
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    if [ -n "$wm" ]; then
+        kill "$wm" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e: $*" >&2
+    echo "--- program output:" >&2
+    cat "$work/log" >&2 || true
+    exit 1
+}
+
+cd "$work"
+HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm=$!
+# The window manager is up once it publishes its desktops.
+for _ in $(seq 1 100); do
+    xdotool get_num_desktops >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool get_num_desktops >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/wm.log")"
+
+mkdir words effects
+cp "$back" back.png
+printf '\xef\xbb\xbfTITLE=テスト\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n歌\r\nINPUT_WORDS=\r\nあいう\r\n' \
+    >words/e2e.txt
+printf 'begin\r\n  if State = 0 then EnableTime := 2;\r\nend.\r\n' >effects/左上.txt
+printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=400\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
+    >lyrikey.ini
+
+"$exe" >"$work/log" 2>&1 &
+pid=$!
+
+find_window() {
+    timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+}
+list=$(find_window '^一覧$') || fail "the title list did not show"
+strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
+[ -n "$list" ] && [ -n "$strip" ] || fail "windows not found"
+sleep 1
+
+xdotool mousemove --sync --window "$list" 80 58
+xdotool click --repeat 2 --delay 100 1
+sleep 0.5
+
+position() {
+    eval "$(xdotool getwindowgeometry --shell "$strip")"
+    echo "$X,$Y"
+}
+home=$(position)
+
+# Quick clicks on the drawing surface: press and release with no time between.
+for x in 300 340 380; do
+    xdotool mousemove --sync --window "$strip" "$x" 100 click 1
+done
+sleep 0.3
+xdotool mousemove --sync 700 700
+sleep 0.5
+[ "$(position)" = "$home" ] || fail "a quick click started a move: the strip went from $home to $(position)"
+
+xdotool windowfocus --sync "$strip"
+sleep 0.3
+xdotool key --delay 80 a i u
+sleep 0.5
+[ "$(position)" = "$home" ] || fail "the strip moved while typing: $home to $(position)"
+
+# A real drag: the strip follows while the button is down and stays after it.
+xdotool mousemove --sync --window "$strip" 300 100 mousedown 1
+for step in 10 20 40 60 80; do
+    xdotool mousemove --sync --window "$strip" $((300 + step)) $((100 + step))
+    sleep 0.1
+done
+xdotool mouseup 1
+sleep 0.5
+moved=$(position)
+[ "$moved" != "$home" ] || fail "a drag did not move the strip"
+xdotool mousemove --sync 900 900
+sleep 0.5
+[ "$(position)" = "$moved" ] || fail "the move went on after the release: $moved to $(position)"
+
+# The exit button: the last button of the right tool bar.
+eval "$(xdotool getwindowgeometry --shell "$strip")"
+xdotool mousemove --sync --window "$strip" $((WIDTH - 15)) 14
+start=$(date +%s%N)
+xdotool click 1
+for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end after the exit button"
+wait "$pid" || fail "the program ended with an error"
+pid=
+echo "e2e: the program ended $(( ($(date +%s%N) - start) / 1000000 )) ms after the exit button"
+
+grep -aq '^NAME=e2e.txt' score.txt 2>/dev/null || fail "the typed play was not stored: $(cat score.txt 2>&1)"
+grep -aq '^SUCCESS=3' score.txt || fail "keys were lost: $(cat score.txt)"
+echo "e2e: quick clicks started no move, a drag moved the strip, the play was typed and stored"
