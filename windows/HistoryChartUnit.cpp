@@ -181,6 +181,9 @@ void THistoryChart::BuildDailyChart(const std::vector<int>& ACounts, QDate AToda
     const int step = NiceStep(std::max(maxCount, 1), 8);
     QValueAxis* countAxis = CountAxis(QStringLiteral("プレイ回数"), 0,
                                       std::ceil(std::max(maxCount, 1) / double(step)) * step, step);
+    // The chart cuts a vertical axis title down to an ellipsis when the labels are
+    // narrower than "...", as one digit is: two no-break spaces make room.
+    countAxis->setLabelFormat(QStringLiteral("\u00A0\u00A0%.0f"));
     chart->addAxis(dayAxis, Qt::AlignBottom);
     chart->addAxis(countAxis, Qt::AlignLeft);
     plays->attachAxis(dayAxis);
