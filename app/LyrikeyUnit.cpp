@@ -1,5 +1,6 @@
 #include "app/LyrikeyUnit.h"
 
+#include "app/FirstPlaceUnit.h"
 #include "app/FontMapUnit.h"
 #include "app/KeyCodeUnit.h"
 #include "app/LayoutModeUnit.h"
@@ -26,11 +27,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -77,6 +80,20 @@ void AddFailures(QStringList& AList, const std::optional<TFileError>& AError) {
 void AddFailures(QStringList& AList, const TFileErrors& AErrors) {
     for (const TFileError& e : AErrors)
         AddFailures(AList, e);
+}
+
+// Why a picture could not be read, for the player.
+QString ImageErrorText(QImageReader::ImageReaderError AError) {
+    switch (AError) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("ファイルがありません。");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("GIF、PNG、JPEG、BMP のどれでもありません。");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("画像のデータが壊れています。");
+    default:
+        return QStringLiteral("ファイルを読めません。");
+    }
 }
 
 // One message box for a list of files: the first few and how many more, so that
@@ -212,7 +229,12 @@ void TLyrikeyForm::BuildForm() {
 }
 
 void TLyrikeyForm::FormCreate() {
+    // Without a settings file the windows would all open at the top left corner,
+    // one over the other.
+    const bool firstStart = !QFileInfo::exists(QStringLiteral("lyrikey.ini"));
     FConfig = std::make_unique<TConfig>();
+    if (firstStart)
+        SetFirstPlaces(*FConfig, screen()->availableGeometry());
     FWords = std::make_unique<TWords>(this);
     connect(FWords.get(), &TWords::TitleAboutToBeRemoved, this,
             [this](int AIndex) { TitleAboutToBeRemoved(AIndex); });
@@ -317,7 +339,9 @@ void TLyrikeyForm::LoadBackImage() {
     QImageReader reader(FConfig->BackImg());
     QImage image;
     if (!reader.read(&image)) {
-        MessageDlg(this, QStringLiteral("%1: %2").arg(FConfig->BackImg(), reader.errorString()),
+        MessageDlg(this,
+                   QStringLiteral("背景画像「%1」を読み込めませんでした。%2")
+                       .arg(FConfig->BackImg(), ImageErrorText(reader.error())),
                    TMsgDlgType::mtError, mbOK);
         return;
     }
@@ -431,6 +455,12 @@ void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
         FTyping->Start(nullptr);
     }
     DrawStrip();
+    // The next key types: the strip takes the keyboard from the list, which may
+    // stay in view.
+    if (FPlayedItem) {
+        raise();
+        activateWindow();
+    }
 }
 
 void TLyrikeyForm::WMTitleUpdate() {
