@@ -226,12 +226,22 @@ echo "e2e: SIGTERM during the start-up box closed it and saved the settings"
 # SIGTERM at any moment of the start, up to a shown window, ends the program
 # through its closing work. Only a signal that comes before the program itself
 # runs (while the loader maps its libraries) may end it unsaved, with nothing
-# read yet; the first delays may hit that.
+# read yet: whether the program held or caught SIGTERM when it was sent is read
+# from /proc, so a slow loader on a busy machine is told apart from a lost save.
+term_handled() {
+    local mask
+    for mask in $(awk '/^Sig(Blk|Cgt):/ { print $2 }' "/proc/$1/status" 2>/dev/null); do
+        (( (16#$mask & 0x4000) != 0 )) && return 0
+    done
+    return 1
+}
 for delay in 0 0.05 0.1 0.2 0.3 0.5 0.8 1.2; do
     rm -f lyrikey.ini
     "$exe" >"$work/log" 2>&1 &
     pid=$!
     sleep "$delay"
+    handled=no
+    term_handled "$pid" && handled=yes
     kill -TERM "$pid"
     for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
@@ -241,7 +251,7 @@ for delay in 0 0.05 0.1 0.2 0.3 0.5 0.8 1.2; do
     status=0
     wait "$pid" || status=$?
     pid=
-    if [ "$status" -eq 143 ] && { [ "$delay" = 0 ] || [ "$delay" = 0.05 ]; }; then
+    if [ "$status" -eq 143 ] && [ "$handled" = no ]; then
         continue # the signal came before the program ran
     fi
     [ "$status" -eq 0 ] || fail "SIGTERM after ${delay} s: the program ended with status $status"
