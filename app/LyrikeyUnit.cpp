@@ -1,7 +1,14 @@
 #include "app/LyrikeyUnit.h"
 
+#include "app/FontMapUnit.h"
 #include "app/KeyCodeUnit.h"
+#include "app/LayoutModeUnit.h"
+#include "app/ModeBoxUnit.h"
+#include "app/MovePanelUnit.h"
+#include "app/StripSurfaceUnit.h"
+#include "app/StripUnit.h"
 #include "data/ConfigUnit.h"
+#include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
 #include "data/WordsUnit.h"
@@ -10,20 +17,19 @@
 #include "effects/ScriptUnit.h"
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
+#include "windows/InfoUnit.h"
 #include "windows/MessageUnit.h"
+#include "windows/ScoreFormUnit.h"
 #include "windows/WordsTitleUnit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -32,67 +38,10 @@
 
 #include <cstdio>
 
-// The drawing surface (Image1): shows the off-screen image of the strip and hands
-// the mouse's presses, moves and releases to the window, which moves itself.
-class TStripSurface : public QWidget {
-public:
-    TStripSurface(const QImage* AImage, std::function<void(QMouseEvent*)> AOnMouse,
-                  QWidget* AParent)
-        : QWidget(AParent), FImage(AImage), FOnMouse(std::move(AOnMouse)) {
-        // The whole surface is painted from the image: no background to clear first.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_InputMethodEnabled, false);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(0, 0, *FImage);
-    }
-    void mousePressEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
-    void mouseMoveEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
-    void mouseReleaseEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
-
-private:
-    const QImage* FImage;
-    std::function<void(QMouseEvent*)> FOnMouse;
-};
-
 namespace {
 
 // The thin edge around the borderless window; pressing on it resizes the window.
 constexpr int EdgeWidth = 3;
-
-// The mode box: says when its list closes, which a plain combo box does not.
-class TModeBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnCloseUp;
-
-protected:
-    void hidePopup() override {
-        QComboBox::hidePopup();
-        if (OnCloseUp)
-            OnCloseUp();
-    }
-};
-
-// A panel that hands the mouse to the window (Panel3, and ToolBar1 between its
-// buttons).
-class TMovePanel : public QWidget {
-public:
-    TMovePanel(std::function<void(QMouseEvent*)> AOnMouse, QWidget* AParent)
-        : QWidget(AParent), FOnMouse(std::move(AOnMouse)) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
-    void mouseMoveEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
-    void mouseReleaseEvent(QMouseEvent* AEvent) override { FOnMouse(AEvent); }
-
-private:
-    std::function<void(QMouseEvent*)> FOnMouse;
-};
 
 // A tool bar: a row of 35 x 25 buttons without margins.
 QWidget* MakeToolBar(QWidget* ABar) {
@@ -120,21 +69,6 @@ void AddSeparator(QWidget* ABar) {
     static_cast<QHBoxLayout*>(ABar->layout())->addSpacing(8);
 }
 
-// The draw position of a text whose cell's top-left corner is at (AX, AY), the way
-// Windows places text.
-void TextOut(QPainter& APainter, int AX, int AY, const QString& AText) {
-    APainter.drawText(AX, AY + QFontMetrics(APainter.font()).ascent(), AText);
-}
-
-int TextWidth(const QFont& AFont, const QString& AText) {
-    return QFontMetrics(AFont).horizontalAdvance(AText);
-}
-
-// The height of a text like Windows measures it: the font's line height.
-int TextHeight(const QFont& AFont) {
-    return QFontMetrics(AFont).height();
-}
-
 // The files that could not be written, as "name: reason" lines.
 void AddFailures(QStringList& AList, const std::optional<TFileError>& AError) {
     if (AError)
@@ -159,48 +93,7 @@ void ReportFiles(const QString& AHeading, const QStringList& AFiles) {
     MessageDlg(nullptr, text, TMsgDlgType::mtError, mbOK);
 }
 
-void SetFont(QPainter& APainter, const TFontSpec& ASpec, const QPalette& APalette) {
-    APainter.setFont(MakeFont(ASpec));
-    APainter.setPen(MakeColor(ASpec.Color, APalette));
-}
-
 } // namespace
-
-void TextOutRightBottom(QPainter& APainter, int AX, int AY, const QString& AText) {
-    const QFontMetrics metrics(APainter.font());
-    TextOut(APainter, AX - metrics.horizontalAdvance(AText), AY - metrics.height(), AText);
-}
-
-#define LYRIKEY_FONT_SPEC(AConfig, AGroup)                                                         \
-    TFontSpec {                                                                                    \
-        int(AConfig.AGroup##Style()), int(AConfig.AGroup##Pitch()),                                \
-            quint32(AConfig.AGroup##Color()), AConfig.AGroup##Name(), int(AConfig.AGroup##Size()), \
-            int(AConfig.AGroup##CSet())                                                            \
-    }
-
-TFontSpec TLyrikeyForm::WordFont(const TConfig& AConfig) {
-    return LYRIKEY_FONT_SPEC(AConfig, Word);
-}
-TFontSpec TLyrikeyForm::KanaFont(const TConfig& AConfig) {
-    return LYRIKEY_FONT_SPEC(AConfig, Kana);
-}
-TFontSpec TLyrikeyForm::InputFont(const TConfig& AConfig) {
-    return LYRIKEY_FONT_SPEC(AConfig, Input);
-}
-TFontSpec TLyrikeyForm::ScoreFont(const TConfig& AConfig) {
-    return LYRIKEY_FONT_SPEC(AConfig, Score);
-}
-TFontSpec TLyrikeyForm::ComboFont(const TConfig& AConfig) {
-    return LYRIKEY_FONT_SPEC(AConfig, Combo);
-}
-TFontSpec TLyrikeyForm::SuccessFont(const TConfig& AConfig) {
-    return LYRIKEY_FONT_SPEC(AConfig, Success);
-}
-TFontSpec TLyrikeyForm::MissFont(const TConfig& AConfig) {
-    return LYRIKEY_FONT_SPEC(AConfig, Miss);
-}
-
-#undef LYRIKEY_FONT_SPEC
 
 TLyrikeyForm::TLyrikeyForm(QWidget* AParent)
     : QWidget(AParent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -221,6 +114,15 @@ TLyrikeyForm::~TLyrikeyForm() {
 
 QWidget* TLyrikeyForm::Surface() const {
     return Image1;
+}
+
+int TLyrikeyForm::EffectX() const {
+    return FStrip ? FStrip->EffectX() : 0;
+}
+
+const QImage& TLyrikeyForm::StripImage() const {
+    static const QImage none;
+    return FStrip ? FStrip->Image() : none;
 }
 
 void TLyrikeyForm::BuildForm() {
@@ -296,29 +198,8 @@ void TLyrikeyForm::BuildForm() {
     panel1Layout->setSpacing(0);
     layout->addWidget(Panel1, 1);
 
-    // The layout tool panel, shown only in the layout mode.
-    Panel3 = new TMovePanel(moveWindow, Panel1);
-    Panel3->setFixedHeight(27);
-    auto* panel3Layout = new QHBoxLayout(Panel3);
-    panel3Layout->setContentsMargins(0, 1, 0, 1);
-    panel3Layout->setSpacing(0);
-    Button1 = new QPushButton(QStringLiteral("背景変更"), Panel3);
-    Button1->setFixedSize(88, 25);
-    Button1->setFocusPolicy(Qt::NoFocus);
-    Label8 = new QLabel(QStringLiteral("　　エフェクト "), Panel3);
-    Label8->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    ComboBox1 = new QComboBox(Panel3);
-    ComboBox1->setFixedWidth(145);
-    ComboBox1->setMaxVisibleItems(20);
-    ComboBox1->setFocusPolicy(Qt::ClickFocus);
-    panel3Layout->addWidget(Button1);
-    panel3Layout->addWidget(Label8);
-    panel3Layout->addWidget(ComboBox1);
-    panel3Layout->addStretch(1);
-    Panel3->hide();
-    panel1Layout->addWidget(Panel3);
-
-    Image1 = new TStripSurface(&FStripImage, moveWindow, Panel1);
+    // The layout tools go above the surface once the settings exist (FormCreate).
+    Image1 = new TStripSurface(moveWindow, Panel1);
     panel1Layout->addWidget(Image1, 1);
 
     // Started once everything it reaches exists, at the end of FormCreate.
@@ -340,6 +221,7 @@ void TLyrikeyForm::FormCreate() {
     AddFailures(unread, FWords->ReadData());
     FScore = std::make_unique<TScores>();
     AddFailures(unread, FScore->LoadFile());
+    FHistory = std::make_unique<THistory>();
     if (!unread.isEmpty())
         ReportFiles(QStringLiteral("次のファイルを読み込めませんでした:"), unread);
     FIndex = -1;
@@ -348,12 +230,18 @@ void TLyrikeyForm::FormCreate() {
         std::make_unique<TLyrikeyTitleForm>(this, this, FConfig.get(), FWords.get(), FScore.get());
     connect(FTitleForm.get(), &TLyrikeyTitleForm::Activated, this, [this] { EditFormActivate(); });
     FTitleForm->show();
-    // The score window is created here, hidden, once it exists.
+    FScoreForm = std::make_unique<TScoreForm>(this, this, FScore.get(), FConfig.get());
     FEffect = std::make_unique<TEffect>(PSScript1.get());
-    FMove = false;
+    // The layout mode's tool panel and sample labels, hidden until it is on.
+    FLayout = new TLayoutMode(
+        FConfig.get(), Panel1, Image1, [this] { LoadBackImage(); },
+        [this](QMouseEvent* AEvent) { StripMouse(AEvent); });
+    static_cast<QVBoxLayout*>(Panel1->layout())->insertWidget(0, FLayout->ToolPanel());
     setGeometry(FConfig->X(), FConfig->Y(), FConfig->Width(), FConfig->Height());
     ListEffects();
     FBackImage = std::make_unique<QImage>();
+    FStrip = std::make_unique<TStrip>(FConfig.get(), FEffect.get(), FBackImage.get());
+    Image1->SetImage(&FStrip->Image());
     LoadBackImage();
     // The message boxes above run event loops; the timer, the keys and the posted
     // messages reach the play only from here on.
@@ -370,19 +258,29 @@ QStringList TLyrikeyForm::FormDestroy() {
     FConfig->SetX(x());
     FConfig->SetY(y());
     FConfig->SetWidth(width());
-    FConfig->SetHeight(height());
+    // The strip's own height: the layout tool panel, shown while the mode is on,
+    // is not part of it. The mode's unsaved label changes are dropped.
+    FConfig->SetHeight(height() - (FLayout->Active() ? TLayoutMode::ToolPanelHeight : 0));
+    Image1->SetImage(nullptr);
+    FStrip.reset();
     FBackImage.reset();
     FEffect.reset();
-    // The title list stores its place and size into the settings as it goes.
+    // The title list and the score window store their places and sizes into the
+    // settings as they go.
     if (FTitleForm) {
         FTitleForm->close();
         FTitleForm.reset();
+    }
+    if (FScoreForm) {
+        FScoreForm->close();
+        FScoreForm.reset();
     }
     FTyping.reset();
 
     QStringList failed;
     AddFailures(failed, FScore->SaveFile());
     FScore.reset();
+    AddFailures(failed, FHistory->WriteError());
     AddFailures(failed, FWords->WriteData());
     FWords.reset();
     AddFailures(failed, FConfig->Write());
@@ -394,8 +292,8 @@ QStringList TLyrikeyForm::FormDestroy() {
 }
 
 void TLyrikeyForm::ListEffects() {
-    ComboBox1->clear();
-    ComboBox1->addItems(TScriptHost::ListEffects());
+    FLayout->EffectBox()->clear();
+    FLayout->EffectBox()->addItems(TScriptHost::ListEffects());
 }
 
 bool TLyrikeyForm::LoadEffect() {
@@ -423,15 +321,6 @@ void TLyrikeyForm::LoadBackImage() {
         return;
     }
     *FBackImage = image.convertToFormat(QImage::Format_RGB32);
-    FScaledBackSize = QSize();
-}
-
-const QImage& TLyrikeyForm::ScaledBackImage(const QSize& ASize) {
-    if (FScaledBackSize != ASize) {
-        FScaledBack = FBackImage->scaled(ASize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        FScaledBackSize = ASize;
-    }
-    return FScaledBack;
 }
 
 bool TLyrikeyForm::LayoutMode() const {
@@ -467,95 +356,10 @@ void TLyrikeyForm::TitleChanged(int AIndex) {
 }
 
 void TLyrikeyForm::DrawStrip() {
-    if (!FTyping)
+    if (!FTyping || !FStrip)
         return;
-    // 1. The bitmap follows the surface's size; what was drawn before stays where it
-    // was (Windows keeps a bitmap's pixels when it is resized).
-    const QSize size = Image1->size().expandedTo(QSize(1, 1));
-    if (FStripImage.size() != size) {
-        QImage resized(size, QImage::Format_RGB32);
-        resized.fill(Qt::white);
-        if (!FStripImage.isNull()) {
-            QPainter copy(&resized);
-            copy.drawImage(0, 0, FStripImage);
-        }
-        FStripImage = std::move(resized);
-    }
-    {
-        QPainter painter(&FStripImage);
-        // 2. The stretched background; without a picture the old pixels stay.
-        if (FBackImage && !FBackImage->isNull())
-            painter.drawImage(0, 0, ScaledBackImage(size));
-        // 3. Texts are drawn without a box behind them (QPainter's default).
-        // 4. Only the background in the layout mode or without a running play.
-        if (!LayoutMode() && !FTyping->Finished()) {
-            const TConfig& config = *FConfig;
-            const QPalette& pal = palette();
-            TTyping& typing = *FTyping;
-
-            // 5. The lyrics line.
-            SetFont(painter, WordFont(config), pal);
-            TextOut(painter, config.WordX(), config.WordY(), typing.Words());
-
-            // 6. The reading line: the typed part keeps its place, blank.
-            const TFontSpec kanaSpec = KanaFont(config);
-            SetFont(painter, kanaSpec, pal);
-            const QFont kanaFont = painter.font();
-            int x = config.KanaX() + TextWidth(kanaFont, typing.InputOld());
-
-            // 7. Two effects for every completion, where the character stood.
-            if (!typing.FinishChar().isEmpty()) {
-                const QColor kanaColor = painter.pen().color();
-                FEffect->Add(FEffectX, config.KanaY(), kanaFont, kanaColor, typing.FinishChar());
-                FEffect->Add(FEffectX, config.KanaY(), kanaFont, kanaColor, typing.FinishChar());
-                typing.SetFinishChar(QString());
-            }
-            // 8.
-            FEffectX = x;
-            // 9. The target (while romaji is pending) and the rest of the line.
-            TextOut(painter, x, config.KanaY(), typing.InputNow());
-            const int x0 = x;
-            x += TextWidth(kanaFont, typing.InputNow());
-            TextOut(painter, x, config.KanaY(), typing.InputNew());
-
-            // 10. The pending romaji under the target.
-            SetFont(painter, InputFont(config), pal);
-            TextOut(painter, x0, config.KanaY() + TextHeight(painter.font()), typing.TypeChar());
-
-            // 11. The rolling score; each read moves the roll on.
-            SetFont(painter, ScoreFont(config), pal);
-            TextOutRightBottom(painter, config.ScoreX(), config.ScoreY(), typing.DispScore());
-
-            // 12. The combo pops: larger by the pop counter, growing up and left
-            // from the bottom of the normal-size number.
-            TFontSpec comboSpec = ComboFont(config);
-            SetFont(painter, comboSpec, pal);
-            const int comboHeight = TextHeight(painter.font());
-            comboSpec.Size = config.ComboSize() + typing.ComboTime();
-            painter.setFont(MakeFont(comboSpec));
-            TextOutRightBottom(painter, config.ComboX(), config.ComboY() + comboHeight,
-                               QString::number(typing.Score().ComboNow()));
-            comboSpec.Size = config.ComboSize();
-            painter.setFont(MakeFont(comboSpec));
-            TextOut(painter, config.ComboX(), config.ComboY(), QStringLiteral(" Combo!!"));
-
-            // 13. Successes.
-            SetFont(painter, SuccessFont(config), pal);
-            TextOutRightBottom(painter, config.SuccessX(),
-                               config.SuccessY() + TextHeight(painter.font()),
-                               QString::number(typing.Score().Success()));
-            TextOut(painter, config.SuccessX(), config.SuccessY(), QStringLiteral(" Success"));
-
-            // 14. Misses.
-            SetFont(painter, MissFont(config), pal);
-            TextOutRightBottom(painter, config.MissX(), config.MissY() + TextHeight(painter.font()),
-                               QString::number(typing.Score().Miss()));
-            TextOut(painter, config.MissX(), config.MissY(), QStringLiteral(" Miss"));
-
-            // 15. The effects, moved one step on.
-            FEffect->Draw(painter);
-        }
-    }
+    // Only the background while the layout mode is on.
+    FStrip->Draw(Image1->size(), *FTyping, !LayoutMode(), palette());
     Image1->update();
     ReportHaltedScript();
 }
@@ -578,40 +382,45 @@ void TLyrikeyForm::ReportHaltedScript() {
 void TLyrikeyForm::FormKeyDown(quint16 AKey) {
     if (!FCreated || FDestroyed)
         return;
-    // 1. Keys are ignored in the layout mode, with the score button down and
+    // Keys are ignored in the layout mode, with the score button down and
     // without a running play.
     if (LayoutMode() || ToolButton6->isDown() || FTyping->Finished())
         return;
-    // 2. Enter gives up the line; any other key is typed, again while the play
+    // Enter gives up the line; any other key is typed, again while the play
     // passes over characters that cannot be typed.
     if (AKey == 13)
         FTyping->NextText();
     else
         while (!FTyping->Typing(AKey) && !FTyping->Finished()) {
         }
-    // 3. A play that has just ended in music mode is ranked and stored.
+    // A play that has just ended in music mode is ranked and stored, and the
+    // windows that show ranks and scores are told.
     if (FTyping->Finished() && MusicMode()) {
         FTyping->UpdateScore();
         FScore->RegScore(FPlayedItem->FileName(), FTyping->Score());
+        // Every scored play also goes into the history; a failure waits for the close.
+        FHistory->Append(THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
+                                          FPlayedItem->Title(), FTyping->Score()));
         FTitleForm->UpdateList();
         UpdateScoreForm();
     }
-    // 4.
+    // The key's result on the strip, with the effects of what it completed.
     DrawStrip();
 }
 
 void TLyrikeyForm::UpdateScoreForm() {
-    // The score window is told the current title's record here while it shows.
+    if (FScoreForm->isVisible() && FPlayedItem)
+        FScoreForm->UpdateList(FScore->SearchItem(FPlayedItem->FileName()), FPlayedItem->Title());
 }
 
 void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
-    // 1. A script that cannot be read stops the start; one that does not compile
+    // A script that cannot be read stops the start; one that does not compile
     // does not.
     if (!LoadEffect())
         return;
-    // 2.
+    // An index at or past the title count starts no title: the strip shows only
+    // its background and keys are ignored.
     FIndex = int(AWParam);
-    // 3.
     if (AWParam >= 0 && AWParam < FWords->Count()) {
         FPlayedItem = FWords->GetItem(FIndex);
         FTyping->Start(FPlayedItem);
@@ -620,7 +429,6 @@ void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
         FPlayedItem = nullptr;
         FTyping->Start(nullptr);
     }
-    // 4.
     DrawStrip();
 }
 
@@ -644,8 +452,12 @@ void TLyrikeyForm::ToolButton2Click() {
 }
 
 void TLyrikeyForm::ToolButton3Click() {
-    // The layout mode: while the button is down keys are ignored and the strip
-    // shows only its background.
+    // While the button is down keys are ignored and the strip shows only its
+    // background; the play goes on where it was when the mode is left.
+    if (ToolButton3->isChecked())
+        FLayout->Enter();
+    else
+        FLayout->Leave();
 }
 
 void TLyrikeyForm::ToolButton4Click() {
@@ -655,7 +467,13 @@ void TLyrikeyForm::ToolButton4Click() {
 }
 
 void TLyrikeyForm::ToolButton6Click() {
-    // Shows the score window once it exists.
+    // Becoming visible, the window shows the totals of all titles.
+    FScoreForm->show();
+    FScoreForm->raise();
+    if (FIndex >= 0 && FIndex < FWords->Count()) {
+        const TWordsItem* item = FWords->GetItem(FIndex);
+        FScoreForm->UpdateList(FScore->SearchItem(item->FileName()), item->Title());
+    }
 }
 
 void TLyrikeyForm::ToolButton8Click() {
@@ -663,7 +481,9 @@ void TLyrikeyForm::ToolButton8Click() {
 }
 
 void TLyrikeyForm::ToolButton9Click() {
-    // Shows a new About window once it exists.
+    // Another one at every click, each freed with this window.
+    auto* info = new TInfoForm(this);
+    info->show();
 }
 
 void TLyrikeyForm::ComboBox2CloseUp() {

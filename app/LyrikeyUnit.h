@@ -3,7 +3,6 @@
 // display every 100 ms and after every key, and saves everything when it closes.
 #pragma once
 
-#include "app/FontMapUnit.h"
 #include "app/WindowMoveUnit.h"
 
 #include <QImage>
@@ -14,24 +13,22 @@
 
 class QComboBox;
 class QKeyEvent;
-class QLabel;
-class QPainter;
-class QPushButton;
 class QTimer;
 class QToolButton;
 class TConfig;
 class TEffect;
+class THistory;
+class TLayoutMode;
 class TLyrikeyTitleForm;
 class TPSScript;
+class TScoreForm;
 class TScores;
 class TScriptHost;
+class TStrip;
 class TStripSurface;
 class TTyping;
 class TWords;
 class TWordsItem;
-
-// Draws AText with the painter's font so that its bottom-right corner is at (AX, AY).
-void TextOutRightBottom(QPainter& APainter, int AX, int AY, const QString& AText);
 
 class TLyrikeyForm : public QWidget {
     Q_OBJECT
@@ -57,27 +54,23 @@ public:
     TConfig* Config() const { return FConfig.get(); }
     TWords* Words() const { return FWords.get(); }
     TScores* Score() const { return FScore.get(); }
+    THistory* History() const { return FHistory.get(); }
     TTyping* Typing() const { return FTyping.get(); }
     TEffect* Effect() const { return FEffect.get(); }
     TLyrikeyTitleForm* TitleForm() const { return FTitleForm.get(); }
+    TScoreForm* ScoreForm() const { return FScoreForm.get(); }
+    TLayoutMode* Layout() const { return FLayout; }
     int Index() const { return FIndex; }
-    int EffectX() const { return FEffectX; }
-    const QImage& StripImage() const { return FStripImage; }
+    int EffectX() const;
+    const QImage& StripImage() const;
     QWidget* Surface() const;
     QComboBox* ModeBox() const { return ComboBox2; }
     QToolButton* LayoutButton() const { return ToolButton3; }
     QToolButton* ScoreButton() const { return ToolButton6; }
+    QToolButton* AboutButton() const { return ToolButton9; }
     QToolButton* ExitButton() const { return ToolButton8; }
     QTimer* Timer() const { return Timer1; }
     bool Topmost() const { return FTopmost; }
-    // The font and colour of a text item as drawn.
-    static TFontSpec WordFont(const TConfig& AConfig);
-    static TFontSpec KanaFont(const TConfig& AConfig);
-    static TFontSpec InputFont(const TConfig& AConfig);
-    static TFontSpec ScoreFont(const TConfig& AConfig);
-    static TFontSpec ComboFont(const TConfig& AConfig);
-    static TFontSpec SuccessFont(const TConfig& AConfig);
-    static TFontSpec MissFont(const TConfig& AConfig);
 
     // Button handlers.
     void ToolButton1Click();
@@ -117,8 +110,7 @@ private:
     bool LoadEffect();
     void ReportHaltedScript();
     void LoadBackImage();
-    // The stretched background for the surface's size, made once per size.
-    const QImage& ScaledBackImage(const QSize& ASize);
+    // Shows the played title's stored record in the score window while it shows.
     void UpdateScoreForm();
     // The collection's announcements: a play whose title goes or whose lines
     // change ends, and no title is played.
@@ -136,24 +128,21 @@ private:
     std::unique_ptr<TConfig> FConfig;
     std::unique_ptr<TWords> FWords;
     std::unique_ptr<TScores> FScore;
+    std::unique_ptr<THistory> FHistory; // every scored play, appended as it ends
     int FIndex = -1;
     TWordsItem* FPlayedItem = nullptr; // the title the play was started on, borrowed
     std::unique_ptr<TTyping> FTyping;
     std::unique_ptr<TLyrikeyTitleForm> FTitleForm;
+    std::unique_ptr<TScoreForm> FScoreForm;
     std::unique_ptr<TEffect> FEffect;
-    int FEffectX = 0;
     std::unique_ptr<QImage> FBackImage;
-    bool FMove = false;
-    int FMoveX = 0;
-    int FMoveY = 0;
+    // The drawing of the typing display onto the surface's off-screen image.
+    std::unique_ptr<TStrip> FStrip;
 
     // The script engine component and its host interface (variables, functions).
     std::unique_ptr<TPSScript> PSScript1;
     std::unique_ptr<TScriptHost> FScriptHost;
 
-    QImage FStripImage; // the off-screen bitmap of the drawing surface
-    QImage FScaledBack; // FBackImage stretched to FScaledBackSize
-    QSize FScaledBackSize;
     TWindowMove FWindowMove;
     bool FTopmost = true;
     bool FCreated = false; // FormCreate has made everything the events reach
@@ -172,10 +161,8 @@ private:
     QToolButton* ToolButton9 = nullptr;
     QToolButton* ToolButton8 = nullptr;
     QWidget* Panel1 = nullptr;
-    QWidget* Panel3 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* Label8 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
+    // The layout editing mode: its tool panel, sample labels and dialogs.
+    TLayoutMode* FLayout = nullptr;
     TStripSurface* Image1 = nullptr;
     QTimer* Timer1 = nullptr;
 };

@@ -3,6 +3,7 @@
 // window's closing work has saved scores, titles and settings.
 #include "app/LyrikeyUnit.h"
 #include "app/SignalUnit.h"
+#include "app/TranslationUnit.h"
 #include "windows/DialogUnit.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
 #endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lyrikey"));
+    InstallQtTranslations(app);
     // The program ends with the main window, not with the last window shown.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,6 +1,7 @@
 #include "data/ConfigUnit.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <variant>
 #include <vector>
@@ -98,6 +99,8 @@ std::span<const TConfig::TKey> TConfig::Keys() {
 TConfig::TConfig() : TConfig(QDir::current().filePath(QStringLiteral("lyrikey.ini"))) {}
 
 TConfig::TConfig(const QString& AFileName) : FFile(std::make_unique<TIniFile>(AFileName)) {
+    // What a save killed half-way left beside the file.
+    RemoveSaveTemporaries(QFileInfo(AFileName).absolutePath());
     Read();
 }
 

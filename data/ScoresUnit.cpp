@@ -146,6 +146,8 @@ quint32 TScores::GetKeyValue(const QString& ALine, const QString& AKey) {
 std::optional<TFileError> TScores::LoadFile() {
     ClearItems();
     FLoadFailed = false;
+    // What a save killed half-way left beside the file.
+    RemoveSaveTemporaries(QFileInfo(FFileName).absolutePath());
     if (!QFileInfo::exists(FFileName)) {
         return std::nullopt;
     }

@@ -2,13 +2,18 @@
 
 #include "data/Cp932Unit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +33,12 @@ constexpr TByteOrderMark ByteOrderMarks[] = {
 };
 
 constexpr QByteArrayView Utf8Mark = ByteOrderMarks[0].Bytes;
+constexpr QByteArrayView Utf16LEMark = ByteOrderMarks[1].Bytes;
+
+constexpr QStringView SaveTemporaryPrefix = u".lyrikey-save-";
+constexpr int SaveTemporaryLetters = 6;
+constexpr char SaveTemporaryAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 QString DecodeUtf16(QByteArrayView ABytes, bool ABigEndian) {
     // A lone byte at the end has no character and is dropped.
@@ -66,7 +77,8 @@ TDecodedText DecodeText(QByteArrayView ABytes) {
     case TTextEncoding::Utf16LE:
     case TTextEncoding::Utf16BE:
         result.Text = DecodeUtf16(ABytes, result.Encoding == TTextEncoding::Utf16BE);
-        result.Exact = ABytes.size() % 2 == 0;
+        // A lone surrogate has no character in any other encoding.
+        result.Exact = ABytes.size() % 2 == 0 && QStringView(result.Text).isValidUtf16();
         break;
     }
     const qsizetype nul = result.Text.indexOf(QChar(0));
@@ -111,14 +123,73 @@ QByteArray EncodeLines(const QStringList& ALines) {
     if (std::optional<QByteArray> bytes = Cp932Encode(text)) {
         return *bytes;
     }
+    if (!QStringView(text).isValidUtf16()) {
+        // UTF-8 has no form for a lone surrogate; UTF-16 keeps every code unit.
+        QByteArray bytes = Utf16LEMark.toByteArray();
+        bytes.reserve(bytes.size() + text.size() * 2);
+        for (QChar c : std::as_const(text)) {
+            bytes += char(c.unicode() & 0xFF);
+            bytes += char(c.unicode() >> 8);
+        }
+        return bytes;
+    }
     return Utf8Mark.toByteArray() + text.toUtf8();
 }
 
-std::optional<QByteArray> ReadFileBytes(const QString& AFileName, TFileError* AError) {
+QByteArray TFilePath::Native() const {
+    return FNative.isEmpty() ? QFile::encodeName(FText) : FNative;
+}
+
+QString DecodeFileName(QByteArrayView ANative) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString name = utf8(ANative);
+    if (!utf8.hasError()) {
+        return name;
+    }
+    return Cp932Decode(ANative);
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+QString SystemMessage(int AError) {
+    return QString::fromLocal8Bit(std::strerror(AError));
+}
+
+bool SameBytes(int AFile, QByteArrayView ABytes) {
+    QByteArray old(ABytes.size() + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        const ssize_t count = ::read(AFile, old.data() + size, size_t(old.size() - size));
+        if (count > 0) {
+            size += count;
+            if (size == old.size()) {
+                return false;
+            }
+        } else if (count == 0) {
+            return size == ABytes.size() && QByteArrayView(old.constData(), size) == ABytes;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// The folder part of a native path, "." when it has none.
+QByteArray FolderOf(const QByteArray& APath) {
+    const qsizetype slash = APath.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : APath.left(slash);
+}
+
+} // namespace
+
+#endif
+
+std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError) {
 #ifdef Q_OS_UNIX
     // Loading the titles opens thousands of small files at start: one open,
     // one fstat and the reads, which is half the system calls QFile makes.
-    const int fd = ::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(AFileName.Native().constData(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) {
         QByteArray bytes(S_ISREG(info.st_mode) ? qsizetype(info.st_size) + 1 : 4096,
@@ -145,23 +216,23 @@ std::optional<QByteArray> ReadFileBytes(const QString& AFileName, TFileError* AE
         ::close(fd);
     }
     if (AError) {
-        *AError = {AFileName, fd >= 0 && S_ISDIR(info.st_mode)
-                                  ? QStringLiteral("Is a directory")
-                                  : QString::fromLocal8Bit(std::strerror(error))};
+        *AError = {AFileName.Text(), fd >= 0 && S_ISDIR(info.st_mode)
+                                         ? QStringLiteral("Is a directory")
+                                         : SystemMessage(error)};
     }
     return std::nullopt;
 #else
-    QFile file(AFileName);
+    QFile file(AFileName.Text());
     if (!file.open(QIODevice::ReadOnly)) {
         if (AError) {
-            *AError = {AFileName, file.errorString()};
+            *AError = {AFileName.Text(), file.errorString()};
         }
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (AError) {
-            *AError = {AFileName, file.errorString()};
+            *AError = {AFileName.Text(), file.errorString()};
         }
         return std::nullopt;
     }
@@ -169,7 +240,7 @@ std::optional<QByteArray> ReadFileBytes(const QString& AFileName, TFileError* AE
 #endif
 }
 
-std::optional<TDecodedText> ReadTextFile(const QString& AFileName, TFileError* AError) {
+std::optional<TDecodedText> ReadTextFile(const TFilePath& AFileName, TFileError* AError) {
     std::optional<QByteArray> bytes = ReadFileBytes(AFileName, AError);
     if (!bytes) {
         return std::nullopt;
@@ -177,7 +248,7 @@ std::optional<TDecodedText> ReadTextFile(const QString& AFileName, TFileError* A
     return DecodeText(*bytes);
 }
 
-std::optional<QStringList> ReadTextLines(const QString& AFileName, TFileError* AError) {
+std::optional<QStringList> ReadTextLines(const TFilePath& AFileName, TFileError* AError) {
     std::optional<TDecodedText> text = ReadTextFile(AFileName, AError);
     if (!text) {
         return std::nullopt;
@@ -185,29 +256,207 @@ std::optional<QStringList> ReadTextLines(const QString& AFileName, TFileError* A
     return SplitLines(text->Text);
 }
 
-std::optional<TFileError> WriteFileAtomically(const QString& AFileName, QByteArrayView ABytes) {
-    // Most files are unchanged at close; leaving them alone spares a flush to
-    // disk per file.
-    QFile old(AFileName);
+#ifdef Q_OS_UNIX
+
+qint64 TFileWriter::Write(int AFile, const char* AData, qint64 ASize) {
+    return ::write(AFile, AData, size_t(ASize));
+}
+
+int TFileWriter::Sync(int AFile) {
+    return ::fdatasync(AFile);
+}
+
+int TFileWriter::Close(int AFile) {
+    return ::close(AFile);
+}
+
+int TFileWriter::Rename(const char* AFrom, const char* ATo) {
+    return std::rename(AFrom, ATo);
+}
+
+#else
+
+qint64 TFileWriter::Write(int, const char*, qint64) {
+    return -1;
+}
+int TFileWriter::Sync(int) {
+    return -1;
+}
+int TFileWriter::Close(int) {
+    return -1;
+}
+int TFileWriter::Rename(const char*, const char*) {
+    return -1;
+}
+
+#endif
+
+TFileWriter& TFileWriter::System() {
+    static TFileWriter writer;
+    return writer;
+}
+
+std::optional<TFileError> WriteFileAtomically(const TFilePath& AFileName, QByteArrayView ABytes,
+                                              TFileWriter& AWriter) {
+#ifdef Q_OS_UNIX
+    const QByteArray path = AFileName.Native();
+    auto failure = [&](int AError) { return TFileError{AFileName.Text(), SystemMessage(AError)}; };
+
+    struct stat old {};
+    const bool exists = ::lstat(path.constData(), &old) == 0;
+    if (exists && S_ISLNK(old.st_mode)) {
+        // The link could lead out of the program's folders.
+        return TFileError{AFileName.Text(), QStringLiteral("Is a symbolic link: not written")};
+    }
+    if (exists && S_ISREG(old.st_mode) && old.st_size == ABytes.size()) {
+        // Most files are unchanged at close; leaving them alone spares a flush
+        // to disk per file.
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const bool same = fd >= 0 && SameBytes(fd, ABytes);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (same) {
+            return std::nullopt;
+        }
+    }
+
+    // The temporary file: beside the target, so that the rename stays inside
+    // one file system, and named so that no loader takes it for a file.
+    const QByteArray folder = FolderOf(path);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        QByteArray name = SaveTemporaryPrefix.toLatin1();
+        for (int i = 0; i < SaveTemporaryLetters; ++i) {
+            name += SaveTemporaryAlphabet[QRandomGenerator::global()->bounded(
+                int(sizeof(SaveTemporaryAlphabet) - 1))];
+        }
+        temporary = folder + '/' + name;
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        return failure(errno);
+    }
+    auto abandon = [&](int AError, bool AOpen) {
+        if (AOpen) {
+            AWriter.Close(fd);
+        }
+        ::unlink(temporary.constData());
+        return failure(AError);
+    };
+    if (exists && S_ISREG(old.st_mode)) {
+        // The new file keeps the old one's permissions.
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+
+    const char* data = ABytes.data();
+    qint64 left = ABytes.size();
+    while (left > 0) {
+        const qint64 count = AWriter.Write(fd, data, left);
+        if (count > 0) {
+            data += count;
+            left -= count;
+        } else if (count == 0) {
+            // Nothing written and no error: the disk takes no more.
+            return abandon(ENOSPC, true);
+        } else if (errno != EINTR) {
+            return abandon(errno, true);
+        }
+    }
+    if (AWriter.Sync(fd) != 0) {
+        return abandon(errno, true);
+    }
+    if (AWriter.Close(fd) != 0) {
+        return abandon(errno, false);
+    }
+    if (AWriter.Rename(temporary.constData(), path.constData()) != 0) {
+        return abandon(errno, false);
+    }
+    // The rename itself reaches the disk only with its folder.
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
+#else
+    Q_UNUSED(AWriter);
+    const QString fileName = AFileName.Text();
+    QFile old(fileName);
     if (old.size() == ABytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == ABytes) {
         return std::nullopt;
     }
     old.close();
-    QSaveFile file(AFileName);
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
-        return TFileError{AFileName, file.errorString()};
+        return TFileError{fileName, file.errorString()};
     }
     if (file.write(ABytes.data(), ABytes.size()) != ABytes.size()) {
         const QString message = file.errorString();
         file.cancelWriting();
-        return TFileError{AFileName, message};
+        return TFileError{fileName, message};
     }
     if (!file.commit()) {
-        return TFileError{AFileName, file.errorString()};
+        return TFileError{fileName, file.errorString()};
     }
     return std::nullopt;
+#endif
 }
 
-std::optional<TFileError> WriteTextLines(const QString& AFileName, const QStringList& ALines) {
-    return WriteFileAtomically(AFileName, EncodeLines(ALines));
+std::optional<TFileError> WriteTextLines(const TFilePath& AFileName, const QStringList& ALines,
+                                         TFileWriter& AWriter) {
+    return WriteFileAtomically(AFileName, EncodeLines(ALines), AWriter);
+}
+
+bool RemoveFile(const TFilePath& AFileName) {
+#ifdef Q_OS_UNIX
+    return ::unlink(AFileName.Native().constData()) == 0 || errno == ENOENT;
+#else
+    return QFile::remove(AFileName.Text()) || !QFileInfo::exists(AFileName.Text());
+#endif
+}
+
+bool IsSaveTemporary(QStringView AName) {
+    if (AName.size() != SaveTemporaryPrefix.size() + SaveTemporaryLetters ||
+        !AName.startsWith(SaveTemporaryPrefix)) {
+        return false;
+    }
+    for (QChar c : AName.sliced(SaveTemporaryPrefix.size())) {
+        if (!c.isLetterOrNumber() || c.unicode() > 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RemoveSaveTemporaries(const QString& AFolder) {
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(AFolder);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info {};
+        if (IsSaveTemporary(QString::fromLatin1(entry->d_name)) &&
+            ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode)) {
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+#else
+    const QStringList names = QDir(AFolder).entryList(
+        {SaveTemporaryPrefix.toString() + u'*'}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (IsSaveTemporary(name)) {
+            QFile::remove(QDir(AFolder).filePath(name));
+        }
+    }
+#endif
 }

@@ -12,6 +12,25 @@
 
 #include <optional>
 
+// A file's path: the text shown for it and, on POSIX systems, the bytes the
+// system knows it by. A name listed from a folder keeps its own bytes, which
+// need not be UTF-8 (a name made on Windows in code page 932); any other path
+// is the UTF-8 form of its text.
+class TFilePath {
+public:
+    TFilePath(const QString& AText) : FText(AText) {}
+    TFilePath(const char* AText) : FText(QString::fromUtf8(AText)) {}
+    TFilePath(const QString& AText, const QByteArray& ANative) : FText(AText), FNative(ANative) {}
+
+    const QString& Text() const { return FText; }
+    // The bytes handed to the system calls.
+    QByteArray Native() const;
+
+private:
+    QString FText;
+    QByteArray FNative; // empty: the UTF-8 form of FText
+};
+
 // A file that could not be read or written, for the caller to list.
 struct TFileError {
     QString FileName;
@@ -40,13 +59,46 @@ QStringList SplitLines(QStringView AText);
 // UTF-8 with a byte-order mark instead, which DecodeText reads back the same.
 QByteArray EncodeLines(const QStringList& ALines);
 
-// Nothing when the file cannot be opened or read; AError then says why.
-std::optional<QByteArray> ReadFileBytes(const QString& AFileName, TFileError* AError = nullptr);
-std::optional<TDecodedText> ReadTextFile(const QString& AFileName, TFileError* AError = nullptr);
-std::optional<QStringList> ReadTextLines(const QString& AFileName, TFileError* AError = nullptr);
+// A folder entry's name as text: UTF-8 when its bytes are UTF-8, else code
+// page 932.
+QString DecodeFileName(QByteArrayView ANative);
 
-// Writes into a temporary file beside AFileName and renames it over the old
-// file, so a failure at any point leaves the old file as it was. A file that
-// already holds exactly ABytes is left alone.
-std::optional<TFileError> WriteFileAtomically(const QString& AFileName, QByteArrayView ABytes);
-std::optional<TFileError> WriteTextLines(const QString& AFileName, const QStringList& ALines);
+// Nothing when the file cannot be opened or read; AError then says why.
+std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError = nullptr);
+std::optional<TDecodedText> ReadTextFile(const TFilePath& AFileName, TFileError* AError = nullptr);
+std::optional<QStringList> ReadTextLines(const TFilePath& AFileName, TFileError* AError = nullptr);
+
+// The system calls of a save, one place where a test can make any of them fail
+// (a full disk, a short write). Each returns what the system call returns and
+// sets errno as it does.
+class TFileWriter {
+public:
+    virtual ~TFileWriter() = default;
+    virtual qint64 Write(int AFile, const char* AData, qint64 ASize);
+    virtual int Sync(int AFile);
+    virtual int Close(int AFile);
+    virtual int Rename(const char* AFrom, const char* ATo);
+
+    // The plain system calls.
+    static TFileWriter& System();
+};
+
+// Writes into a temporary file beside AFileName, flushes it to disk and
+// renames it over the old file, then flushes the folder: a failure at any
+// point removes the temporary file and leaves the old file as it was. A file
+// that already holds exactly ABytes is left alone; a symbolic link is not
+// written through (nor replaced).
+std::optional<TFileError> WriteFileAtomically(const TFilePath& AFileName, QByteArrayView ABytes,
+                                              TFileWriter& AWriter = TFileWriter::System());
+std::optional<TFileError> WriteTextLines(const TFilePath& AFileName, const QStringList& ALines,
+                                         TFileWriter& AWriter = TFileWriter::System());
+
+// Removes a file; false when it could not be removed (a missing file is fine).
+bool RemoveFile(const TFilePath& AFileName);
+
+// Temporary files of a save are named ".lyrikey-save-" and six letters or
+// digits, so that no loader takes one for a file of its own.
+bool IsSaveTemporary(QStringView AName);
+// Removes the temporary files a save left in AFolder when the program was
+// killed in the middle of it; nothing else is touched.
+void RemoveSaveTemporaries(const QString& AFolder);

@@ -58,11 +58,22 @@ bool IsReservedDeviceName(const QString& AFileName) {
            stem[3] >= u'1' && stem[3] <= u'9';
 }
 
-// The names of the regular files directly inside AFolder, in listing order.
-// Symbolic links could lead out of the folder, and special files (pipes,
-// devices) are no titles.
-QStringList ListRegularFiles(const QString& AFolder) {
-    QStringList names;
+// A name that stays inside the folder it is joined to, as the system has it.
+bool IsPlainNativeName(const QByteArray& AName) {
+    return !AName.isEmpty() && AName != "." && AName != ".." && !AName.contains('/') &&
+           !AName.contains('\0');
+}
+
+struct TListedFile {
+    QString Name;
+    QByteArray NativeName;
+};
+
+// The regular files directly inside AFolder, in listing order, but for the
+// temporary files of a save. Symbolic links could lead out of the folder, and
+// special files (pipes, devices) are no titles.
+QList<TListedFile> ListRegularFiles(const QString& AFolder) {
+    QList<TListedFile> names;
 #ifdef Q_OS_UNIX
     // The directory entries' own types spare a stat per file where the file
     // system gives them.
@@ -77,8 +88,10 @@ QStringList ListRegularFiles(const QString& AFolder) {
             regular = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                       S_ISREG(info.st_mode);
         }
-        if (regular) {
-            names.append(QFile::decodeName(entry->d_name));
+        const QByteArray native(entry->d_name);
+        const QString name = DecodeFileName(native);
+        if (regular && !IsSaveTemporary(name)) {
+            names.append({name, native});
         }
     }
     ::closedir(dir);
@@ -86,8 +99,8 @@ QStringList ListRegularFiles(const QString& AFolder) {
     const QFileInfoList entries =
         QDir(AFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
-        if (entry.isFile() && !entry.isSymLink()) {
-            names.append(entry.fileName());
+        if (entry.isFile() && !entry.isSymLink() && !IsSaveTemporary(entry.fileName())) {
+            names.append({entry.fileName(), QByteArray()});
         }
     }
 #endif
@@ -116,15 +129,20 @@ void TWordsItem::SetExecData(const QString& AValue) {
     FEdited = true;
 }
 
-QString TWordsItem::FilePath() const {
-    return QString::fromLatin1(WordsFolder) + u'/' + FFileName;
+TFilePath TWordsItem::FilePath() const {
+    const QString folder = QString::fromLatin1(WordsFolder) + u'/';
+    if (FNativeName.isEmpty()) {
+        return TFilePath(folder + FFileName);
+    }
+    return TFilePath(folder + FFileName, QFile::encodeName(folder) + FNativeName);
 }
 
 bool TWordsItem::ReadFile(TFileError* AError) {
-    if (!IsPlainName(FFileName)) {
+    if (FNativeName.isEmpty() ? !IsPlainName(FFileName) : !IsPlainNativeName(FNativeName)) {
         FPartlyLoaded = true;
         if (AError) {
-            *AError = {FilePath(), QStringLiteral("The name cannot be a file in the folder")};
+            *AError = {FilePath().Text(),
+                       QStringLiteral("The name cannot be a file in the folder")};
         }
         return false;
     }
@@ -188,8 +206,12 @@ QStringList TWordsItem::WriteLines() const {
 }
 
 std::optional<TFileError> TWordsItem::WriteFile() {
-    if (!TWords::IsFileNameAllowed(FFileName)) {
-        return TFileError{FilePath(), QStringLiteral("The name cannot be a file in the folder")};
+    // A name listed from the folder is one the system already holds there; a
+    // new one must be a name on every system.
+    if (FNativeName.isEmpty() ? !TWords::IsFileNameAllowed(FFileName)
+                              : !IsPlainNativeName(FNativeName)) {
+        return TFileError{FilePath().Text(),
+                          QStringLiteral("The name cannot be a file in the folder")};
     }
     std::optional<TFileError> error = WriteTextLines(FilePath(), WriteLines());
     if (!error) {
@@ -285,8 +307,9 @@ TWordsItem* TWords::Add(const QString& ATitle) {
 void TWords::Delete(int AIndex) {
     emit TitleAboutToBeRemoved(AIndex);
     const TWordsItem& item = *FItem[AIndex];
-    if (IsFileNameAllowed(item.FileName())) {
-        QFile::remove(item.FilePath());
+    if (!item.NativeFileName().isEmpty() ? IsPlainNativeName(item.NativeFileName())
+                                         : IsFileNameAllowed(item.FileName())) {
+        RemoveFile(item.FilePath());
     }
     FItem.erase(FItem.begin() + AIndex);
 }
@@ -308,9 +331,10 @@ TFileErrors TWords::ReadData() {
         errors.append({folder, QStringLiteral("The folder cannot be created")});
     }
     Clear();
-    for (const QString& name : ListRegularFiles(folder)) {
+    RemoveSaveTemporaries(folder);
+    for (const TListedFile& file : ListRegularFiles(folder)) {
         auto item = std::make_unique<TWordsItem>(FParent);
-        item->SetFileName(name);
+        item->SetFileName(file.Name, file.NativeName);
         TFileError error;
         if (!item->ReadFile(&error)) {
             errors.append(error);

@@ -27,7 +27,19 @@ public:
 
     QObject* Parent() const { return FParent; }
     const QString& FileName() const { return FFileName; }
-    void SetFileName(const QString& AValue) { FFileName = AValue; }
+    void SetFileName(const QString& AValue) {
+        FFileName = AValue;
+        FNativeName.clear();
+    }
+    // A name listed from the folder: the text it is shown and known by, and
+    // the bytes the system knows the file by, through which it is read,
+    // written back and deleted.
+    void SetFileName(const QString& AValue, const QByteArray& ANativeName) {
+        FFileName = AValue;
+        FNativeName = ANativeName;
+    }
+    // Empty unless the name was listed from the folder.
+    const QByteArray& NativeFileName() const { return FNativeName; }
     const QString& Title() const { return FTitle; }
     void SetTitle(const QString& AValue);
     const QString& Genre1() const { return FGenre1; }
@@ -44,7 +56,7 @@ public:
     const QStringList& Input() const { return FInput; }
 
     // "words/" + FileName, relative to the current directory.
-    QString FilePath() const;
+    TFilePath FilePath() const;
 
     // Reads the title file into the fields, appending to Base and Input. False
     // when the file cannot be read; the item then stays as it was and is
@@ -88,6 +100,7 @@ private:
     QObject* FParent;         // the main window, borrowed
     TWords* FOwner = nullptr; // the collection that holds this title, if any
     QString FFileName;
+    QByteArray FNativeName; // empty: the UTF-8 form of FFileName
     QString FTitle;
     QString FGenre1;
     QString FGenre2;
@@ -117,9 +130,10 @@ public:
     // The first title whose Title is ATitle or whose FileName is ATitle + ".txt".
     int Search(const QString& ATitle) const;
 
-    // Loads every regular file directly inside "words" (created when missing).
-    // A file that cannot be read still gives a title, marked as loaded in part
-    // so that its file is never overwritten; the errors list such files.
+    // Loads every regular file directly inside "words" (created when missing),
+    // but for the temporary files of a save, which it removes. A file that
+    // cannot be read still gives a title, marked as loaded in part so that its
+    // file is never overwritten; the errors list such files.
     TFileErrors ReadData();
     // Writes every title that NeedsWrite, in order; one failure does not stop
     // the others.

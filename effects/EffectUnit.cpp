@@ -13,11 +13,30 @@ namespace {
 // Runs the script once for one piece. A run that never ends is cut off by the
 // engine's step limit only after a good fraction of a second, and a full pool runs
 // the script a thousand times a redraw: the first such run halts the script until it
-// is loaded again, so the pieces then stand still instead of freezing the game.
+// is loaded again, so the pieces then stand still instead of freezing the game. A
+// script that would hold more memory than it may is halted the same way.
 void RunPiece(TPSScript* AScript) {
-    if (!AScript->Execute() && AScript->StepLimitExceeded())
+    if (!AScript->Execute() && (AScript->StepLimitExceeded() || AScript->MemoryLimitExceeded()))
         AScript->Halt();
 }
+
+// The steps that all runs of one drawing, or of one spawn, may take together: well
+// under a tenth of a second, however the script spends them.
+constexpr qint64 BatchSteps = 2'500'000;
+
+// Gives the runs of one drawing or spawn their allowance, and takes it back after.
+class TBatch {
+public:
+    explicit TBatch(TPSScript* AScript) : FScript(AScript) {
+        FScript->SetStepAllowance(BatchSteps);
+    }
+    ~TBatch() { FScript->SetStepAllowance(-1); }
+    TBatch(const TBatch&) = delete;
+    TBatch& operator=(const TBatch&) = delete;
+
+private:
+    TPSScript* FScript;
+};
 
 constexpr QRgb OpaqueWhite = 0xFFFFFFFFu;
 
@@ -84,6 +103,7 @@ void TEffectItem::SetData(int AX, int AY, const QFont& AFont, const QColor& ACol
     FBaseY = AY + textHeight / 2;
 
     TScriptVariables& vars = ScriptVariables;
+    const TBatch batch(FPSScript);
     for (int row = 0; row < PieceRows; ++row) {
         for (int column = 0; column < PieceRows; ++column) {
             TEffectData& data = FData[row * PieceRows + column];
@@ -164,6 +184,7 @@ void TEffect::Add(int AX, int AY, const QFont& AFont, const QColor& AColor, cons
 }
 
 void TEffect::Draw(QPainter& ACanvas) {
+    const TBatch batch(FPSScript);
     for (auto& item : FItem)
         if (item->Enable())
             item->Draw(ACanvas);

@@ -211,6 +211,9 @@ struct TPSRoutine {
     int FrameCells = 0; // all cells of the frame, parameters included
     int ResultSlot = 0;
     int ResultCells = 0;
+    // Steps a call counts: one, and its frame and its code by their size, since
+    // both take time however the routine runs.
+    qint64 Cost = 1;
 };
 
 struct TPSHostVar {
@@ -249,7 +252,10 @@ struct TPSProgram {
     std::vector<TPSGlobal> Globals;
     int GlobalCells = 0;
     std::vector<TPSCell> GlobalInit; // initial values: zero, or initialised variables
-    std::deque<TPSType> Types;       // every type the program uses, stable addresses
+    // Bytes the program holds for the script before any run: its global cells and its
+    // constant strings.
+    qint64 HeldBytes = 0;
+    std::deque<TPSType> Types; // every type the program uses, stable addresses
 };
 
 // Applies a binary arithmetic, logic or comparison instruction to two constants, as

@@ -198,6 +198,9 @@ private:
     int FExceptDepth = 0;
     int FExprDepth = 0;
     int FDepth = 0; // nesting of statements, factors and types
+    // Bytes that the program holds for the script (its global cells and constant
+    // strings), against the script's memory budget.
+    qint64 FHeldBytes = 0;
 
     // Bounds the compiler's recursion, so that a deeply nested text cannot exhaust
     // the stack of the game.
@@ -344,21 +347,47 @@ private:
         scope.insert(AKey, ASym);
         return true;
     }
-    int AllocSlots(int ACount) {
+    // Cells for a variable named by AAt: in the frame of the routine being compiled,
+    // or among the globals, which count against the script's memory.
+    int AllocSlots(int ACount, const TPSToken& AAt) {
         if (FInRoutine || FRoutine != 0) {
+            if (FNextSlot + qint64(ACount) > MaxFrameCells) {
+                ErrorAt(AAt, QStringLiteral("Too many local variables"));
+                return 0;
+            }
             const int slot = FNextSlot;
             FNextSlot += ACount;
             return slot;
         }
+        if (!Hold(qint64(ACount) * qint64(sizeof(TPSCell)), AAt))
+            return 0;
         const int slot = P.GlobalCells;
         P.GlobalCells += ACount;
         return slot;
     }
+    // Counts ABytes that the program will hold for the script; an error at AAt when
+    // the script would then hold more than its memory allows.
+    bool Hold(qint64 ABytes, const TPSToken& AAt) {
+        FHeldBytes += ABytes;
+        if (FHeldBytes <= TPSScript::MaxMemory)
+            return true;
+        ErrorAt(AAt, QStringLiteral("Out of memory: the script needs more than %1 MB")
+                         .arg(TPSScript::MaxMemory >> 20));
+        return false;
+    }
+    // A routine's cells never fit the machine's stack beyond this; the bound keeps
+    // the count far from overflowing.
+    static constexpr qint64 MaxFrameCells = qint64(1) << 24;
     int AllocTemp() {
         const int slot = FNextSlot;
         FNextSlot += 1;
         return slot;
     }
+
+    // Code words that count as one step when a routine is entered: about the time of
+    // one loop iteration.
+    static constexpr qint64 StepWords = 16;
+    void SetCost(TPSRoutine& ARoutine);
 
     // ---- declarations ----
     void ParseProgram();
@@ -700,6 +729,10 @@ const TPSType* TCompiler::ParseRecordType() {
                 }
             t.Fields.push_back({n.Key, ft, offset});
             offset += ft->Size;
+            if (offset > (1 << 18)) {
+                ErrorAt(n, QStringLiteral("Data type too large"));
+                return nullptr;
+            }
         }
         if (!Accept(TPSTok::Semicolon))
             break;
@@ -825,6 +858,18 @@ bool TCompiler::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
         s.Index = int(P.HostFuncs.size()) - 1;
         FGlobal.insert(key, s);
     }
+    qint64 chars = 0;
+    for (qsizetype row = 0; row < ALines.size(); ++row) {
+        chars += ALines[row].size() + 1;
+        if (chars > TPSScript::MaxScriptChars) {
+            TPSToken at;
+            at.Row = int(row) + 1;
+            at.Col = 1;
+            ErrorAt(at, QStringLiteral("The script is too long: more than %1 characters")
+                            .arg(TPSScript::MaxScriptChars));
+            return false;
+        }
+    }
     FToks = PSScan(ALines);
     FI = 0;
     FEof = FToks.back();
@@ -887,9 +932,18 @@ void TCompiler::ParseProgram() {
         PatchHere(at);
     Emit(TPSOp::Halt);
     P.Routines[0].FrameCells = FNextSlot;
+    SetCost(P.Routines[0]);
     if (!FFailed && !Check(TPSTok::Dot))
         Error(QStringLiteral("'.' expected but %1 found").arg(Describe(Cur())));
     P.GlobalInit.resize(P.GlobalCells);
+    P.HeldBytes = FHeldBytes;
+}
+
+// A routine's code from its entry to here is its own: routines are compiled one
+// after the other.
+void TCompiler::SetCost(TPSRoutine& ARoutine) {
+    const qint64 words = Here() - ARoutine.Entry;
+    ARoutine.Cost = 1 + ARoutine.FrameCells / TPSScript::StepCells + words / StepWords;
 }
 
 void TCompiler::ParseDeclarations() {
@@ -952,7 +1006,9 @@ void TCompiler::ParseConstSection() {
                 return;
             }
             s.Where = TWhere::Global;
-            s.Index = AllocSlots(type->Size);
+            s.Index = AllocSlots(type->Size, name);
+            if (FFailed)
+                return;
             P.GlobalInit.resize(P.GlobalCells);
             ParseInitializer(type, &P.GlobalInit[s.Index]);
             if (!Declare(name, key, s))
@@ -1068,8 +1124,8 @@ void TCompiler::ParseVarSection() {
             s.Kind = TSymKind::Var;
             s.Type = type;
             s.Where = FInRoutine ? TWhere::Local : TWhere::Global;
-            s.Index = AllocSlots(type->Size);
-            if (!Declare(n, n.Key, s))
+            s.Index = AllocSlots(type->Size, n);
+            if (FFailed || !Declare(n, n.Key, s))
                 return;
             if (!FInRoutine)
                 P.Globals.push_back({n.Text, type, s.Index});
@@ -1217,8 +1273,10 @@ void TCompiler::ParseRoutine() {
         s.Type = p.Type;
         s.Where = p.ByRef ? TWhere::Ref : TWhere::Local;
         s.ReadOnly = p.ReadOnly;
-        s.Index = AllocSlots(p.ByRef ? 1 : p.Type->Size);
         const TPSToken pn = i < paramNames.size() ? paramNames[i] : name;
+        s.Index = AllocSlots(p.ByRef ? 1 : p.Type->Size, pn);
+        if (FFailed)
+            return;
         if (FLocal.contains(p.Key)) {
             ErrorAt(pn, QStringLiteral("Duplicate identifier '%1'").arg(pn.Text));
             return;
@@ -1228,7 +1286,7 @@ void TCompiler::ParseRoutine() {
     TPSRoutine& r = P.Routines[index];
     r.ParamCells = FNextSlot;
     if (info.Result) {
-        r.ResultSlot = AllocSlots(info.Result->Size);
+        r.ResultSlot = AllocSlots(info.Result->Size, name);
         r.ResultCells = info.Result->Size;
         TSym s;
         s.Kind = TSymKind::Var;
@@ -1251,6 +1309,7 @@ void TCompiler::ParseRoutine() {
         PatchHere(at);
     Emit(TPSOp::Ret, index);
     P.Routines[index].FrameCells = FNextSlot;
+    SetCost(P.Routines[index]);
     Expect(TPSTok::Semicolon);
     FInRoutine = false;
     FLocal.clear();
@@ -2153,6 +2212,10 @@ void TCompiler::Binary(TExpr& L, TPSTok AOp, TExpr& R, int ARightStart, const TP
         }
     }
     if (L.IsConst && R.IsConst) {
+        // Folded strings stay in the program: they count against the memory.
+        if (op == TPSOp::Concat &&
+            !Hold(2 * (qint64(L.Value.S.size()) + R.Value.S.size()) + 32, AAt))
+            return;
         TPSExcClass cls = excException;
         if (!PSFoldBinary(op, L.Value, R.Value, cls)) {
             ErrorAt(AAt, cls == excDivByZero || cls == excZeroDivide

@@ -3,6 +3,7 @@
 #include "effects/PSRuntimeUnit.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -10,10 +11,47 @@ namespace {
 constexpr int StackCells = 1 << 16;
 // Room every frame keeps free above its locals for operands.
 constexpr int OperandRoom = 2048;
-// The most cells a dynamic array may hold, and characters a string, so a script
-// cannot exhaust the memory of the game.
-constexpr qint64 MaxCells = 1 << 22;
-constexpr qint64 MaxChars = 1 << 24;
+
+constexpr qint64 StepChars = TPSScript::StepChars;
+constexpr qint64 StepCells = TPSScript::StepCells;
+constexpr qint64 MaxMemory = TPSScript::MaxMemory;
+
+// Bytes that a string of AChars characters, or an array of ACells cells, takes
+// with its header. Sizes beyond any budget give a figure beyond it, without
+// overflowing.
+qint64 StringBytes(qint64 AChars) {
+    return std::min(std::max<qint64>(AChars, 0), MaxMemory) * 2 + 32;
+}
+qint64 CellBytes(qint64 ACells) {
+    return std::min(std::max<qint64>(ACells, 0), MaxMemory) * qint64(sizeof(TPSCell)) + 32;
+}
+
+QString OutOfMemoryText() {
+    return QStringLiteral("Out of memory");
+}
+
+QString StepLimitText() {
+    return QStringLiteral("Step limit exceeded: the script ran more than %1 steps")
+        .arg(TPSScript::MaxSteps);
+}
+
+// Adds the bytes of the string buffers and arrays that ACells reach, each buffer
+// once however many cells share it.
+void Measure(const TPSCell* ACells, size_t ACount, std::unordered_set<const void*>& ASeen,
+             qint64& ABytes, qint64& AVisited) {
+    AVisited += qint64(ACount);
+    for (size_t i = 0; i < ACount; ++i) {
+        const TPSCell& c = ACells[i];
+        // Literal strings have no header of their own: they take nothing.
+        const void* d = const_cast<QString&>(c.S).data_ptr().d_ptr();
+        if (d && ASeen.insert(d).second)
+            ABytes += StringBytes(c.S.capacity());
+        if (const TPSDynArray* a = c.A.get(); a && ASeen.insert(a).second) {
+            ABytes += CellBytes(qint64(a->Cells.capacity()));
+            Measure(a->Cells.data(), a->Cells.size(), ASeen, ABytes, AVisited);
+        }
+    }
+}
 
 QString DefaultMessage(TPSExcClass AClass) {
     switch (AClass) {
@@ -42,10 +80,71 @@ TPSMachine::TPSMachine() : FStack(StackCells) {
     FFins.reserve(64);
 }
 
+void TPSMachine::Reset(qint64 AHeldBytes) {
+    for (TPSCell& c : FStack)
+        c.Clear();
+    FHeld = AHeldBytes;
+    FAdded = 0;
+}
+
+qint64 TPSMachine::Held(qint64& AVisited) const {
+    std::unordered_set<const void*> seen;
+    qint64 bytes = CellBytes(FProgram->GlobalCells);
+    Measure(FGlobals, size_t(FProgram->GlobalCells), seen, bytes, AVisited);
+    Measure(FProgram->Consts.data(), FProgram->Consts.size(), seen, bytes, AVisited);
+    // Cells above the top of the stack may still hold what earlier operations left.
+    Measure(FStack.data(), FStack.size(), seen, bytes, AVisited);
+    for (const TPSHostVar& v : FProgram->HostVars)
+        Measure(&v.Own, 1, seen, bytes, AVisited);
+    return bytes;
+}
+
+bool TPSMachine::Reserve(qint64 ABytes) {
+    if (FHeld + FAdded + ABytes <= MaxMemory) {
+        FAdded += ABytes;
+        return true;
+    }
+    // The estimate only ever grows: measure what is really held before refusing.
+    qint64 visited = 0;
+    FHeld = Held(visited);
+    FAdded = 0;
+    FSteps -= visited / StepCells;
+    if (FHeld + ABytes <= MaxMemory) {
+        FAdded = ABytes;
+        return true;
+    }
+    OutOfMemory = true;
+    return false;
+}
+
 bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClass,
                          QString& AMessage) {
     using namespace PSRuntime;
     TPSCell& top = sp[-1];
+    AClass = excException;
+    // Work on AChars characters or ACells cells, counted against the steps.
+    auto work = [&](qint64 AChars, qint64 ACells = 0) {
+        FSteps -= AChars / StepChars + ACells / StepCells;
+        if (FSteps >= 0)
+            return true;
+        OutOfSteps = true;
+        AMessage = StepLimitText();
+        return false;
+    };
+    auto reserve = [&](qint64 ABytes) {
+        if (Reserve(ABytes))
+            return true;
+        AMessage = OutOfMemoryText();
+        return false;
+    };
+    // A new string of up to AChars characters: counted as work and as memory.
+    auto newString = [&](qint64 AChars) { return work(AChars) && reserve(StringBytes(AChars)); };
+    // A string changed in place: it is copied first when it is shared.
+    auto ownString = [&](const QString& AText, qint64 AChars) {
+        if (AText.isDetached() && AText.capacity() >= AChars)
+            return work(AChars);
+        return newString(AChars);
+    };
     switch (TPSBuiltin(AId)) {
     case TPSBuiltin::AbsI:
         top.I = WrapS32(top.I < 0 ? SubS64(0, top.I) : top.I);
@@ -158,77 +257,115 @@ bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClas
         top.I = top.A ? qint64(top.A->Cells.size()) / AB : 0;
         return true;
     case TPSBuiltin::SetLengthS: {
-        const qint64 n = std::max<qint64>(0, top.I);
-        if (n > MaxChars) {
-            AMessage = QStringLiteral("Out of memory");
-            AClass = excException;
+        const qint64 n = std::min(std::max<qint64>(0, top.I), MaxMemory);
+        QString& s = sp[-2].P->S;
+        if (!ownString(s, n))
             return false;
-        }
-        sp[-2].P->S.resize(n, QChar(0));
+        s.reserve(n); // exactly what is asked for, so the account stays an upper bound
+        s.resize(n, QChar(0));
+        if (n < s.capacity() / 2)
+            s.squeeze();
         sp -= 2;
         return true;
     }
     case TPSBuiltin::SetLengthA: {
-        const qint64 n = std::max<qint64>(0, top.I);
-        if (n * AB > MaxCells) {
-            AMessage = QStringLiteral("Out of memory");
-            AClass = excException;
-            return false;
-        }
+        const qint64 cells = std::min(std::max<qint64>(0, top.I), MaxMemory) * AB;
         std::shared_ptr<TPSDynArray>& a = sp[-2].P->A;
-        if (!a)
+        const bool shared = a && a.use_count() > 1;
+        const qint64 capacity = a && !shared ? qint64(a->Cells.capacity()) : 0;
+        const qint64 old = a ? qint64(a->Cells.size()) : 0;
+        if (!work(0, cells + (shared ? std::min(old, cells) : 0)) ||
+            (cells > capacity && !reserve(CellBytes(cells))))
+            return false;
+        if (!a) {
             a = std::make_shared<TPSDynArray>();
-        else if (a.use_count() > 1)
-            a = std::make_shared<TPSDynArray>(*a); // the resized array is this variable's own
-        a->Cells.resize(size_t(n * AB));
+        } else if (shared) {
+            // The resized array is this variable's own.
+            auto own = std::make_shared<TPSDynArray>();
+            own->Cells.reserve(size_t(cells));
+            own->Cells.assign(a->Cells.begin(), a->Cells.begin() + std::min(old, cells));
+            a = std::move(own);
+        }
+        a->Cells.reserve(size_t(cells));
+        a->Cells.resize(size_t(cells));
+        if (cells < qint64(a->Cells.capacity()) / 2)
+            a->Cells.shrink_to_fit();
         sp -= 2;
         return true;
     }
-    case TPSBuiltin::Copy:
+    case TPSBuiltin::Copy: {
+        const qint64 length = sp[-3].S.size();
+        if (!newString(std::clamp<qint64>(top.I, 0, length)))
+            return false;
         sp[-3].S = Copy(sp[-3].S, sp[-2].I, top.I);
         sp -= 2;
         return true;
+    }
     case TPSBuiltin::Pos:
+        if (!work(sp[-2].S.size() + top.S.size()))
+            return false;
         sp[-2].I = Pos(sp[-2].S, top.S);
         --sp;
         return true;
-    case TPSBuiltin::Delete:
-        Delete(sp[-3].P->S, sp[-2].I, top.I);
-        sp -= 3;
-        return true;
-    case TPSBuiltin::Insert:
-        if (sp[-3].S.size() + sp[-2].P->S.size() > MaxChars) {
-            AMessage = QStringLiteral("Out of memory");
-            AClass = excException;
+    case TPSBuiltin::Delete: {
+        QString& s = sp[-3].P->S;
+        if (!ownString(s, s.size()))
             return false;
-        }
-        Insert(sp[-3].S, sp[-2].P->S, top.I);
+        Delete(s, sp[-2].I, top.I);
         sp -= 3;
         return true;
+    }
+    case TPSBuiltin::Insert: {
+        QString& s = sp[-2].P->S;
+        const qint64 n = sp[-3].S.size() + s.size();
+        if (!ownString(s, n))
+            return false;
+        s.reserve(n);
+        Insert(sp[-3].S, s, top.I);
+        sp -= 3;
+        return true;
+    }
     case TPSBuiltin::UpperCase:
-        top.S = UpperCase(top.S);
-        return true;
     case TPSBuiltin::LowerCase:
-        top.S = LowerCase(top.S);
-        return true;
     case TPSBuiltin::Trim:
-        top.S = Trim(top.S);
-        return true;
     case TPSBuiltin::TrimLeft:
-        top.S = TrimLeft(top.S);
+    case TPSBuiltin::TrimRight: {
+        if (!newString(top.S.size()))
+            return false;
+        switch (TPSBuiltin(AId)) {
+        case TPSBuiltin::UpperCase:
+            top.S = UpperCase(top.S);
+            break;
+        case TPSBuiltin::LowerCase:
+            top.S = LowerCase(top.S);
+            break;
+        case TPSBuiltin::Trim:
+            top.S = Trim(top.S);
+            break;
+        case TPSBuiltin::TrimLeft:
+            top.S = TrimLeft(top.S);
+            break;
+        default:
+            top.S = TrimRight(top.S);
+            break;
+        }
         return true;
-    case TPSBuiltin::TrimRight:
-        top.S = TrimRight(top.S);
-        return true;
+    }
     case TPSBuiltin::IntToStr:
+        if (!newString(24))
+            return false;
         top.S = QString::number(top.I);
         return true;
     case TPSBuiltin::StrToInt:
     case TPSBuiltin::StrToInt64: {
+        if (!work(top.S.size()))
+            return false;
         const bool wide = TPSBuiltin(AId) == TPSBuiltin::StrToInt64;
         const auto r =
             PSRuntime::StrToInt(top.S, wide ? INT64_MIN : INT32_MIN, wide ? INT64_MAX : INT32_MAX);
         if (!r) {
+            if (!newString(top.S.size() + 40))
+                return false;
             AClass = excConvertError;
             AMessage = QStringLiteral("'%1' is not a valid integer value").arg(top.S);
             return false;
@@ -237,17 +374,26 @@ bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClas
         return true;
     }
     case TPSBuiltin::StrToIntDef: {
+        if (!work(sp[-2].S.size()))
+            return false;
         const auto r = PSRuntime::StrToInt(sp[-2].S, INT32_MIN, INT32_MAX);
         sp[-2].I = r ? *r : WrapS32(top.I);
         --sp;
         return true;
     }
     case TPSBuiltin::FloatToStr:
+        if (!newString(24))
+            return false;
         top.S = PSRuntime::FloatToStr(top.F);
         return true;
     case TPSBuiltin::StrToFloat: {
+        // The text is trimmed into a copy before it is read.
+        if (!newString(top.S.size()))
+            return false;
         const auto r = PSRuntime::StrToFloat(top.S);
         if (!r) {
+            if (!newString(top.S.size() + 48))
+                return false;
             AClass = excConvertError;
             AMessage = QStringLiteral("'%1' is not a valid floating point value").arg(top.S);
             return false;
@@ -260,7 +406,7 @@ bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClas
     return false;
 }
 
-bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
+bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     using namespace PSRuntime;
     const qint32* const code = P.Code.data();
     void* const* const host = P.HostData.data();
@@ -273,6 +419,10 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
     ErrorText.clear();
     ErrorPos = {};
     OutOfSteps = false;
+    OutOfMemory = false;
+    StepsUsed = 0;
+    FProgram = &P;
+    FGlobals = G;
 
     if (routines[0].FrameCells + OperandRoom > StackCells) {
         ErrorText = DefaultMessage(excStackOverflow);
@@ -282,7 +432,9 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
     TPSCell* sp = base + routines[0].FrameCells;
     const qint32* ip = code + routines[0].Entry;
     const qint32* at = ip; // the instruction running, for error positions
-    qint64 steps = TPSScript::MaxSteps;
+    // The main block's own code counts too, so that long code without loops cannot
+    // make a thousand runs slow.
+    FSteps = ASteps - (routines[0].Cost - 1);
 
     // The error being raised, and the one an except block is handling.
     TPSExcClass errClass = excException;
@@ -299,10 +451,13 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
         goto fail;                                                                                 \
     } while (0)
 
+    if (FSteps < 0)
+        goto outOfSteps;
     for (;;) {
         at = ip;
         switch (TPSOp(*ip)) {
         case TPSOp::Halt:
+            StepsUsed = ASteps - std::max<qint64>(FSteps, 0);
             return true;
         case TPSOp::PushI:
             sp->I = ip[1];
@@ -530,6 +685,8 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
             const int n = ip[1];
             if (sp + n + OperandRoom > end)
                 FAIL(excStackOverflow);
+            if ((FSteps -= n / StepCells) < 0)
+                goto outOfSteps;
             const TPSCell* src = sp[-1].P;
             --sp;
             for (int i = 0; i < n; ++i)
@@ -540,6 +697,8 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
         }
         case TPSOp::StoreBlk: {
             const int n = ip[1];
+            if ((FSteps -= n / StepCells) < 0)
+                goto outOfSteps;
             TPSCell* dst = sp[-n - 1].P;
             const TPSCell* src = sp - n;
             for (int i = 0; i < n; ++i)
@@ -591,6 +750,12 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
             QString& s = sp[-3].P->S;
             if (i < 1 || i > s.size())
                 FAIL(excRangeError);
+            if (!s.isDetached()) { // the write copies a shared string first
+                if ((FSteps -= s.size() / StepChars) < 0)
+                    goto outOfSteps;
+                if (!Reserve(StringBytes(s.size())))
+                    goto outOfMemory;
+            }
             s[i - 1] = QChar(char16_t(sp[-1].I));
             sp -= 3;
             ip += 1;
@@ -757,30 +922,43 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
         case TPSOp::LeS:
         case TPSOp::GtS:
         case TPSOp::GeS: {
+            if ((FSteps -= std::min(sp[-2].S.size(), sp[-1].S.size()) / StepChars) < 0)
+                goto outOfSteps;
             TPSExcClass unused;
             PSFoldBinary(TPSOp(*ip), sp[-2], sp[-1], unused);
             --sp;
             ip += 1;
             break;
         }
-        case TPSOp::Concat:
-            if (sp[-2].S.size() + sp[-1].S.size() > MaxChars) {
-                errClass = excException;
-                errMessage = QStringLiteral("Out of memory");
-                goto fail;
+        case TPSOp::Concat: {
+            QString& a = sp[-2].S;
+            const qint64 n = a.size() + sp[-1].S.size();
+            if (a.isDetached() && a.capacity() >= n) {
+                a += sp[-1].S;
+            } else {
+                if ((FSteps -= n / StepChars) < 0)
+                    goto outOfSteps;
+                if (!Reserve(StringBytes(n)))
+                    goto outOfMemory;
+                QString r; // exactly as long as needed, so the account stays an upper bound
+                r.reserve(n);
+                r += a;
+                r += sp[-1].S;
+                a = std::move(r);
             }
-            sp[-2].S += sp[-1].S;
             --sp;
             ip += 1;
             break;
+        }
         case TPSOp::CharToStr:
-            sp[-1].S = QString(QChar(char16_t(sp[-1].I)));
+        case TPSOp::CharToStrU: {
+            if (!Reserve(StringBytes(1)))
+                goto outOfMemory;
+            TPSCell& c = sp[TPSOp(*ip) == TPSOp::CharToStr ? -1 : -2];
+            c.S = QString(QChar(char16_t(c.I)));
             ip += 1;
             break;
-        case TPSOp::CharToStrU:
-            sp[-2].S = QString(QChar(char16_t(sp[-2].I)));
-            ip += 1;
-            break;
+        }
         case TPSOp::InSet: {
             const qint64 v = sp[-1].I;
             const std::vector<quint64>& mask = P.Sets[ip[1]];
@@ -798,28 +976,16 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
             ip = (--sp)->I ? code + ip[1] : ip + 2;
             break;
         case TPSOp::Loop:
-            if (--steps < 0) {
-                fatal = true;
-                OutOfSteps = true;
-                errClass = excException;
-                errMessage = QStringLiteral("Step limit exceeded: the script ran more than "
-                                            "%1 steps")
-                                 .arg(TPSScript::MaxSteps);
-                goto fail;
-            }
+            if (--FSteps < 0)
+                goto outOfSteps;
             ip = code + ip[1];
             break;
         case TPSOp::Call: {
             const TPSRoutine& r = routines[ip[1]];
-            if (--steps < 0) {
-                fatal = true;
-                OutOfSteps = true;
-                errClass = excException;
-                errMessage = QStringLiteral("Step limit exceeded: the script ran more than "
-                                            "%1 steps")
-                                 .arg(TPSScript::MaxSteps);
-                goto fail;
-            }
+            // A call counts its frame and its code besides itself.
+            FSteps -= r.Cost;
+            if (FSteps < 0)
+                goto outOfSteps;
             TPSCell* nfp = sp - r.ParamCells;
             if (FFrames.size() >= size_t(TPSScript::MaxCallDepth) ||
                 nfp + r.FrameCells + OperandRoom > end) {
@@ -954,7 +1120,20 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
         }
         continue;
 
+    outOfSteps:
+        OutOfSteps = true;
+        errClass = excException;
+        errMessage = StepLimitText();
+        goto fail;
+    outOfMemory:
+        OutOfMemory = true;
+        errClass = excException;
+        errMessage = OutOfMemoryText();
+        goto fail;
+
     fail:
+        // Running out of steps or memory cannot be caught: the run ends.
+        fatal = fatal || OutOfSteps || OutOfMemory;
         if (errMessage.isEmpty() && errClass != excException)
             errMessage = DefaultMessage(errClass);
         if (!fatal && !FHandlers.empty()) {
@@ -976,6 +1155,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G) {
         }
         ErrorText = errMessage;
         ErrorPos = P.Lines[at - code];
+        StepsUsed = ASteps - std::max<qint64>(FSteps, 0);
         return false;
     }
 #undef FAIL

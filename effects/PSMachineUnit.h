@@ -11,14 +11,22 @@ class TPSMachine {
 public:
     TPSMachine();
 
-    // Runs the main block. False on a run-time error, which ended the run at the
-    // failing instruction; ErrorText and ErrorPos tell what and where.
-    bool Run(TPSProgram& AProgram, TPSCell* AGlobals);
+    // Runs the main block with at most ASteps steps. False on a run-time error, which
+    // ended the run at the failing instruction; ErrorText and ErrorPos tell what and
+    // where.
+    bool Run(TPSProgram& AProgram, TPSCell* AGlobals, qint64 ASteps);
+    // For a newly compiled program: drops every value the stack still holds from
+    // earlier runs and starts the memory account at what the program itself holds.
+    void Reset(qint64 AHeldBytes);
 
     QString ErrorText;
     TPSPos ErrorPos;
-    // The last run was ended by the step limit (it would not have ended by itself).
+    // The last run was ended by its step limit (it would not have ended by itself).
     bool OutOfSteps = false;
+    // The last run was ended because the script would have held more than its memory.
+    bool OutOfMemory = false;
+    // Steps the last run took.
+    qint64 StepsUsed = 0;
 
 private:
     struct TFrame {
@@ -46,7 +54,21 @@ private:
     std::vector<THandler> FHandlers;
     std::vector<TFin> FFins;
 
+    // The run in progress: its program, globals and the steps it has left.
+    const TPSProgram* FProgram = nullptr;
+    TPSCell* FGlobals = nullptr;
+    qint64 FSteps = 0;
+    // The memory account: what the script held when last measured, and an upper
+    // bound of what it allocated since. Real use never exceeds their sum.
+    qint64 FHeld = 0;
+    qint64 FAdded = 0;
+
+    // Accounts for ABytes about to be allocated; measures what is really held when
+    // the estimate would pass the budget. False (OutOfMemory set) when it would.
+    bool Reserve(qint64 ABytes);
+    // Bytes that the script's globals, constants and the stack hold, every string
+    // buffer and array counted once; AVisited counts the cells looked at.
+    qint64 Held(qint64& AVisited) const;
     // Runs built-in routine AId; false with the error set when it fails.
-    static bool Builtin(qint32 AId, qint32 AB, TPSCell*& ASp, TPSExcClass& AClass,
-                        QString& AMessage);
+    bool Builtin(qint32 AId, qint32 AB, TPSCell*& ASp, TPSExcClass& AClass, QString& AMessage);
 };

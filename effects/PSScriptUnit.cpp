@@ -4,6 +4,8 @@
 #include "effects/PSCompilerUnit.h"
 #include "effects/PSMachineUnit.h"
 
+#include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -13,37 +15,31 @@ const TPSTypeRec BaseTypeRecs[] = {
     {btSingle}, {btDouble}, {btExtended}, {btBoolean}, {btChar}, {btString},
 };
 
-// Whether AName spells the lower-case AKey in any case. The host binds its
-// variables by literal names on every run, so ASCII names (AAscii, empty when the
-// key is not ASCII) are compared byte by byte.
-bool SameName(QAnyStringView AName, const QByteArray& AAscii, const QString& AKey) {
-    return AName.visit([&](auto AView) -> bool {
-        using TView = decltype(AView);
-        if constexpr (!std::is_same_v<TView, QStringView>) {
-            if (!AAscii.isEmpty()) {
-                const qsizetype n = AView.size();
-                if (n != AAscii.size())
-                    return false;
-                const char* p = reinterpret_cast<const char*>(AView.data());
-                const char* k = AAscii.constData();
-                for (qsizetype i = 0; i < n; ++i) {
-                    uchar c = uchar(p[i]);
-                    if (uchar(c - 'A') < 26)
-                        c += 32;
-                    if (c != uchar(k[i]))
-                        return false;
-                }
-                return true;
-            }
-        }
-        return QAnyStringView::compare(AName, AKey, Qt::CaseInsensitive) == 0;
-    });
-}
+// A name exactly as a host spelled it when it last bound a variable: its encoding
+// and its bytes. The host binds its variables by the same literal names on every
+// run, so a rebind is recognised by comparing a few bytes, and is then a pointer
+// store.
+struct TSpelling {
+    int Encoding = -1; // 0 Latin-1, 1 UTF-8, 2 UTF-16; -1 none yet
+    QByteArray Bytes;
 
-bool SameStorage(TPSBaseType A, TPSBaseType B) {
-    auto norm = [](TPSBaseType T) { return T == btExtended ? btDouble : T; };
-    return norm(A) == norm(B);
-}
+    static int EncodingOf(QAnyStringView AName) {
+        return AName.visit([](auto AView) {
+            using TView = decltype(AView);
+            return std::is_same_v<TView, QLatin1StringView> ? 0
+                   : std::is_same_v<TView, QStringView>     ? 2
+                                                            : 1;
+        });
+    }
+    bool Matches(QAnyStringView AName) const {
+        return Encoding == EncodingOf(AName) && Bytes.size() == AName.size_bytes() &&
+               std::memcmp(Bytes.constData(), AName.data(), size_t(Bytes.size())) == 0;
+    }
+    void Remember(QAnyStringView AName) {
+        Encoding = EncodingOf(AName);
+        Bytes = QByteArray(static_cast<const char*>(AName.data()), AName.size_bytes());
+    }
+};
 
 TPSValue CellValue(const TPSCell& ACell, const TPSType* AType) {
     switch (AType->Kind) {
@@ -75,11 +71,14 @@ struct TPSScriptData {
     std::unique_ptr<TPSProgram> Program;
     std::vector<TPSCell> Globals;
     TPSMachine Machine;
-    size_t BindHint = 0;
-    std::vector<QByteArray> BindKeys; // host variable names in ASCII lower case, or empty
+    size_t BindHint = 0;                // where the host's next binding probably goes
+    std::vector<TSpelling> BindNames;   // per host variable, as last bound
+    std::vector<TPSBaseType> BindKinds; // per host variable, the storage kind it takes
     QString ExecError;
     int ExecRow = 0;
     int ExecCol = 0;
+    qint64 AllowanceSet = -1; // as the host last set it
+    qint64 Allowance = -1;    // what is left of it
 };
 
 TPSScript::TPSScript() : FData(std::make_unique<TPSScriptData>()) {}
@@ -96,7 +95,24 @@ bool TPSScript::Compile() {
     // replace the program under the machine or the registrations in progress.
     if (d.Running || d.Compiling)
         return false;
+    // The budgets keep a compile within bounds; should the system still run out of
+    // memory, the compile fails instead of ending the program.
+    try {
+        return CompileText();
+    } catch (const std::bad_alloc&) {
+        d.Compiling = false;
+        d.Program.reset();
+        d.Globals.clear();
+        d.Messages = QStringList{QStringLiteral("[エラー] (1行 1列): Out of memory")};
+        return false;
+    }
+}
+
+bool TPSScript::CompileText() {
+    TPSScriptData& d = *FData;
     d.Messages.clear();
+    d.ExecError.clear();
+    d.ExecRow = d.ExecCol = 0;
     d.Compiled = false;
     d.Halted = false;
     d.Program.reset();
@@ -111,19 +127,17 @@ bool TPSScript::Compile() {
     TPSCompileError error;
     if (!PSCompile(FScript, d.VarRegs, d.FuncRegs, *program, error)) {
         d.Messages
-            << QStringLiteral("[Error] (%1:%2): %3").arg(error.Row).arg(error.Col).arg(error.Text);
+            << QStringLiteral("[エラー] (%1行 %2列): %3").arg(error.Row).arg(error.Col).arg(error.Text);
         return false;
     }
     d.Program = std::move(program);
-    d.Globals = d.Program->GlobalInit;
+    d.Globals = std::move(d.Program->GlobalInit);
+    d.Machine.Reset(d.Program->HeldBytes);
     d.BindHint = 0;
-    d.BindKeys.clear();
-    for (const TPSHostVar& v : d.Program->HostVars) {
-        bool ascii = true;
-        for (QChar c : v.Key)
-            ascii = ascii && c.unicode() < 0x80;
-        d.BindKeys.push_back(ascii ? v.Key.toLatin1() : QByteArray());
-    }
+    d.BindNames.assign(d.Program->HostVars.size(), TSpelling());
+    d.BindKinds.clear();
+    for (const TPSHostVar& v : d.Program->HostVars)
+        d.BindKinds.push_back(v.Base == btExtended ? btDouble : v.Base);
     d.Compiled = true;
     return true;
 }
@@ -162,45 +176,86 @@ bool TPSScript::SetPointerToData(QAnyStringView AName, void* AData, const TPSTyp
     TPSScriptData& d = *FData;
     if (!d.Compiled || !AType)
         return false;
-    std::deque<TPSHostVar>& vars = d.Program->HostVars;
-    const size_t n = vars.size();
-    // The host binds in the same order every run: try where the last one left off.
+    const size_t n = d.BindNames.size();
+    // The host binds in the same order every run: the next variable is the likely one.
     size_t i = d.BindHint;
-    for (size_t k = 0; k < n; ++k, ++i) {
-        if (i >= n)
+    if (i >= n || !d.BindNames[i].Matches(AName)) {
+        i = 0;
+        while (i < n && !d.BindNames[i].Matches(AName))
+            ++i;
+        if (i == n) {
+            // A spelling not seen before: the names compare in any case.
+            const std::deque<TPSHostVar>& vars = d.Program->HostVars;
             i = 0;
-        if (!SameName(AName, d.BindKeys[i], vars[i].Key))
-            continue;
-        TPSHostVar& v = vars[i];
-        if (!SameStorage(v.Base, AType->BaseType))
-            return false;
-        v.Data = AData ? AData
-                       : (v.Base == btString ? static_cast<void*>(&v.Own.S)
-                                             : static_cast<void*>(&v.Own.I));
-        d.Program->HostData[i] = v.Data;
-        d.BindHint = i + 1 < n ? i + 1 : 0;
-        return true;
+            while (i < n && QAnyStringView::compare(AName, vars[i].Key, Qt::CaseInsensitive) != 0)
+                ++i;
+            if (i == n)
+                return false;
+            d.BindNames[i].Remember(AName);
+        }
     }
-    return false;
+    const TPSBaseType kind = AType->BaseType == btExtended ? btDouble : AType->BaseType;
+    if (kind != d.BindKinds[i])
+        return false;
+    TPSHostVar& v = d.Program->HostVars[i];
+    v.Data =
+        AData ? AData
+              : (v.Base == btString ? static_cast<void*>(&v.Own.S) : static_cast<void*>(&v.Own.I));
+    d.Program->HostData[i] = v.Data;
+    d.BindHint = i + 1 < n ? i + 1 : 0;
+    return true;
 }
 
 bool TPSScript::Execute() {
     TPSScriptData& d = *FData;
+    // A halted script keeps the error of the run that led to its halt.
+    if (d.Halted || d.Running)
+        return false;
     d.ExecError.clear();
     d.ExecRow = d.ExecCol = 0;
-    if (!d.Compiled || d.Halted || d.Running)
+    if (!d.Compiled)
         return false;
     d.Running = true;
     if (FOnExecute)
         FOnExecute(this);
-    const bool ok = d.Machine.Run(*d.Program, d.Globals.data());
+    const bool byAllowance = d.Allowance >= 0 && d.Allowance < MaxSteps;
+    bool ok = false;
+    try {
+        ok = d.Machine.Run(*d.Program, d.Globals.data(), byAllowance ? d.Allowance : MaxSteps);
+    } catch (const std::bad_alloc&) {
+        // Beyond the script's budget the system itself ran out: the run ends as if
+        // the script had, and is not run again.
+        d.Machine.ErrorText = QStringLiteral("Out of memory");
+        d.Machine.OutOfMemory = true;
+        d.Halted = true;
+    }
     d.Running = false;
+    if (d.Allowance >= 0)
+        d.Allowance = std::max<qint64>(0, d.Allowance - d.Machine.StepsUsed);
     if (!ok) {
         d.ExecError = d.Machine.ErrorText;
         d.ExecRow = d.Machine.ErrorPos.Row;
         d.ExecCol = d.Machine.ErrorPos.Col;
+        if (d.Machine.OutOfSteps && byAllowance) {
+            d.Allowance = 0;
+            d.ExecError = QStringLiteral("Step limit exceeded: the runs together took more "
+                                         "than %1 steps")
+                              .arg(d.AllowanceSet);
+        }
     }
     return ok;
+}
+
+void TPSScript::SetStepAllowance(qint64 ASteps) {
+    FData->AllowanceSet = FData->Allowance = ASteps < 0 ? -1 : ASteps;
+}
+
+qint64 TPSScript::StepAllowance() const {
+    return FData->Allowance;
+}
+
+bool TPSScript::MemoryLimitExceeded() const {
+    return FData->Machine.OutOfMemory;
 }
 
 bool TPSScript::StepLimitExceeded() const {

@@ -64,9 +64,20 @@ struct TPSScriptData; // the compiled program and the machine that runs it
 
 class TPSScript {
 public:
-    // A run that executes more steps than this (loop iterations and routine calls)
-    // ends with a run-time error, so a script that never ends cannot freeze the game.
+    // A run that takes more steps than this ends with a run-time error, so a script
+    // that never ends cannot freeze the game. A loop iteration or a routine call is
+    // one step; work whose cost grows with the data counts by its size: one step per
+    // StepChars characters of a string operation and per StepCells cells of an array
+    // or record copied, resized or cleared.
     static constexpr qint64 MaxSteps = 10'000'000;
+    static constexpr qint64 StepChars = 32;
+    static constexpr qint64 StepCells = 2;
+    // Everything a script holds (its global variables, strings and dynamic arrays)
+    // must fit in this many bytes. A compile whose globals need more fails; a run that
+    // would grow past it ends with the run-time error "Out of memory".
+    static constexpr qint64 MaxMemory = qint64(64) << 20;
+    // The longest program text the compiler takes, in characters.
+    static constexpr qint64 MaxScriptChars = qint64(1) << 20;
     // Deepest nesting of routine calls before a run ends with a run-time error.
     static constexpr int MaxCallDepth = 1000;
 
@@ -85,7 +96,7 @@ public:
     bool Compile();
     bool Compiled() const;
 
-    // Messages of the last Compile, e.g. "[Error] (12:5): Unknown identifier 'Foo'".
+    // Messages of the last Compile, e.g. "[エラー] (12行 5列): Unknown identifier 'Foo'".
     int CompilerMessageCount() const;
     QString CompilerMessageText(int AIndex) const;
 
@@ -113,11 +124,22 @@ public:
     QString ExecErrorText() const;
     int ExecErrorRow() const;
     int ExecErrorCol() const;
-    // The last Execute was ended by the step limit.
+    // The last Execute was ended by the step limit or the step allowance.
     bool StepLimitExceeded() const;
+    // The last Execute was ended because the script would have held more than
+    // MaxMemory.
+    bool MemoryLimitExceeded() const;
+
+    // Steps that the coming runs may take together, on top of each run's own limit:
+    // the run that uses up the rest ends like one that exceeds MaxSteps. Negative (the
+    // default) sets no such limit. A host that runs a script many times in a row sets
+    // it first, so that the whole batch cannot take longer than one runaway run.
+    void SetStepAllowance(qint64 ASteps);
+    qint64 StepAllowance() const;
 
     // Stops the compiled script: every Execute runs nothing (false) until the next
-    // Compile. For a host that will not run a script again once it never ended.
+    // Compile, and the error of the last run stays. For a host that will not run a
+    // script again once it never ended.
     void Halt();
     bool Halted() const;
 
@@ -131,6 +153,8 @@ public:
     void SetOnExecute(TPSEvent AEvent) { FOnExecute = std::move(AEvent); }
 
 private:
+    bool CompileText();
+
     QStringList FScript;
     TPSEvent FOnCompile;
     TPSEvent FOnExecute;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <random>
 
 TScriptVariables ScriptVariables;
@@ -17,26 +18,6 @@ std::mt19937_64& Generator() {
     static std::mt19937_64 generator;
     return generator;
 }
-
-// The eight variables in the order the engine learns them, with their script
-// type, their storage kind and their one copy.
-struct TVariableEntry {
-    const char* Name;
-    const char* TypeName;
-    TPSBaseType BaseType;
-    void* Storage;
-};
-
-const TVariableEntry Variables[] = {
-    {"State", "Integer", btS32, &ScriptVariables.State},
-    {"EnableTime", "Integer", btS32, &ScriptVariables.EnableTime},
-    {"X", "Double", btDouble, &ScriptVariables.X},
-    {"Y", "Double", btDouble, &ScriptVariables.Y},
-    {"DX", "Double", btDouble, &ScriptVariables.DX},
-    {"DY", "Double", btDouble, &ScriptVariables.DY},
-    {"BaseX", "Integer", btS32, &ScriptVariables.BaseX},
-    {"BaseY", "Integer", btS32, &ScriptVariables.BaseY},
-};
 
 // The engine converts the arguments to the declared parameter types, so they
 // arrive as 32-bit integers and a double.
@@ -49,16 +30,6 @@ TPSValue SqrtRoutine(const TPSValue* AArgs, int) {
     return TPSValue::FromFloat(Sqrt(AArgs[0].AsFloat()));
 }
 
-struct TFunctionEntry {
-    TPSHostRoutine Routine;
-    const char* Declaration;
-};
-
-const TFunctionEntry Functions[] = {
-    {RandomRoutine, "function Random(const AFrom: Integer; const ATo: Integer): Integer;"},
-    {SqrtRoutine, "function Sqrt(const AValue: Double): Double;"},
-};
-
 // A name stays directly inside the effects folder: no separators, no drive
 // prefix, not the folder itself or its parent.
 bool IsEffectNameAllowed(const QString& AName) {
@@ -68,10 +39,47 @@ bool IsEffectNameAllowed(const QString& AName) {
 }
 
 QString CannotOpenText(const QString& AFileName, const QString& AReason) {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, AReason);
+    return QStringLiteral("ファイル「%1」を開けません。%2").arg(AFileName, AReason);
 }
 
 } // namespace
+
+const std::array<TScriptVariableEntry, 8> ScriptVariableTable = {{
+    {QLatin1StringView("State"), QLatin1StringView("Integer"), btS32,
+     offsetof(TScriptVariables, State)},
+    {QLatin1StringView("EnableTime"), QLatin1StringView("Integer"), btS32,
+     offsetof(TScriptVariables, EnableTime)},
+    {QLatin1StringView("X"), QLatin1StringView("Double"), btDouble, offsetof(TScriptVariables, X)},
+    {QLatin1StringView("Y"), QLatin1StringView("Double"), btDouble, offsetof(TScriptVariables, Y)},
+    {QLatin1StringView("DX"), QLatin1StringView("Double"), btDouble,
+     offsetof(TScriptVariables, DX)},
+    {QLatin1StringView("DY"), QLatin1StringView("Double"), btDouble,
+     offsetof(TScriptVariables, DY)},
+    {QLatin1StringView("BaseX"), QLatin1StringView("Integer"), btS32,
+     offsetof(TScriptVariables, BaseX)},
+    {QLatin1StringView("BaseY"), QLatin1StringView("Integer"), btS32,
+     offsetof(TScriptVariables, BaseY)},
+}};
+
+const std::array<TScriptFunctionEntry, 2> ScriptFunctionTable = {{
+    {RandomRoutine,
+     QLatin1StringView("function Random(const AFrom: Integer; const ATo: Integer): Integer;")},
+    {SqrtRoutine, QLatin1StringView("function Sqrt(const AValue: Double): Double;")},
+}};
+
+void RegisterScriptInterface(TPSScript* AScript, const TPSHostRoutine* ARoutines) {
+    for (const TScriptVariableEntry& entry : ScriptVariableTable)
+        AScript->AddRegisteredPTRVariable(entry.Name, entry.TypeName);
+    for (std::size_t i = 0; i < ScriptFunctionTable.size(); ++i)
+        AScript->AddFunction(ARoutines ? ARoutines[i] : ScriptFunctionTable[i].Routine,
+                             ScriptFunctionTable[i].Declaration);
+}
+
+void BindScriptVariables(TPSScript* AScript, TScriptVariables& AVariables) {
+    for (const TScriptVariableEntry& entry : ScriptVariableTable)
+        AScript->SetPointerToData(entry.Name, entry.In(AVariables),
+                                  AScript->FindBaseType(entry.BaseType));
+}
 
 void Randomize() {
     RandSeed(static_cast<quint64>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -97,7 +105,7 @@ double Sqrt(double AValue) {
 
 const QString TScriptHost::EffectsFolder = QStringLiteral("effects");
 const QString TScriptHost::CompileFailedText =
-    QStringLiteral("[Error] (1:1): The script could not be compiled");
+    QStringLiteral("[エラー] (1行 1列): スクリプトをコンパイルできませんでした");
 
 TScriptHost::TScriptHost(TPSScript* APSScript) : FPSScript(APSScript) {
     FPSScript->SetOnCompile([this](TPSScript* ASender) { PSScript1Compile(ASender); });
@@ -110,16 +118,11 @@ TScriptHost::~TScriptHost() {
 }
 
 void TScriptHost::PSScript1Compile(TPSScript* ASender) {
-    for (const TVariableEntry& entry : Variables)
-        ASender->AddRegisteredPTRVariable(QLatin1String(entry.Name), QLatin1String(entry.TypeName));
-    for (const TFunctionEntry& entry : Functions)
-        ASender->AddFunction(entry.Routine, QLatin1String(entry.Declaration));
+    RegisterScriptInterface(ASender);
 }
 
 void TScriptHost::PSScript1Execute(TPSScript* ASender) {
-    for (const TVariableEntry& entry : Variables)
-        ASender->SetPointerToData(QLatin1StringView(entry.Name), entry.Storage,
-                                  ASender->FindBaseType(entry.BaseType));
+    BindScriptVariables(ASender, ScriptVariables);
 }
 
 QStringList TScriptHost::ListEffects() {
@@ -134,7 +137,7 @@ TLoadEffectResult TScriptHost::LoadEffect(const QString& AEffectFileName) {
     const QString fileName = EffectsFolder + QLatin1Char('/') + AEffectFileName;
     if (!IsEffectNameAllowed(AEffectFileName))
         return {TLoadEffectOutcome::FileError,
-                CannotOpenText(fileName, QStringLiteral("Not a file of the effects folder"))};
+                CannotOpenText(fileName, QStringLiteral("effects フォルダーの中のファイルではありません。"))};
 
     TFileError error;
     std::optional<QStringList> lines = ReadTextLines(fileName, &error);

@@ -3,11 +3,15 @@
 // binds them on the script engine and lists and loads the effect files.
 #pragma once
 
+#include "effects/PSScriptUnit.h"
+
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
-class TPSScript;
+#include <array>
+#include <cstddef>
 
 // The one copy of the script variables, shared by all items, pieces and runs.
 // The engine reads and writes them in place during a run.
@@ -22,6 +26,34 @@ struct TScriptVariables {
     qint32 BaseY = 0;
 };
 extern TScriptVariables ScriptVariables;
+
+// The script interface in one table: the eight variables in the order the engine
+// learns them, each with its script type, its storage kind and its place in a set
+// of variables, and the two functions, Random before Sqrt, each with its
+// declaration. Everything that registers or binds the interface reads it here.
+struct TScriptVariableEntry {
+    QLatin1StringView Name;
+    QLatin1StringView TypeName;
+    TPSBaseType BaseType;
+    std::size_t Offset; // in TScriptVariables
+
+    void* In(TScriptVariables& AVariables) const {
+        return reinterpret_cast<char*>(&AVariables) + Offset;
+    }
+};
+extern const std::array<TScriptVariableEntry, 8> ScriptVariableTable;
+
+struct TScriptFunctionEntry {
+    TPSHostRoutine Routine;
+    QLatin1StringView Declaration;
+};
+extern const std::array<TScriptFunctionEntry, 2> ScriptFunctionTable;
+
+// For the compile event: registers the variables, then the functions. ARoutines,
+// when given, replaces the table's routines one for one (for reproducible runs).
+void RegisterScriptInterface(TPSScript* AScript, const TPSHostRoutine* ARoutines = nullptr);
+// For the execute event: binds the variables to the storage in AVariables.
+void BindScriptVariables(TPSScript* AScript, TScriptVariables& AVariables);
 
 // Seeds the program's one random generator from the clock.
 void Randomize();

@@ -1,6 +1,8 @@
 #include "reading/MecabReadingUnit.h"
 
 #include "reading/KanaUnit.h"
+#include "reading/NumeralUnit.h"
+#include "reading/SongRuleUnit.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -196,16 +198,68 @@ bool IsCounter(const MeCab::Node* ANode, QStringView ASurface) {
            ((ASurface == u"百" || ASurface == u"千") && FeatureField(ANode->feature, 1) == u"数");
 }
 
-// The length in bytes of the white space at AByte, or 0: ASCII spaces, tabs and
-// line breaks, and the ideographic space U+3000.
-qsizetype SpaceAt(const QByteArray& AUtf8, qsizetype AByte) {
-    const char C = AUtf8[AByte];
-    if (C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\v' || C == '\f')
-        return 1;
-    if (C == '\xE3' && AByte + 2 < AUtf8.size() && AUtf8[AByte + 1] == '\x80' &&
-        AUtf8[AByte + 2] == '\x80')
-        return 3;
-    return 0;
+// Lyrics put spaces between phrases: ASCII white space and the ideographic space.
+bool IsSpace(QChar AChar) {
+    const char16_t C = AChar.unicode();
+    return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r' || C == u'\v' || C == u'\f' ||
+           C == u'\u3000';
+}
+
+bool IsKanjiNumeralChar(QChar AChar) {
+    return QStringView(u"〇一二三四五六七八九十百千万").contains(AChar);
+}
+
+// Marks that may close a phrase after a greeting.
+bool IsClosingMark(QChar AChar) {
+    return QStringView(u"、。，．！？!?…・").contains(AChar);
+}
+
+bool IsNoun(QStringView AFeature) {
+    return AFeature.startsWith(u"名詞") && !AFeature.startsWith(u"名詞,数") &&
+           !AFeature.startsWith(u"名詞,代名詞") && !AFeature.startsWith(u"名詞,非自立");
+}
+
+// A span of a run whose reading a song rule gives whole (a date, a greeting, an old
+// numeral).
+struct TFixedSpan {
+    qsizetype Start;
+    qsizetype End;
+    QString Reading;
+};
+
+std::vector<TFixedSpan> FixedSpans(QStringView AText, qsizetype AStart, qsizetype AEnd) {
+    std::vector<TFixedSpan> Spans;
+    for (qsizetype I = AStart; I < AEnd;) {
+        const bool NumeralStart = IsKanjiNumeralChar(AText[I]) &&
+                                  (I == AStart || (!IsKanjiNumeralChar(AText[I - 1]) &&
+                                                   AText[I - 1] != u'何' && AText[I - 1] != u'幾'));
+        if (NumeralStart) {
+            const QStringView Rest = AText.sliced(I, AEnd - I);
+            qsizetype Length = 0;
+            QString Reading;
+            if (ReadDate(Rest, Length, Reading)) {
+                Spans.push_back({I, I + Length, Reading});
+                I += Length;
+                continue;
+            }
+            const qint64 Value = KanjiNumeralValue(Rest, Length);
+            Reading = OldNumeralReading(Value, I + Length < AEnd ? AText[I + Length] : QChar());
+            if (!Reading.isEmpty()) {
+                Spans.push_back({I, I + Length, Reading});
+                I += Length;
+                continue;
+            }
+        }
+        ++I;
+    }
+    qsizetype PhraseEnd = AEnd;
+    while (PhraseEnd > AStart && IsClosingMark(AText[PhraseEnd - 1]))
+        --PhraseEnd;
+    QString Greeting;
+    const qsizetype Length = GreetingAtEnd(AText.sliced(AStart, PhraseEnd - AStart), Greeting);
+    if (Length > 0 && (Spans.empty() || Spans.back().End <= PhraseEnd - Length))
+        Spans.push_back({PhraseEnd - Length, PhraseEnd, Greeting});
+    return Spans;
 }
 
 } // namespace
@@ -218,6 +272,42 @@ QString LyricsDicPath() {
     return FindBesideProgram(QStringLiteral("lyrics.dic"), QStringLiteral(LYRIKEY_LYRICS_DIC));
 }
 
+struct TMecabReadingService::TAnalyser {
+    std::unique_ptr<MeCab::Model> Model;
+    std::unique_ptr<MeCab::Tagger> Tagger;
+    std::unique_ptr<MeCab::Lattice> Lattice;
+    std::unique_ptr<MeCab::Lattice> CharLattice;
+    // Readings of single characters, for words the dictionary does not know.
+    QHash<char32_t, QString> CharReadings;
+};
+
+// A line made ready for MeCab: its text, the UTF-8 MeCab reads, for every byte the
+// UTF-16 position it belongs to, and for every UTF-16 position its first byte.
+struct TMecabReadingService::TLineText {
+    QString Text;
+    QByteArray Utf8;
+    std::vector<qsizetype> Pos;
+    std::vector<qsizetype> ByteOf;
+
+    bool Set(const QString& AText) {
+        Text = AText;
+        if (!EncodeWithPositions(Text, Utf8, Pos))
+            return false;
+        ByteOf.assign(size_t(Text.size()) + 1, Utf8.size());
+        for (size_t Byte = Pos.size() - 1; Byte-- > 0;)
+            ByteOf[size_t(Pos[Byte])] = qsizetype(Byte);
+        return true;
+    }
+};
+
+struct TMecabReadingService::TReadState {
+    QString PrevCharReading;     // reading of the last character when it was a word alone
+    char32_t PrevChar = 0;       // the last character read, for a 々 that repeats it
+    bool PrevWasNumeral = false; // the last word was a kanji numeral (for 一本 いっぽん)
+    bool PrevWasNoun = false;    // the last word was a noun (for 蛍火 ほたるび)
+    int Style = 0;               // modern words less classical ones, in this line
+};
+
 TMecabReadingService::TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic,
                                            bool ASongRules)
     : FSystemDicDir(ASystemDicDir), FUserDic(AUserDic), FSongRules(ASongRules) {}
@@ -226,7 +316,8 @@ TMecabReadingService::~TMecabReadingService() {
     Close();
 }
 
-bool TMecabReadingService::CreateModel(bool AWithUserDic) {
+std::unique_ptr<TMecabReadingService::TAnalyser>
+TMecabReadingService::CreateAnalyser(bool AWithUserDic) {
     // The dictionary's own dicrc stands in for the resource file, so that neither
     // /etc/mecabrc, ~/.mecabrc nor the environment changes what is read.
     std::vector<std::string> Args = {
@@ -243,126 +334,258 @@ bool TMecabReadingService::CreateModel(bool AWithUserDic) {
     std::vector<char*> Argv;
     for (std::string& Arg : Args)
         Argv.push_back(Arg.data());
-    FModel.reset(MeCab::createModel(int(Argv.size()), Argv.data()));
-    return FModel != nullptr;
+    auto Analyser = std::make_unique<TAnalyser>();
+    Analyser->Model.reset(MeCab::createModel(int(Argv.size()), Argv.data()));
+    if (!Analyser->Model)
+        return nullptr;
+    Analyser->Tagger.reset(Analyser->Model->createTagger());
+    Analyser->Lattice.reset(Analyser->Model->createLattice());
+    Analyser->CharLattice.reset(Analyser->Model->createLattice());
+    if (!Analyser->Tagger || !Analyser->Lattice || !Analyser->CharLattice)
+        return nullptr;
+    return Analyser;
 }
 
 bool TMecabReadingService::Open() {
     Close();
     if (!QFileInfo::exists(FSystemDicDir + QStringLiteral("/dicrc")))
         return false;
-    FUserDicLoaded = !FUserDic.isEmpty() && QFileInfo(FUserDic).isFile() && CreateModel(true);
-    if (!FUserDicLoaded && !CreateModel(false))
-        return false;
-    FTagger.reset(FModel->createTagger());
-    FLattice.reset(FModel->createLattice());
-    FCharLattice.reset(FModel->createLattice());
-    if (!FTagger || !FLattice || !FCharLattice) {
-        Close();
-        return false;
-    }
-    return true;
+    if (!FUserDic.isEmpty() && QFileInfo(FUserDic).isFile())
+        FAnalyser = CreateAnalyser(true);
+    FUserDicLoaded = FAnalyser != nullptr;
+    if (!FAnalyser)
+        FAnalyser = CreateAnalyser(false);
+    return FAnalyser != nullptr;
 }
 
 void TMecabReadingService::Close() {
-    FCharReadings.clear();
-    FCharLattice.reset();
-    FLattice.reset();
-    FTagger.reset();
-    FModel.reset();
+    FAnalyser.reset();
+    FPlain.reset();
     FUserDicLoaded = false;
+    FStyle = 0;
 }
 
-QString TMecabReadingService::CharReading(char32_t AChar) {
+QString TMecabReadingService::CharReading(TAnalyser& AAnalyser, char32_t AChar) {
     if (!NeedsReading(AChar))
         return {};
-    const auto Found = FCharReadings.constFind(AChar);
-    if (Found != FCharReadings.constEnd())
+    const auto Found = AAnalyser.CharReadings.constFind(AChar);
+    if (Found != AAnalyser.CharReadings.constEnd())
         return *Found;
     QString Reading;
     const QByteArray Utf8 = QString::fromUcs4(&AChar, 1).toUtf8();
-    FCharLattice->set_sentence(Utf8.constData(), size_t(Utf8.size()));
-    if (FTagger->parse(FCharLattice.get())) {
-        const MeCab::Node* Node = FCharLattice->bos_node()->next;
+    AAnalyser.CharLattice->set_sentence(Utf8.constData(), size_t(Utf8.size()));
+    if (AAnalyser.Tagger->parse(AAnalyser.CharLattice.get())) {
+        const MeCab::Node* Node = AAnalyser.CharLattice->bos_node()->next;
         if (Node && Node->stat != MECAB_EOS_NODE && Node->length == Utf8.size())
             Reading = DictionaryReading(Node);
     }
-    FCharReadings.insert(AChar, Reading);
+    AAnalyser.CharReadings.insert(AChar, Reading);
     return Reading;
 }
 
+namespace {
+
+QString JoinSegments(const std::vector<TReadingSegment>& ASegments) {
+    QString Result;
+    for (const TReadingSegment& Segment : ASegments)
+        Result += Segment.Reading;
+    return Result;
+}
+
+// Where two readings of the same text differ: the spans of the first reading whose
+// words the second reads otherwise, with the second's reading. Only spans with a
+// character to read count; kana read the same whatever the analysis.
+void AddDoubts(QStringView AText, const std::vector<TReadingSegment>& AOurs,
+               const std::vector<TReadingSegment>& AOther, QList<TReadingDoubt>& ADoubts) {
+    size_t I = 0;
+    size_t J = 0;
+    qsizetype ReadingPos = 0;
+    while (I < AOurs.size() && J < AOther.size()) {
+        const qsizetype Start = AOurs[I].Start;
+        QString Ours = AOurs[I].Reading;
+        QString Other = AOther[J].Reading;
+        qsizetype OursEnd = AOurs[I++].End;
+        qsizetype OtherEnd = AOther[J++].End;
+        while (OursEnd != OtherEnd) {
+            if (OursEnd < OtherEnd && I < AOurs.size()) {
+                Ours += AOurs[I].Reading;
+                OursEnd = AOurs[I++].End;
+            } else if (OtherEnd < OursEnd && J < AOther.size()) {
+                Other += AOther[J].Reading;
+                OtherEnd = AOther[J++].End;
+            } else {
+                return; // the two do not cover the same text
+            }
+        }
+        if (Ours != Other && HasCharToRead(AText.sliced(Start, OursEnd - Start))) {
+            const auto Same = [&](const TReadingDoubt& ADoubt) {
+                return ADoubt.Start == ReadingPos && ADoubt.Length == Ours.size();
+            };
+            const auto Found = std::find_if(ADoubts.begin(), ADoubts.end(), Same);
+            if (Found == ADoubts.end())
+                ADoubts.append({ReadingPos, Ours.size(), Other});
+            else if (!Found->Alternative.split(u'／').contains(Other))
+                Found->Alternative += u'／' + Other;
+        }
+        ReadingPos += Ours.size();
+    }
+}
+
+} // namespace
+
 bool TMecabReadingService::GetPhonetic(const QString& ALine, QString& AReading) {
     AReading.clear();
-    if (!FTagger)
+    if (!FAnalyser)
         return false;
+    TLineText Line;
     const QString Text = NormalizeKana(ALine);
-    QByteArray Utf8;
-    std::vector<qsizetype> Pos;
-    if (!EncodeWithPositions(Text, Utf8, Pos))
+    if (!Line.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text))
         return false;
-
-    // Lyrics put spaces between phrases, and a phrase never runs on across one, so
-    // each run between spaces is analysed as a sentence of its own: otherwise MeCab
-    // ignores the space and may read a word after it as a suffix (手 as しゅ).
-    QString Result;
-    Result.reserve(Text.size() * 2);
-    TReadState State;
-    qsizetype Done = 0;
-    qsizetype Byte = 0;
-    const qsizetype Size = Utf8.size();
-    while (Byte < Size) {
-        const qsizetype SpaceLength = SpaceAt(Utf8, Byte);
-        if (SpaceLength > 0) {
-            Byte += SpaceLength;
-            continue;
-        }
-        qsizetype End = Byte;
-        while (End < Size && SpaceAt(Utf8, End) == 0)
-            ++End;
-        // The spaces before the run stand as they are.
-        Result += QStringView(Text).sliced(Done, Pos[size_t(Byte)] - Done);
-        if (!ReadRun(Text, Utf8, Pos, Byte, End, State, Result))
-            return false;
-        Done = Pos[size_t(End)];
-        Byte = End;
-    }
-    Result += QStringView(Text).sliced(Done);
-    AReading = Result;
+    std::vector<TReadingSegment> Segments;
+    if (!ReadLine(*FAnalyser, Line, FSongRules, false, Segments))
+        return false;
+    AReading = JoinSegments(Segments);
     return true;
 }
 
-bool TMecabReadingService::ReadRun(const QString& AText, const QByteArray& AUtf8,
-                                   const std::vector<qsizetype>& APos, qsizetype AFirstByte,
-                                   qsizetype AEndByte, TReadState& AState, QString& AResult) {
-    FLattice->set_sentence(AUtf8.constData() + AFirstByte, size_t(AEndByte - AFirstByte));
-    if (!FTagger->parse(FLattice.get()))
+bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& AReading,
+                                             QList<TReadingDoubt>& ADoubts) {
+    AReading.clear();
+    ADoubts.clear();
+    if (!FAnalyser)
         return false;
-    const char* Sentence = FLattice->sentence();
-    qsizetype Done = APos[size_t(AFirstByte)]; // UTF-16 position up to which the run is read
-    for (const MeCab::Node* Node = FLattice->bos_node()->next; Node && Node->stat != MECAB_EOS_NODE;
-         Node = Node->next) {
-        const qsizetype StartByte = AFirstByte + (Node->surface - Sentence);
-        if (StartByte < AFirstByte || StartByte + Node->length > AEndByte)
+    TLineText Line;
+    const QString Text = NormalizeKana(ALine);
+    if (!Line.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text))
+        return false;
+    std::vector<TReadingSegment> Ours;
+    if (!ReadLine(*FAnalyser, Line, FSongRules, false, Ours))
+        return false;
+    AReading = JoinSegments(Ours);
+
+    // The style this line added to the song is not added twice.
+    const int Style = FStyle;
+    std::vector<TReadingSegment> Other;
+    if (ReadLine(*FAnalyser, Line, FSongRules, true, Other))
+        AddDoubts(Line.Text, Ours, Other, ADoubts);
+    if (FUserDicLoaded || FSongRules) {
+        if (!FPlain)
+            FPlain = CreateAnalyser(false);
+        Other.clear();
+        if (FPlain && ReadLine(*FPlain, Line, false, false, Other))
+            AddDoubts(Line.Text, Ours, Other, ADoubts);
+    }
+    FStyle = Style;
+    std::sort(ADoubts.begin(), ADoubts.end(),
+              [](const TReadingDoubt& A, const TReadingDoubt& B) { return A.Start < B.Start; });
+    return true;
+}
+
+bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules,
+                                    bool ANextBest, std::vector<TReadingSegment>& ASegments) {
+    // Lyrics put spaces between phrases, and a phrase never runs on across one, so
+    // each run between spaces is analysed as a sentence of its own: otherwise MeCab
+    // ignores the space and may read a word after it as a suffix (手 as しゅ).
+    const QString& Text = ALine.Text;
+    TReadState State;
+    qsizetype Done = 0;
+    qsizetype I = 0;
+    while (I < Text.size()) {
+        if (IsSpace(Text[I])) {
+            ++I;
+            continue;
+        }
+        qsizetype End = I;
+        while (End < Text.size() && !IsSpace(Text[End]))
+            ++End;
+        // The spaces before the run stand as they are.
+        if (Done < I)
+            ASegments.push_back({Done, I, Text.sliced(Done, I - Done), {}});
+        if (!ReadRun(AAnalyser, ALine, I, End, ASongRules, ANextBest, State, ASegments))
             return false;
-        const qsizetype Start = APos[size_t(StartByte)];
-        const qsizetype End = APos[size_t(StartByte + Node->length)];
-        AResult += QStringView(AText).sliced(Done, Start - Done);
-        const QStringView Surface = QStringView(AText).sliced(Start, End - Start);
+        Done = End;
+        I = End;
+    }
+    if (Done < Text.size())
+        ASegments.push_back({Done, Text.size(), Text.sliced(Done), {}});
+
+    if (ASongRules && !ANextBest) {
+        // A modern song reads its words the everyday way.
+        FStyle += State.Style;
+        if (FStyle > 0)
+            for (TReadingSegment& Segment : ASegments)
+                if (!Segment.Everyday.isEmpty())
+                    Segment.Reading = Segment.Everyday;
+    }
+    return true;
+}
+
+bool TMecabReadingService::ReadRun(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart,
+                                   qsizetype AEnd, bool ASongRules, bool ANextBest,
+                                   TReadState& AState, std::vector<TReadingSegment>& ASegments) {
+    const std::vector<TFixedSpan> Fixed =
+        ASongRules ? FixedSpans(ALine.Text, AStart, AEnd) : std::vector<TFixedSpan>();
+    qsizetype Done = AStart;
+    for (const TFixedSpan& Span : Fixed) {
+        if (Done < Span.Start && !ReadWords(AAnalyser, ALine, Done, Span.Start, ASongRules,
+                                            ANextBest, AState, ASegments))
+            return false;
+        ASegments.push_back({Span.Start, Span.End, Span.Reading, {}});
+        AState = {QString(), 0, false, false, AState.Style};
+        Done = Span.End;
+    }
+    return Done >= AEnd ||
+           ReadWords(AAnalyser, ALine, Done, AEnd, ASongRules, ANextBest, AState, ASegments);
+}
+
+bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart,
+                                     qsizetype AEnd, bool ASongRules, bool ANextBest,
+                                     TReadState& AState, std::vector<TReadingSegment>& ASegments) {
+    const qsizetype FirstByte = ALine.ByteOf[size_t(AStart)];
+    const qsizetype EndByte = ALine.ByteOf[size_t(AEnd)];
+    MeCab::Lattice& Lattice = *AAnalyser.Lattice;
+    Lattice.set_request_type(ANextBest ? MECAB_NBEST : MECAB_ONE_BEST);
+    Lattice.set_sentence(ALine.Utf8.constData() + FirstByte, size_t(EndByte - FirstByte));
+    if (!AAnalyser.Tagger->parse(&Lattice))
+        return false;
+    if (ANextBest)
+        Lattice.next(); // where there is no second analysis the best one stands
+    const QString& Text = ALine.Text;
+    const char* Sentence = Lattice.sentence();
+    qsizetype Done = AStart; // UTF-16 position up to which the words are read
+    for (const MeCab::Node* Node = Lattice.bos_node()->next; Node && Node->stat != MECAB_EOS_NODE;
+         Node = Node->next) {
+        const qsizetype StartByte = FirstByte + (Node->surface - Sentence);
+        if (StartByte < FirstByte || StartByte + Node->length > EndByte)
+            return false;
+        const qsizetype Start = ALine.Pos[size_t(StartByte)];
+        const qsizetype End = ALine.Pos[size_t(StartByte + Node->length)];
+        if (Done < Start)
+            ASegments.push_back({Done, Start, Text.sliced(Done, Start - Done), {}});
+        const QStringView Surface = QStringView(Text).sliced(Start, End - Start);
         Done = End;
         if (Surface.isEmpty())
             continue;
 
         const QList<uint> Chars = Surface.toUcs4();
-        QString Reading;
+        const QString Feature = QString::fromUtf8(Node->feature);
+        TReadingSegment Segment{Start, End, {}, {}};
+        QString& Reading = Segment.Reading;
         if (!HasCharToRead(Surface)) {
             Reading = ToHiragana(Surface.toString());
             AState.PrevCharReading.clear();
             AState.PrevChar = Chars.back();
         } else if (Reading = DictionaryReading(Node); !Reading.isEmpty()) {
-            if (AState.PrevWasNumeral && IsCounter(Node, Surface))
-                JoinNumeralAndCounter(AResult, Reading);
-            if (FSongRules)
+            if (AState.PrevWasNumeral && IsCounter(Node, Surface) && !ASegments.empty())
+                JoinNumeralAndCounter(ASegments.back().Reading, Reading);
+            if (ASongRules) {
                 ReadBeforeNoun(Node, Surface, Reading);
+                if (AState.PrevWasNoun && IsNoun(Feature))
+                    if (const QString Voiced = CompoundEndReading(Surface, Reading);
+                        !Voiced.isEmpty())
+                        Reading = Voiced;
+                Segment.Everyday = EverydayReading(Surface, Reading);
+            }
             // A one-character word keeps its reading for a 々 that follows it.
             AState.PrevCharReading = Chars.size() == 1 ? Reading : QString();
             AState.PrevChar = Chars.back();
@@ -372,10 +595,11 @@ bool TMecabReadingService::ReadRun(const QString& AText, const QByteArray& AUtf8
                 const bool Repeat = C == U'々' || C == U'〻';
                 QString Part;
                 if (Repeat)
-                    Part = !AState.PrevCharReading.isEmpty() ? AState.PrevCharReading
-                                                             : CharReading(AState.PrevChar);
+                    Part = !AState.PrevCharReading.isEmpty()
+                               ? AState.PrevCharReading
+                               : CharReading(AAnalyser, AState.PrevChar);
                 else if (NeedsReading(C))
-                    Part = CharReading(C);
+                    Part = CharReading(AAnalyser, C);
                 else
                     Part = ToHiragana(QString::fromUcs4(&C, 1));
                 if (!Repeat) {
@@ -385,9 +609,13 @@ bool TMecabReadingService::ReadRun(const QString& AText, const QByteArray& AUtf8
                 Reading += Part.isEmpty() ? QString::fromUcs4(&C, 1) : Part;
             }
         }
-        AResult += Reading;
         AState.PrevWasNumeral = !Reading.isEmpty() && IsKanjiNumeral(Node, Surface);
+        AState.PrevWasNoun = Node->stat == MECAB_NOR_NODE && IsNoun(Feature);
+        if (ASongRules)
+            AState.Style += StyleCue(Surface, Feature);
+        ASegments.push_back(std::move(Segment));
     }
-    AResult += QStringView(AText).sliced(Done, APos[size_t(AEndByte)] - Done);
+    if (Done < AEnd)
+        ASegments.push_back({Done, AEnd, Text.sliced(Done, AEnd - Done), {}});
     return true;
 }

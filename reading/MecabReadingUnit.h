@@ -21,6 +21,15 @@ class Lattice;
 QString MecabSystemDicDir();
 QString LyricsDicPath();
 
+// One piece of a reading: the span [Start, End) of the line's text it reads, in
+// UTF-16 code units, and its reading.
+struct TReadingSegment {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    QString Reading;
+    QString Everyday; // the everyday reading a modern song takes instead, or empty
+};
+
 class TMecabReadingService final : public TReadingService {
 public:
     // ASystemDicDir: the compiled IPADIC folder (with dicrc); AUserDic: a compiled
@@ -31,33 +40,42 @@ public:
                          bool ASongRules = true);
     ~TMecabReadingService() override;
 
+    // Open starts a new song: what a line tells of the song's style (modern or
+    // classical) holds for the lines after it until Close.
     bool Open() override;
     bool GetPhonetic(const QString& ALine, QString& AReading) override;
     void Close() override;
+    // Doubtful words: where MeCab's next-best analysis reads a word otherwise, and
+    // where the lyrics dictionary or a song rule changed what IPADIC alone reads.
+    bool GetPhoneticDoubts(const QString& ALine, QString& AReading,
+                           QList<TReadingDoubt>& ADoubts) override;
 
     // True after Open when the user dictionary is in use.
     bool UserDicLoaded() const { return FUserDicLoaded; }
 
 private:
-    struct TReadState {
-        QString PrevCharReading;     // reading of the last character when it was a word alone
-        char32_t PrevChar = 0;       // the last character read, for a 々 that repeats it
-        bool PrevWasNumeral = false; // the last word was a kanji numeral (for 一本 いっぽん)
-    };
+    struct TAnalyser;
+    struct TLineText;
+    struct TReadState;
 
-    bool ReadRun(const QString& AText, const QByteArray& AUtf8, const std::vector<qsizetype>& APos,
-                 qsizetype AFirstByte, qsizetype AEndByte, TReadState& AState, QString& AResult);
-    bool CreateModel(bool AWithUserDic);
-    QString CharReading(char32_t AChar);
+    bool ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules, bool ANextBest,
+                  std::vector<TReadingSegment>& ASegments);
+    bool ReadRun(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
+                 bool ASongRules, bool ANextBest, TReadState& AState,
+                 std::vector<TReadingSegment>& ASegments);
+    bool ReadWords(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
+                   bool ASongRules, bool ANextBest, TReadState& AState,
+                   std::vector<TReadingSegment>& ASegments);
+    std::unique_ptr<TAnalyser> CreateAnalyser(bool AWithUserDic);
+    QString CharReading(TAnalyser& AAnalyser, char32_t AChar);
 
     QString FSystemDicDir;
     QString FUserDic;
     bool FSongRules;
     bool FUserDicLoaded = false;
-    std::unique_ptr<MeCab::Model> FModel;
-    std::unique_ptr<MeCab::Tagger> FTagger;
-    std::unique_ptr<MeCab::Lattice> FLattice;
-    std::unique_ptr<MeCab::Lattice> FCharLattice;
-    // Readings of single characters, for words the dictionary does not know.
-    QHash<char32_t, QString> FCharReadings;
+    std::unique_ptr<TAnalyser> FAnalyser;
+    // IPADIC alone, for the doubtful words; made on the first call that needs it.
+    std::unique_ptr<TAnalyser> FPlain;
+    // The song's style so far: modern words less classical ones.
+    int FStyle = 0;
 };

@@ -196,7 +196,8 @@ void TTyping::Update() {
 }
 
 QString TTyping::DispScore() {
-    const int gap = FScore->Score() - FDispScore;
+    // In 64 bits: after the score wrapped, the gap no longer fits 32.
+    const qint64 gap = qint64(FScore->Score()) - FDispScore;
     for (int step : RollSteps) {
         if (gap > step) {
             FDispScore += step;

@@ -80,7 +80,43 @@ void BM_PoolAdd(benchmark::State& AState) {
         full.Pool.Add(100, 40, full.Font, Qt::darkBlue, chars.mid(i++ % chars.size(), 1));
 }
 
+// Scripts that try to hold the game: each run alone stays within its own step
+// limit, but a drawing runs them a thousand times. Each figure is one whole
+// drawing of a full pool, which ends in the script being halted; it must stay
+// near a tenth of a second.
+const char* const HostileScripts[] = {
+    // loop steps
+    "var I: Integer;\nbegin\n  if State = 0 then EnableTime := 1000000000\n"
+    "  else for I := 1 to 50000 do X := X + 1;\nend.\n",
+    // string copies: few steps, much work
+    "var S, T: string; I: Integer;\nbegin\n  if State = 0 then EnableTime := 1000000000\n"
+    "  else begin SetLength(S, 1000000); for I := 1 to 30 do T := Copy(S, 2, 1000000); end;\n"
+    "end.\n",
+    // block copies of static arrays
+    "var A, B: array[0..50000] of Integer; I: Integer;\nbegin\n"
+    "  if State = 0 then EnableTime := 1000000000\n"
+    "  else for I := 1 to 30 do A := B;\nend.\n",
+};
+
+void BM_PoolDrawHostile(benchmark::State& AState) {
+    const char* source = HostileScripts[AState.range(0)];
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        auto full = std::make_unique<TFullPool>(source);
+        QPainter painter(&full->Canvas);
+        AState.ResumeTiming();
+        full->Pool.Draw(painter);
+        AState.PauseTiming();
+        if (!full->Engine.Halted())
+            AState.SkipWithError("the script was not halted");
+        painter.end();
+        full.reset();
+        AState.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_PoolDrawTypical)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PoolDrawHostile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PoolDrawEmptyScript)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PoolAdd)->Unit(benchmark::kMicrosecond);
 

@@ -1,23 +1,33 @@
 #include "app/LyrikeyUnit.h"
 
+#include "app/FontMapUnit.h"
+#include "app/LayoutModeUnit.h"
 #include "data/ConfigUnit.h"
+#include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
 #include "effects/EffectUnit.h"
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
+#include "windows/IconUnit.h"
+#include "windows/InfoUnit.h"
 #include "windows/MessageUnit.h"
+#include "windows/ScoreFormUnit.h"
 #include "windows/WordsTitleUnit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -160,6 +170,44 @@ TEST_F(LyrikeyFormTest, PracticeModeStoresNothing) {
     Type("KAKIAI");
     ASSERT_TRUE(Form().Typing()->Finished());
     EXPECT_EQ(Form().Score()->SearchItem(QStringLiteral("t.txt")), -1);
+}
+
+TEST_F(LyrikeyFormTest, ScoredPlaysAreAppendedToTheHistory) {
+    Start(0);
+    Type("KAKIAI");
+    Type("AAA\n"); // after the end: nothing more
+    Form().ToolButton2Click();
+    Type("KA\n\n");
+    Form().ModeBox()->setCurrentIndex(1);
+    Form().ToolButton2Click();
+    Type("KAKIAI");
+    ASSERT_TRUE(Form().Typing()->Finished());
+
+    std::vector<THistoryPlay> plays;
+    ASSERT_FALSE(THistory().ReadFile(plays));
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0].FileName, "t.txt");
+    EXPECT_EQ(plays[0].Title, "歌");
+    EXPECT_EQ(plays[0].Success, 4);
+    EXPECT_EQ(plays[0].Rank, 0);
+    EXPECT_EQ(plays[1].Success, 1);
+    EXPECT_LE(plays[0].Time, plays[1].Time);
+    EXPECT_EQ(plays[1].Day, QDate::currentDate().toJulianDay());
+}
+
+TEST_F(LyrikeyFormTest, AHistoryThatCannotBeWrittenIsReportedOnceAtClose) {
+    QDir().mkdir(QStringLiteral("history.csv"));
+    Start(0);
+    Type("KAKIAI");
+    Form().ToolButton2Click();
+    Type("KAKIAI");
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+    const QStringList failed = Form().FormDestroy();
+    ASSERT_EQ(failed.size(), 1) << failed.join('|').toStdString();
+    EXPECT_TRUE(failed.front().startsWith(QStringLiteral("history.csv: 2 回分")))
+        << failed.front().toStdString();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(QFile::exists(QStringLiteral("score.txt")));
 }
 
 TEST_F(LyrikeyFormTest, EnterGivesUpLinesAndTheLastOneFinishesThePlay) {
@@ -416,8 +464,8 @@ TEST_F(DrawStripTest, TypedPartStaysBlankAndRomajiStandsUnderTheTarget) {
     Start(0);
     TLyrikeyForm& form = Form();
     const TConfig& config = *form.Config();
-    const QFont kana = MakeFont(TLyrikeyForm::KanaFont(config));
-    const QFont input = MakeFont(TLyrikeyForm::InputFont(config));
+    const QFont kana = MakeFont(config.KanaFont());
+    const QFont input = MakeFont(config.InputFont());
     const QFontMetrics kanaMetrics(kana);
     const int kanaX = config.KanaX();
     const int kanaY = config.KanaY();
@@ -457,7 +505,7 @@ TEST_F(DrawStripTest, ScoreEndsAtItsAnchor) {
     Type("KA"); // a score of 25 rolls to 21 on the screen
     for (int i = 0; i < 5; ++i)
         form.DrawStrip();
-    const QFont font = MakeFont(TLyrikeyForm::ScoreFont(config));
+    const QFont font = MakeFont(config.ScoreFont());
     const QFontMetrics metrics(font);
     const QString shown = QStringLiteral("21");
     // Where the digits' ink must be when the text's cell ends at (ScoreX, ScoreY).
@@ -511,7 +559,7 @@ TEST_F(DrawStripTest, WithoutBackgroundEarlierTextsStay) {
     QFile::remove(QStringLiteral("back.png"));
     Start(0);
     TLyrikeyForm& form = Form();
-    const QFontMetrics kana(MakeFont(TLyrikeyForm::KanaFont(*form.Config())));
+    const QFontMetrics kana(MakeFont(form.Config()->KanaFont()));
     const QRect typed(0, form.Config()->KanaY(),
                       form.Config()->KanaX() + kana.horizontalAdvance(QStringLiteral("か")) - 1,
                       kana.height());
@@ -526,6 +574,146 @@ TEST_F(DrawStripTest, TheImageFollowsTheSurfaceSize) {
     QApplication::processEvents();
     form.DrawStrip();
     EXPECT_EQ(form.StripImage().size(), form.Surface()->size());
+}
+
+// The score window, the About windows and the layout mode, reached from the
+// strip's buttons.
+class CompanionTest : public LyrikeyFormTest {
+protected:
+    QTreeWidgetItem* ScoreRow(int ARow) {
+        return Form().ScoreForm()->findChild<QTreeWidget*>()->topLevelItem(ARow);
+    }
+    void Click(QWidget* AButton) { QTest::mouseClick(AButton, Qt::LeftButton); }
+    QColor StripPixel(int AX, int AY) {
+        Form().DrawStrip();
+        return Form().StripImage().pixelColor(AX, AY);
+    }
+    static void SavePicture(const QString& AName, const QColor& AColor) {
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(AColor);
+        picture.save(AName);
+    }
+};
+
+TEST_F(CompanionTest, TheScoreButtonShowsTheTotalsThenThePlayedTitlesRecord) {
+    // No title started: the totals only.
+    Click(Form().ScoreButton());
+    ASSERT_TRUE(Form().ScoreForm()->isVisible());
+    EXPECT_EQ(ScoreRow(7)->text(0), QStringLiteral("★個別"));
+    EXPECT_EQ(ScoreRow(1)->text(1), QStringLiteral("0.00 %"));
+
+    // A title started while it shows, without a record yet: still no title section.
+    Start(0);
+    EXPECT_EQ(Form().ScoreForm()->Index(), -1);
+    // A stored play shows at once.
+    Type("KAKIAI");
+    EXPECT_EQ(ScoreRow(7)->text(0), QStringLiteral("★歌"));
+    EXPECT_EQ(ScoreRow(8)->text(1), QStringLiteral("S"));
+    EXPECT_EQ(ScoreRow(9)->text(1), QString::number(Form().Typing()->Score().Score()));
+    EXPECT_EQ(ScoreRow(10)->text(1), QStringLiteral("100.00 % (4/4)"));
+
+    // Shown again from the button: the totals, then the title's record.
+    Form().ScoreForm()->hide();
+    Click(Form().ScoreButton());
+    EXPECT_EQ(Form().ScoreForm()->Index(), 0);
+    EXPECT_EQ(ScoreRow(8)->text(1), QStringLiteral("S"));
+}
+
+TEST_F(CompanionTest, ADeletedScoreTakesTheRankFromTheTitleList) {
+    Start(0);
+    Type("KAKIAI");
+    Click(Form().ScoreButton());
+    auto* titles = Form().TitleForm()->findChild<QTreeWidget*>();
+    const auto icon = [titles] {
+        return titles->topLevelItem(0)->icon(0).pixmap(RankIconSize, RankIconSize).toImage();
+    };
+    ASSERT_EQ(icon(), RankIcon(0).toImage());
+
+    Form().ScoreForm()->findChild<QAction*>(QStringLiteral("ToolButton1"))->trigger();
+    EXPECT_EQ(FMessages,
+              QStringList{QStringLiteral("選択中のスコアをクリアします。よろしいですか？")});
+    EXPECT_EQ(Form().Score()->Count(), 0);
+    QCoreApplication::sendPostedEvents(&Form());
+    EXPECT_EQ(icon(), RankIcon(RankNone).toImage());
+}
+
+TEST_F(CompanionTest, EveryAboutClickMakesAnotherWindow) {
+    Click(Form().AboutButton());
+    Click(Form().AboutButton());
+    const QList<TInfoForm*> infos = Form().findChildren<TInfoForm*>();
+    ASSERT_EQ(infos.size(), 2);
+    EXPECT_TRUE(infos[0]->isVisible());
+    EXPECT_TRUE(infos[1]->isVisible());
+    // Enter presses OK, which hides that one only.
+    QTest::keyClick(infos[0], Qt::Key_Return);
+    EXPECT_FALSE(infos[0]->isVisible());
+    EXPECT_TRUE(infos[1]->isVisible());
+}
+
+TEST_F(CompanionTest, TheLayoutModeMakesRoomForItsToolsAndThePlayWaits) {
+    Start(0);
+    Type("K");
+    const int height = Form().height();
+    Click(Form().LayoutButton());
+    EXPECT_EQ(Form().height(), height + TLayoutMode::ToolPanelHeight);
+    EXPECT_EQ(Form().Surface()->y(), TLayoutMode::ToolPanelHeight);
+    EXPECT_TRUE(Form().Layout()->SampleLabel(1)->isVisible());
+    Type("A"); // ignored while the mode is on
+    EXPECT_EQ(Form().Typing()->TypeChar(), QStringLiteral("K"));
+
+    Click(Form().LayoutButton());
+    EXPECT_EQ(Form().height(), height);
+    EXPECT_EQ(Form().Surface()->y(), 0);
+    EXPECT_FALSE(Form().Layout()->SampleLabel(1)->isVisible());
+    Type("A");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+}
+
+TEST_F(CompanionTest, ClosingInTheLayoutModeStoresTheStripsOwnHeight) {
+    SavePicture(QStringLiteral("other.png"), Qt::green);
+    FResponder->OnPicture = [](const TPictureRequest&) {
+        return QDir::current().filePath(QStringLiteral("other.png"));
+    };
+    const int height = Form().height();
+    Click(Form().LayoutButton());
+    QLabel* lyrics = Form().Layout()->SampleLabel(1);
+    QTest::mousePress(lyrics, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(lyrics, QPoint(32, 12));
+    QTest::mouseRelease(lyrics, Qt::LeftButton, {}, QPoint(2, 2));
+    Form().findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    Form().close();
+    FForm.reset();
+
+    const TConfig config;
+    // The strip's height, not the height with the tool panel: the next start
+    // shows the strip as it was.
+    EXPECT_EQ(config.Height(), height);
+    // The label's new place is dropped; the picture chosen meanwhile stays.
+    EXPECT_EQ(config.WordX(), 10);
+    EXPECT_EQ(config.WordY(), 0);
+    EXPECT_EQ(config.BackImg(), QDir::current().filePath(QStringLiteral("other.png")));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+}
+
+TEST_F(CompanionTest, AChosenPictureShowsAtOnceAndOneThatCannotBeLoadedKeepsTheOld) {
+    SavePicture(QStringLiteral("green.png"), Qt::green);
+    WriteFile(QStringLiteral("broken.png"), "not a picture");
+    QString chosen = QStringLiteral("green.png");
+    FResponder->OnPicture = [&chosen](const TPictureRequest&) { return chosen; };
+    Click(Form().LayoutButton());
+    auto* button = Form().findChild<QPushButton*>(QStringLiteral("Button1"));
+    button->click();
+    EXPECT_EQ(StripPixel(5, 5), QColor(Qt::green));
+
+    chosen = QStringLiteral("broken.png");
+    button->click();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages.front().contains(QStringLiteral("broken.png")));
+    EXPECT_EQ(Form().Config()->BackImg(), QStringLiteral("broken.png"));
+    // The previous picture is still stretched over a wider strip.
+    Form().resize(Form().width() + 60, Form().height());
+    QApplication::processEvents();
+    EXPECT_EQ(StripPixel(Form().Surface()->width() - 3, 5), QColor(Qt::green));
 }
 
 } // namespace

@@ -13,12 +13,6 @@ namespace {
 // The strip's tool bar row above the drawing surface.
 constexpr int ToolBarHeight = 25;
 
-#define LYRIKEY_FONT(AConfig, AGroup)                                                              \
-    TFontSpec {                                                                                    \
-        AConfig.AGroup##Style(), AConfig.AGroup##Pitch(), AConfig.AGroup##Color(),                 \
-            AConfig.AGroup##Name(), AConfig.AGroup##Size(), AConfig.AGroup##CSet()                 \
-    }
-
 int Height(const TFontSpec& AFont) {
     return QFontMetrics(MakeFont(AFont)).height();
 }
@@ -27,14 +21,14 @@ TEST(SampleSettings, StripTextsKeepClearOfEachOther) {
     const TConfig config(QStringLiteral(LYRIKEY_SOURCE_DIR "/sample/lyrikey.ini"));
     const int surface = config.Height() - ToolBarHeight;
     // The lyrics line above the reading line.
-    EXPECT_LE(config.WordY() + Height(LYRIKEY_FONT(config, Word)), config.KanaY() + 2);
+    EXPECT_LE(config.WordY() + Height(config.WordFont()), config.KanaY() + 2);
     // The romaji stands under the reading, one line of "あ" in its own font lower.
-    const int romajiBottom = config.KanaY() + 2 * Height(LYRIKEY_FONT(config, Input));
+    const int romajiBottom = config.KanaY() + 2 * Height(config.InputFont());
     for (int rowY : {config.ComboY(), config.SuccessY(), config.MissY()})
         EXPECT_LE(romajiBottom, rowY);
-    EXPECT_LE(config.ComboY() + Height(LYRIKEY_FONT(config, Combo)), surface);
-    EXPECT_LE(config.SuccessY() + Height(LYRIKEY_FONT(config, Success)), surface);
-    EXPECT_LE(config.MissY() + Height(LYRIKEY_FONT(config, Miss)), surface);
+    EXPECT_LE(config.ComboY() + Height(config.ComboFont()), surface);
+    EXPECT_LE(config.SuccessY() + Height(config.SuccessFont()), surface);
+    EXPECT_LE(config.MissY() + Height(config.MissFont()), surface);
     EXPECT_LE(config.ScoreX(), config.Width());
 }
 

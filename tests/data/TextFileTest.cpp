@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +74,12 @@ TEST(TextFile, DecodesByteOrderMarksLineBreaksAndNul) {
          TTextEncoding::Utf8,
          true},
         {"bad utf-8", B("\xEF\xBB\xBF\xFF"), {"\uFFFD"}, TTextEncoding::Utf8, false},
+        {"utf-16 lone surrogate",
+         B("\xFF\xFE"
+           "a\0\x00\xD8"),
+         {QStringLiteral("a") + QChar(0xD800)},
+         TTextEncoding::Utf16LE,
+         false},
     };
     for (const TDecodeCase& c : cases) {
         const TDecodedText decoded = DecodeText(c.Input);
@@ -103,6 +113,31 @@ TEST(TextFile, FallsBackToUtf8ForTextTheCodePageCannotHold) {
         const TDecodedText back = DecodeText(bytes);
         EXPECT_EQ(SplitLines(back.Text), lines);
         EXPECT_TRUE(back.Exact);
+    }
+}
+
+// A lone surrogate has no UTF-8 form: such text is written in UTF-16, which
+// keeps every code unit.
+TEST(TextFile, KeepsALoneSurrogateInUtf16) {
+    const QStringList lines = {QStringLiteral("あ") + QChar(0xDC00), "b"};
+    const QByteArray bytes = EncodeLines(lines);
+    EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
+    EXPECT_EQ(SplitLines(DecodeText(bytes).Text), lines);
+}
+
+TEST(TextFile, FileNamesAreUtf8ElseCodePage932) {
+    const struct {
+        const char* Name;
+        QByteArray Native;
+        QString Text;
+    } cases[] = {
+        {"ascii", "a.txt", "a.txt"},
+        {"utf-8", "\xE3\x82\xBD\xE3\x83\xB3\xE3\x82\xB0.txt", "ソング.txt"},
+        {"code page 932 with a backslash byte", "\x83\x5C\x83\x93\x83\x4F.txt", "ソング.txt"},
+        {"half-width kana", "\xBF\xDD\xB8\xDE", "ｿﾝｸﾞ"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeFileName(c.Native), c.Text) << c.Name;
     }
 }
 
@@ -231,6 +266,170 @@ TEST_F(TextFileWrite, WriteFailingHalfWayKeepsTheOldFile) {
     EXPECT_TRUE(error);
     EXPECT_EQ(Contents("a.txt"), B("old\r\n"));
     EXPECT_EQ(Entries(), QStringList{"a.txt"});
+}
+
+// A writer whose system calls fail on request, as on a full disk.
+class TFailingWriter : public TFileWriter {
+public:
+    qint64 FRoom = -1;       // bytes the disk still takes; -1: no limit
+    qint64 FChunk = 0;       // at most this many bytes per write; 0: no limit
+    bool FZeroWrite = false; // a write that cannot go on returns 0, not -1
+    int FSyncError = 0;
+    int FCloseError = 0;
+    int FRenameError = 0;
+
+    qint64 Write(int AFile, const char* AData, qint64 ASize) override {
+        qint64 size = FChunk > 0 ? std::min(ASize, FChunk) : ASize;
+        if (FRoom >= 0) {
+            size = std::min(size, FRoom);
+            if (size == 0) {
+                errno = ENOSPC;
+                return FZeroWrite ? 0 : -1;
+            }
+            FRoom -= size;
+        }
+        return TFileWriter::Write(AFile, AData, size);
+    }
+    int Sync(int AFile) override {
+        return Fail(FSyncError, [&] { return TFileWriter::Sync(AFile); });
+    }
+    int Close(int AFile) override {
+        const int result = TFileWriter::Close(AFile);
+        return Fail(FCloseError, [&] { return result; });
+    }
+    int Rename(const char* AFrom, const char* ATo) override {
+        return Fail(FRenameError, [&] { return TFileWriter::Rename(AFrom, ATo); });
+    }
+
+private:
+    template <class TCall> static int Fail(int AError, TCall ACall) {
+        if (AError) {
+            errno = AError;
+            return -1;
+        }
+        return ACall();
+    }
+};
+
+// Whatever step of a save fails, the old file stays as it was, the error
+// names the file, and no temporary file is left behind.
+TEST_F(TextFileWrite, FailedSaveStepKeepsTheOldFile) {
+    const QByteArray old = B("old\r\n");
+    const QStringList lines = {QString(5000, u'x'), "new"};
+    const struct {
+        const char* Name;
+        TFailingWriter Writer;
+        const char* Message;
+    } cases[] = {
+        {"disk full at the start",
+         [] {
+             TFailingWriter w;
+             w.FRoom = 0;
+             return w;
+         }(),
+         "No space left on device"},
+        {"disk full half-way",
+         [] {
+             TFailingWriter w;
+             w.FRoom = 4096;
+             w.FChunk = 1000;
+             return w;
+         }(),
+         "No space left on device"},
+        {"write that takes nothing",
+         [] {
+             TFailingWriter w;
+             w.FRoom = 10;
+             w.FZeroWrite = true;
+             return w;
+         }(),
+         "No space left on device"},
+        {"flush fails",
+         [] {
+             TFailingWriter w;
+             w.FSyncError = EIO;
+             return w;
+         }(),
+         "Input/output error"},
+        {"close fails",
+         [] {
+             TFailingWriter w;
+             w.FCloseError = ENOSPC;
+             return w;
+         }(),
+         "No space left on device"},
+        {"rename fails",
+         [] {
+             TFailingWriter w;
+             w.FRenameError = EXDEV;
+             return w;
+         }(),
+         "Invalid cross-device link"},
+    };
+    for (auto c : cases) {
+        ASSERT_FALSE(WriteFileAtomically(Path("a.txt"), old));
+        const std::optional<TFileError> error = WriteTextLines(Path("a.txt"), lines, c.Writer);
+        ASSERT_TRUE(error) << c.Name;
+        EXPECT_EQ(error->FileName, Path("a.txt")) << c.Name;
+        EXPECT_EQ(error->Message, c.Message) << c.Name;
+        EXPECT_EQ(Contents("a.txt"), old) << c.Name;
+        EXPECT_EQ(Entries(), QStringList{"a.txt"}) << c.Name;
+    }
+    // Short writes that go on to the end are no failure.
+    TFailingWriter shortWrites;
+    shortWrites.FChunk = 7;
+    ASSERT_FALSE(WriteTextLines(Path("a.txt"), lines, shortWrites));
+    EXPECT_EQ(ReadTextLines(Path("a.txt")), lines);
+    EXPECT_EQ(Entries(), QStringList{"a.txt"});
+}
+
+// A file replaced by a symbolic link is neither written through nor replaced:
+// the link could lead anywhere.
+TEST_F(TextFileWrite, SymbolicLinkIsNotWrittenThrough) {
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("inside"));
+    ASSERT_FALSE(WriteTextLines(Path("outside.txt"), {"keep"}));
+    ASSERT_TRUE(QFile::link(Path("outside.txt"), Path("inside/a.txt")));
+    const std::optional<TFileError> error = WriteTextLines(Path("inside/a.txt"), {"new"});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(Contents("outside.txt"), B("keep\r\n"));
+    EXPECT_TRUE(QFileInfo(Path("inside/a.txt")).isSymLink());
+    EXPECT_EQ(QDir(Path("inside"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"a.txt"});
+}
+
+TEST_F(TextFileWrite, NewFileKeepsTheOldPermissions) {
+    ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"old"}));
+    ASSERT_TRUE(QFile::setPermissions(Path("a.txt"), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"new"}));
+    EXPECT_EQ(QFile::permissions(Path("a.txt")),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+// A save killed between writing its temporary file and the rename leaves the
+// temporary file; the next start removes exactly those.
+TEST_F(TextFileWrite, LeftoverTemporariesAreRemovedAndNothingElse) {
+    const char* const removed[] = {".lyrikey-save-Ab12Cd", ".lyrikey-save-000000"};
+    const char* const kept[] = {".lyrikey-save-Ab12C",  ".lyrikey-save-Ab12Cde",
+                                "lyrikey-save-Ab12Cd",  "a.txt.Ab12Cd",
+                                ".lyrikey-save-Ab-2Cd", "a.txt"};
+    for (const char* name : removed) {
+        ASSERT_FALSE(WriteTextLines(Path(name), {"TITLE=leftover"}));
+    }
+    for (const char* name : kept) {
+        ASSERT_FALSE(WriteTextLines(Path(name), {"TITLE=keep"}));
+    }
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(".lyrikey-save-folder"));
+    ASSERT_TRUE(QFile::link(Path("a.txt"), Path(".lyrikey-save-linkln")));
+    RemoveSaveTemporaries(FDir.path());
+    QStringList expected = {".lyrikey-save-folder", ".lyrikey-save-linkln"};
+    for (const char* name : kept) {
+        expected << name;
+    }
+    expected.sort();
+    QStringList entries = Entries();
+    entries.sort();
+    EXPECT_EQ(entries, expected);
 }
 
 } // namespace

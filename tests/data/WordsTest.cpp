@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +175,20 @@ protected:
         QFile file(APath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
+    // The names in "words" as the system has them, sorted.
+    static QByteArrayList NativeNames() {
+        QByteArrayList names;
+        if (DIR* dir = ::opendir("words")) {
+            while (const dirent* entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+                    names << entry->d_name;
+                }
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     static QStringList Titles(const TWords& AWords) {
         QStringList titles;
         for (int i = 0; i < AWords.Count(); ++i) {
@@ -288,6 +307,106 @@ TEST_F(WordsFolder, SearchAddAndDelete) {
     EXPECT_EQ(words.GetItem(0)->Title(), "Song");
     words.Delete(0); // never written: no file, no error
     EXPECT_EQ(words.Count(), 0);
+}
+
+// A title file unpacked from an archive made on Windows has a code page 932
+// name, which is no UTF-8: it is shown decoded, and read, written back and
+// deleted through its own bytes.
+TEST_F(WordsFolder, CodePage932FileNameIsReadWrittenAndDeleted) {
+    ASSERT_TRUE(QDir().mkdir("words"));
+    const QByteArray native = "words/\x83\x5C\x83\x93\x83\x4F.txt"; // ソング.txt
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    const QByteArray old = B("TITLE=\x83\x5C\x83\x93\x83\x4F\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\n"
+                             "BASE_WORDS=\r\nINPUT_WORDS=\r\n\x82\xa0\r\n");
+    ASSERT_EQ(::write(fd, old.constData(), old.size()), old.size());
+    ::close(fd);
+    Put("words/plain.txt", "TITLE=plain\r\n");
+
+    TWords words;
+    EXPECT_TRUE(words.ReadData().isEmpty());
+    const int index = words.Search("ソング");
+    ASSERT_GE(index, 0);
+    TWordsItem* item = words.GetItem(index);
+    EXPECT_EQ(item->FileName(), "ソング.txt");
+    EXPECT_EQ(item->Title(), "ソング");
+    EXPECT_EQ(item->Input(), QStringList{"あ"});
+
+    item->SetGenre1("g");
+    EXPECT_TRUE(words.WriteData().isEmpty());
+    EXPECT_EQ(NativeNames(), (QByteArrayList{"plain.txt", native.sliced(6)}));
+    std::optional<QByteArray> written = ReadFileBytes(TFilePath("", native));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, B("TITLE=\x83\x5C\x83\x93\x83\x4F\r\nGENRE1=g\r\nGENRE2=\r\nDATA=\r\n"
+                          "BASE_WORDS=\r\nINPUT_WORDS=\r\n\x82\xa0\r\n"));
+
+    words.Delete(index);
+    EXPECT_EQ(NativeNames(), QByteArrayList{"plain.txt"});
+}
+
+// A save killed before its rename left its temporary file in the folder: it
+// is no title, and the next start removes it.
+TEST_F(WordsFolder, LeftoverSaveIsNoTitleAndIsRemoved) {
+    ASSERT_TRUE(QDir().mkdir("words"));
+    Put("words/a.txt", "TITLE=a\r\n");
+    Put("words/.lyrikey-save-x7Yz09", "TITLE=a\r\n");
+    TWords words;
+    EXPECT_TRUE(words.ReadData().isEmpty());
+    EXPECT_EQ(Titles(words), QStringList{"a"});
+    EXPECT_EQ(QDir("words").entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+}
+
+// A UTF-16 file holding a lone surrogate cannot be written back the same in
+// another encoding: it keeps its bytes until the title is edited, and an
+// edited title keeps the code unit.
+TEST_F(WordsFolder, LoneSurrogateKeepsTheFileUntilEdited) {
+    ASSERT_TRUE(QDir().mkdir("words"));
+    QString text = "TITLE=a\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\nINPUT_WORDS=\r\nx";
+    text += QChar(0xD800);
+    text += "\r\n";
+    QByteArray bytes = B("\xFF\xFE");
+    bytes += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    Put("words/a.txt", bytes);
+    TWords words;
+    ASSERT_TRUE(words.ReadData().isEmpty());
+    EXPECT_TRUE(words.GetItem(0)->PartlyLoaded());
+    EXPECT_TRUE(words.WriteData().isEmpty());
+    EXPECT_EQ(Get("words/a.txt"), bytes);
+
+    words.GetItem(0)->SetGenre1("g");
+    EXPECT_TRUE(words.WriteData().isEmpty());
+    TWords back;
+    ASSERT_TRUE(back.ReadData().isEmpty());
+    EXPECT_EQ(back.GetItem(0)->Input(), QStringList{QStringLiteral("x") + QChar(0xD800)});
+    EXPECT_EQ(back.GetItem(0)->Genre1(), "g");
+}
+
+// "words" being a plain file, or a title file replaced by a link while the
+// game runs: an error each, no crash, and nothing outside is written.
+TEST_F(WordsFolder, FolderOrTitleThatIsNoFileOfTheFolder) {
+    Put("words", "not a folder");
+    TWords words;
+    const TFileErrors errors = words.ReadData();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].FileName, "words");
+    EXPECT_EQ(words.Count(), 0);
+    words.Add("new");
+    EXPECT_EQ(words.WriteData().size(), 1);
+    EXPECT_EQ(Get("words"), "not a folder");
+
+    ASSERT_TRUE(QFile::remove("words"));
+    ASSERT_TRUE(QDir().mkdir("words"));
+    Put("words/a.txt", "TITLE=a\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\nINPUT_WORDS=\r\n");
+    Put("outside.txt", "keep");
+    TWords linked;
+    ASSERT_TRUE(linked.ReadData().isEmpty());
+    ASSERT_TRUE(QFile::remove("words/a.txt"));
+    ASSERT_TRUE(QFile::link(QDir::current().absoluteFilePath("outside.txt"), "words/a.txt"));
+    linked.GetItem(0)->SetGenre1("g");
+    const TFileErrors linkErrors = linked.WriteData();
+    ASSERT_EQ(linkErrors.size(), 1);
+    EXPECT_EQ(linkErrors[0].FileName, "words/a.txt");
+    EXPECT_EQ(Get("outside.txt"), "keep");
 }
 
 TEST_F(WordsFolder, ExecResolvesAgainstTheCurrentDirectory) {

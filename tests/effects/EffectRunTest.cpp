@@ -110,7 +110,7 @@ TEST_F(EffectRun, CompileErrorShowsTheFirstCompilerMessage) {
     EXPECT_EQ(result.Outcome, TLoadEffectOutcome::CompileError);
     ASSERT_GT(FEngine.CompilerMessageCount(), 0);
     EXPECT_EQ(result.Message, FEngine.CompilerMessageText(0));
-    EXPECT_TRUE(result.Message.contains(QStringLiteral("(2:3)"))) << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("(2行 3列)"))) << result.Message.toStdString();
 }
 
 // After a failed compile no run does anything: with the variables as the program
@@ -157,6 +157,33 @@ TEST_F(EffectRun, AScriptThatNeverEndsIsHaltedAfterItsFirstRunawayRun) {
     ASSERT_EQ(Load("begin\n  EnableTime := 0;\nend.\n").Outcome, TLoadEffectOutcome::Ok);
     EXPECT_FALSE(FEngine.Halted());
     EXPECT_TRUE(FEngine.Execute());
+}
+
+// Runs that each stay far within their own step limit still cannot hold a drawing
+// for long: the runs of one drawing share one allowance, and the run that uses it
+// up halts the script like a runaway one.
+TEST_F(EffectRun, TheRunsOfOneDrawingShareOneAllowance) {
+    ASSERT_EQ(Load("var I: Integer;\n"
+                   "begin\n"
+                   "  if State = 0 then EnableTime := 100\n"
+                   "  else for I := 1 to 20000 do X := X + 1;\n"
+                   "end.\n")
+                  .Outcome,
+              TLoadEffectOutcome::Ok);
+    TEffect pool(&FEngine);
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setPixelSize(32);
+    for (int i = 0; i < TEffect::ItemCount; ++i)
+        pool.Add(40, 30, font, Qt::black, QStringLiteral("か"));
+    EXPECT_FALSE(FEngine.Halted());
+    QImage canvas(200, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    pool.Draw(painter);
+    EXPECT_TRUE(FEngine.Halted());
+    EXPECT_EQ(FEngine.ExecErrorText().toStdString(),
+              "Step limit exceeded: the runs together took more than 2500000 steps");
+    EXPECT_EQ(FEngine.ExecErrorRow(), 4);
+    EXPECT_LT(FEngine.StepAllowance(), 0); // the drawing gave its allowance back
 }
 
 // Every bundled effect compiles, runs without a run-time error, moves its pieces

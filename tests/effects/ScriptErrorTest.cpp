@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 struct TCompileCase {
@@ -13,23 +15,27 @@ struct TCompileCase {
 
 // clang-format off
 const TCompileCase CompileCases[] = {
-    {"begin\n  Foo := 1;\nend.", "[Error] (2:3): Unknown identifier 'Foo'"},
+    {"begin\n  Foo := 1;\nend.", "[エラー] (2行 3列): Unknown identifier 'Foo'"},
     {"program P;\nuses Math;\nbegin end.",
-     "[Error] (2:1): 'uses' is not supported: scripts see only the built-in routines and the host's variables and routines"},
-    {"begin\n  X := 1\n  Y := 2;\nend.", "[Error] (3:3): ';' expected but identifier 'Y' found"},
-    {"var s: string;\nbegin\n  State := s;\nend.", "[Error] (3:12): Incompatible types: 'Integer' and 'string'"},
-    {"begin\n  State := 1.5;\nend.", "[Error] (2:12): Incompatible types: 'Integer' and 'Double'"},
-    {"begin\n  X := 1;\nend", "[Error] (3:4): '.' expected but end of file found"},
-    {"begin\n  X := 'abc;\nend.", "[Error] (2:8): Unterminated string"},
-    {"begin { never closed\nend.", "[Error] (1:7): Unterminated comment"},
-    {"var a: Integer;\nvar a: Double;\nbegin end.", "[Error] (2:5): Duplicate identifier 'a'"},
-    {"procedure P; forward;\nbegin P; end.", "[Error] (1:11): Unsatisfied forward or external declaration: 'P'"},
-    {"begin\n  Break;\nend.", "[Error] (2:3): BREAK outside of a loop"},
-    {"const N = 1 div 0;\nbegin end.", "[Error] (1:13): Division by zero"},
-    {"var a: array[1..3] of Integer;\nbegin a[4] := 1; end.", "[Error] (2:9): Constant expression violates subrange bounds"},
-    {"begin\n  X := Random(1);\nend.", "[Error] (2:8): Not enough actual parameters"},
-    {"begin\n  if X then State := 1;\nend.", "[Error] (2:6): Incompatible types: 'Boolean' and 'Double'"},
-    {"unit U;\ninterface\nend.", "[Error] (1:1): The script must be a program, not a unit"},
+     "[エラー] (2行 1列): 'uses' is not supported: scripts see only the built-in routines and the host's variables and routines"},
+    {"begin\n  X := 1\n  Y := 2;\nend.", "[エラー] (3行 3列): ';' expected but identifier 'Y' found"},
+    {"var s: string;\nbegin\n  State := s;\nend.", "[エラー] (3行 12列): Incompatible types: 'Integer' and 'string'"},
+    {"begin\n  State := 1.5;\nend.", "[エラー] (2行 12列): Incompatible types: 'Integer' and 'Double'"},
+    {"begin\n  X := 1;\nend", "[エラー] (3行 4列): '.' expected but end of file found"},
+    {"begin\n  X := 'abc;\nend.", "[エラー] (2行 8列): Unterminated string"},
+    {"begin { never closed\nend.", "[エラー] (1行 7列): Unterminated comment"},
+    {"var a: Integer;\nvar a: Double;\nbegin end.", "[エラー] (2行 5列): Duplicate identifier 'a'"},
+    {"procedure P; forward;\nbegin P; end.", "[エラー] (1行 11列): Unsatisfied forward or external declaration: 'P'"},
+    {"begin\n  Break;\nend.", "[エラー] (2行 3列): BREAK outside of a loop"},
+    {"const N = 1 div 0;\nbegin end.", "[エラー] (1行 13列): Division by zero"},
+    {"var a: array[1..3] of Integer;\nbegin a[4] := 1; end.", "[エラー] (2行 9列): Constant expression violates subrange bounds"},
+    {"begin\n  X := Random(1);\nend.", "[エラー] (2行 8列): Not enough actual parameters"},
+    {"begin\n  if X then State := 1;\nend.", "[エラー] (2行 6列): Incompatible types: 'Boolean' and 'Double'"},
+    {"unit U;\ninterface\nend.", "[エラー] (1行 1列): The script must be a program, not a unit"},
+    // The globals of a script share one memory budget: each array alone would fit.
+    {"var A, B, C, D, E, F: array[0..262143] of Integer;\nbegin end.",
+     "[エラー] (1行 20列): Out of memory: the script needs more than 64 MB"},
+    {"type R = record A, B: array[0..262143] of Integer; end;\nbegin end.", "[エラー] (1行 20列): Data type too large"},
 };
 // clang-format on
 
@@ -69,6 +75,26 @@ const TRunCase RunCases[] = {
      "Out of memory", 6, "X=5"},
     {"StepBudgetCannotBeCaught", "begin\n  X := 5;\n  repeat try while True do ; except end; until False;\nend.",
      "Step limit exceeded: the script ran more than 10000000 steps", 3, "X=5"},
+    // One budget for everything a script holds, not a cap per array: each inner
+    // array would fit on its own.
+    {"NestedArraysShareOneBudget",
+     "var A: array of array of Integer; I: Integer;\nbegin\n  X := 5;\n  SetLength(A, 1000);\n"
+     "  for I := 0 to 999 do\n    SetLength(A[I], 100000);\nend.",
+     "Out of memory", 6, "X=5"},
+    {"OutOfMemoryCannotBeCaught",
+     "var A: array of array of Integer; I: Integer;\nbegin\n  X := 5;\n  SetLength(A, 1000);\n"
+     "  for I := 0 to 999 do\n    try SetLength(A[I], 100000); except X := 6; end;\nend.",
+     "Out of memory", 6, "X=5"},
+    // Work counts by size: 200 copies of an 8 M-character string are far fewer
+    // than ten million loop steps, but far more work.
+    {"StringWorkCountsBySize",
+     "var S, T: string; I: Integer;\nbegin\n  X := 5;\n  SetLength(S, 8000000);\n"
+     "  for I := 1 to 200 do\n    T := Copy(S, 2, 8000000);\nend.",
+     "Step limit exceeded: the script ran more than 10000000 steps", 6, "X=5"},
+    {"BlockCopyCountsBySize",
+     "var A, B: array[0..50000] of Integer; I: Integer;\nbegin\n  X := 5;\n"
+     "  for I := 1 to 1000 do\n    A := B;\nend.",
+     "Step limit exceeded: the script ran more than 10000000 steps", 5, "X=5"},
 };
 // clang-format on
 
@@ -151,6 +177,39 @@ TEST(ScriptLifeCycle, CompileEventRegistersAnewEachTime) {
     value = 2;
     EXPECT_TRUE(script.Execute());
     EXPECT_EQ(value, 42);
+}
+
+// A host may bind by name before every run: what counts is the name it passes now,
+// in any case and encoding, not the address it was passed from.
+TEST(ScriptLifeCycle, BindingByNameFollowsEveryChange) {
+    TPSScript script;
+    script.SetOnCompile([](TPSScript* AScript) {
+        AScript->AddRegisteredPTRVariable("Value", "Integer");
+        AScript->AddRegisteredPTRVariable("Other", "Integer");
+    });
+    script.Script() << "begin Value := Value + 1; Other := Other + 100; end.";
+    ASSERT_TRUE(script.Compile());
+    const TPSTypeRec* i = script.FindBaseType(btS32);
+    qint32 a = 1, b = 10;
+    char name[8];
+    const auto bind = [&](const char* AName, qint32* AData) {
+        std::strcpy(name, AName); // one buffer, new content each time
+        return script.SetPointerToData(QLatin1StringView(name), AData, i);
+    };
+    ASSERT_TRUE(bind("Value", &a));
+    ASSERT_TRUE(bind("Other", &b));
+    ASSERT_TRUE(script.Execute());
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 110);
+    ASSERT_TRUE(bind("Value", &b));
+    ASSERT_TRUE(script.SetPointerToData(QStringLiteral("OTHER"), &a, i));
+    ASSERT_FALSE(bind("Valu", &a));
+    ASSERT_TRUE(script.Execute());
+    EXPECT_EQ(b, 111);
+    EXPECT_EQ(a, 102);
+    ASSERT_TRUE(script.SetPointerToData(u8"value", &a, i));
+    ASSERT_TRUE(script.Execute());
+    EXPECT_EQ(a, 203);
 }
 
 TEST(ScriptLifeCycle, UnboundHostVariableUsesPrivateStorage) {

@@ -16,31 +16,10 @@ TPSValue TestSqrt(const TPSValue* AArgs, int ACount) {
 
 TScriptFixture::TScriptFixture() {
     Script.SetOnCompile([](TPSScript* AScript) {
-        AScript->AddRegisteredPTRVariable(QStringLiteral("State"), QStringLiteral("Integer"));
-        AScript->AddRegisteredPTRVariable(QStringLiteral("EnableTime"), QStringLiteral("Integer"));
-        AScript->AddRegisteredPTRVariable(QStringLiteral("X"), QStringLiteral("Double"));
-        AScript->AddRegisteredPTRVariable(QStringLiteral("Y"), QStringLiteral("Double"));
-        AScript->AddRegisteredPTRVariable(QStringLiteral("DX"), QStringLiteral("Double"));
-        AScript->AddRegisteredPTRVariable(QStringLiteral("DY"), QStringLiteral("Double"));
-        AScript->AddRegisteredPTRVariable(QStringLiteral("BaseX"), QStringLiteral("Integer"));
-        AScript->AddRegisteredPTRVariable(QStringLiteral("BaseY"), QStringLiteral("Integer"));
-        AScript->AddFunction(&TestRandom, QStringLiteral("function Random(const AFrom: Integer; "
-                                                         "const ATo: Integer): Integer;"));
-        AScript->AddFunction(&TestSqrt, QStringLiteral("function Sqrt(const AValue: Double): "
-                                                       "Double;"));
+        static const TPSHostRoutine routines[] = {&TestRandom, &TestSqrt};
+        RegisterScriptInterface(AScript, routines);
     });
-    Script.SetOnExecute([this](TPSScript* AScript) {
-        const TPSTypeRec* i = AScript->FindBaseType(btS32);
-        const TPSTypeRec* d = AScript->FindBaseType(btDouble);
-        AScript->SetPointerToData("State", &State, i);
-        AScript->SetPointerToData("EnableTime", &EnableTime, i);
-        AScript->SetPointerToData("X", &X, d);
-        AScript->SetPointerToData("Y", &Y, d);
-        AScript->SetPointerToData("DX", &DX, d);
-        AScript->SetPointerToData("DY", &DY, d);
-        AScript->SetPointerToData("BaseX", &BaseX, i);
-        AScript->SetPointerToData("BaseY", &BaseY, i);
-    });
+    Script.SetOnExecute([this](TPSScript* AScript) { BindScriptVariables(AScript, *this); });
 }
 
 bool TScriptFixture::Compile(const QString& ASource) {

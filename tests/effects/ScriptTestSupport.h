@@ -3,19 +3,14 @@
 #pragma once
 
 #include "effects/PSScriptUnit.h"
+#include "effects/ScriptUnit.h"
 
 #include <QString>
 #include <QStringList>
 
-struct TScriptFixture {
-    qint32 State = 0;
-    qint32 EnableTime = 0;
-    double X = 0;
-    double Y = 0;
-    double DX = 0;
-    double DY = 0;
-    qint32 BaseX = 0;
-    qint32 BaseY = 0;
+// The host's interface on its own set of the eight variables (State, X, ...), with
+// deterministic host routines.
+struct TScriptFixture : TScriptVariables {
     TPSScript Script;
 
     TScriptFixture();

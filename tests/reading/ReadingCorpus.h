@@ -16,6 +16,7 @@
 struct TCorpusLine {
     QString Lyric;
     QString Reading;
+    int Song = 0; // lines of one song share the number
 };
 
 inline std::vector<TCorpusLine> LoadCorpus(const char* AName) {
@@ -24,11 +25,14 @@ inline std::vector<TCorpusLine> LoadCorpus(const char* AName) {
                QString::fromLatin1(AName));
     if (!File.open(QIODevice::ReadOnly))
         return Lines;
+    int Song = 0;
     for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n'))) {
         const QStringList Fields = Line.split(QLatin1Char('\t'));
+        if (Line.startsWith(QLatin1String("# ")))
+            ++Song;
         if (Line.startsWith(QLatin1Char('#')) || Fields.size() != 2)
             continue;
-        Lines.push_back({Fields[0], Fields[1]});
+        Lines.push_back({Fields[0], Fields[1], Song});
     }
     return Lines;
 }
@@ -59,13 +63,21 @@ struct TCorpusScore {
     double CharPercent() const { return Chars ? 100.0 * double(CharsRight) / double(Chars) : 0.0; }
 };
 
+// Each song is read as the editor reads a title: Open, its lines in order, Close.
 // AMisread, when given, is called with each line read wrong and what was read.
 template <typename TMisread = std::nullptr_t>
 TCorpusScore ScoreCorpus(TReadingService& AService, const std::vector<TCorpusLine>& ALines,
                          TMisread AMisread = nullptr) {
     TCorpusScore Score;
     QString Reading;
+    int Song = -1;
     for (const TCorpusLine& Line : ALines) {
+        if (Line.Song != Song) {
+            AService.Close();
+            if (!AService.Open())
+                return Score;
+            Song = Line.Song;
+        }
         AService.GetPhonetic(Line.Lyric, Reading);
         ++Score.Lines;
         Score.Chars += Line.Reading.size();

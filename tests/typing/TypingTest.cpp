@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class TypingTest : public testing::Test {
@@ -343,6 +345,27 @@ TEST_F(TypingTest, DispScoreRollsInSteps) {
     Play.Score().SetScore(7092 + 71);
     EXPECT_EQ(Play.DispScore(), QStringLiteral("7162"));
     EXPECT_EQ(Play.DispScore(), QStringLiteral("7162"));
+}
+
+// A score past the 32-bit maximum wraps to a negative number; the shown score
+// then snaps down to it, like any score below the display, and never overflows
+// on the way (in 32 bits the gap read as a small positive one here).
+TEST_F(TypingTest, DispScoreSnapsDownWhenTheScoreWraps) {
+    StartWith({QStringLiteral("あ")});
+    const int top = std::numeric_limits<int>::max() - 3;
+    Play.Score().SetScore(top);
+    QString shown, last;
+    do {
+        last = shown;
+        shown = Play.DispScore();
+    } while (shown != last);
+    const qint64 rest = shown.toLongLong();
+    ASSERT_GE(rest, top - 7);
+    const int wrapped = int(rest + 7001 - (qint64(1) << 32));
+    Play.Score().SetScore(wrapped);
+    EXPECT_EQ(Play.DispScore(), QString::number(wrapped));
+    Play.Score().SetScore(wrapped + 25);
+    EXPECT_EQ(Play.DispScore(), QString::number(wrapped + 7));
 }
 
 TEST_F(TypingTest, UpdateScoreRanksTheShareOfCompletedCharacters) {

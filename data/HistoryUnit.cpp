@@ -1,0 +1,397 @@
+#include "data/HistoryUnit.h"
+
+#include "data/CsvUnit.h"
+#include "typing/ScoreUnit.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int FieldCount = 10;
+const char* const HeaderFields[FieldCount] = {"date",      "file",   "title", "characters",
+                                              "successes", "misses", "combo", "time_ms",
+                                              "score",     "rank"};
+// Rank letters by rank value, as the score window shows them.
+constexpr QByteArrayView RankNames[] = {"S", "A", "B", "C", "D", "NONE"};
+constexpr qint64 UnixEpochDay = 2440588; // the Julian day of 1970-01-01
+
+template <typename T> std::optional<T> ParseNumber(QByteArrayView AText) {
+    T value{};
+    const char* const end = AText.data() + AText.size();
+    const auto [ptr, ec] = std::from_chars(AText.data(), end, value);
+    if (AText.isEmpty() || ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> ParseDigits(QByteArrayView AText, qsizetype AAt, qsizetype ACount) {
+    if (AAt + ACount > AText.size()) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (qsizetype i = AAt; i < AAt + ACount; ++i) {
+        if (AText[i] < '0' || AText[i] > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (AText[i] - '0');
+    }
+    return value;
+}
+
+// "YYYY-MM-DDTHH:MM:SS", optional fractions of a second, then "Z", "+HH:MM" or
+// "-HH:MM" (no offset reads as UTC). Sets the play's Time and Day.
+bool ParseWhen(QByteArrayView AText, THistoryPlay& APlay) {
+    const auto year = ParseDigits(AText, 0, 4), month = ParseDigits(AText, 5, 2),
+               day = ParseDigits(AText, 8, 2), hour = ParseDigits(AText, 11, 2),
+               minute = ParseDigits(AText, 14, 2), second = ParseDigits(AText, 17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || AText[4] != '-' ||
+        AText[7] != '-' || AText[10] != 'T' || AText[13] != ':' || AText[16] != ':' || *hour > 23 ||
+        *minute > 59 || *second > 59) {
+        return false;
+    }
+    const QDate date(*year, *month, *day);
+    if (!date.isValid()) {
+        return false;
+    }
+    qsizetype at = 19;
+    if (at < AText.size() && AText[at] == '.') {
+        do {
+            ++at;
+        } while (at < AText.size() && AText[at] >= '0' && AText[at] <= '9');
+    }
+    int offset = 0; // seconds east of UTC
+    if (at < AText.size() && AText[at] == 'Z') {
+        ++at;
+    } else if (at < AText.size() && (AText[at] == '+' || AText[at] == '-')) {
+        const auto hours = ParseDigits(AText, at + 1, 2), minutes = ParseDigits(AText, at + 4, 2);
+        if (!hours || !minutes || AText[at + 3] != ':' || *hours > 23 || *minutes > 59) {
+            return false;
+        }
+        offset = (*hours * 60 + *minutes) * 60 * (AText[at] == '-' ? -1 : 1);
+        at += 6;
+    }
+    if (at != AText.size()) {
+        return false;
+    }
+    APlay.Day = date.toJulianDay();
+    APlay.Offset = offset;
+    const qint64 seconds =
+        (APlay.Day - UnixEpochDay) * 86400 + (*hour * 60 + *minute) * 60 + *second - offset;
+    APlay.Time = seconds * 1000;
+    return true;
+}
+
+// The play's local date and time with its offset, as ParseWhen reads it.
+QString FormatWhen(const THistoryPlay& APlay) {
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(APlay.Time, QTimeZone(APlay.Offset));
+    const int minutes = (APlay.Offset < 0 ? -APlay.Offset : APlay.Offset) / 60;
+    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           QStringLiteral("%1%2:%3")
+               .arg(APlay.Offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Writes ABytes at the end of the file: the header first when the file is
+// empty, a line break first when its last line has none; then syncs. Nothing on
+// success, the reason otherwise.
+#ifdef Q_OS_WIN
+std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& ABytes) {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return file.errorString();
+    }
+    QByteArray out;
+    if (file.size() == 0) {
+        out = THistory::HeaderLine();
+    } else if (file.seek(file.size() - 1) && file.read(1) != "\n") {
+        out = "\r\n";
+    }
+    out += ABytes;
+    if (!file.seek(file.size()) || file.write(out) != out.size() || !file.flush() ||
+        _commit(file.handle()) != 0) {
+        return file.errorString();
+    }
+    return std::nullopt;
+}
+#else
+std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& ABytes) {
+    const QByteArray path = QFile::encodeName(AFileName);
+    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return qt_error_string(errno);
+    }
+    auto fail = [fd]() {
+        const int error = errno;
+        ::close(fd);
+        return std::optional<QString>(qt_error_string(error));
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return fail();
+    }
+    QByteArray out;
+    if (info.st_size == 0) {
+        out = THistory::HeaderLine();
+    } else {
+        char last = 0;
+        if (::pread(fd, &last, 1, info.st_size - 1) != 1) {
+            return fail();
+        }
+        if (last != '\n') {
+            out = "\r\n";
+        }
+    }
+    out += ABytes;
+    // One write for the whole line; only a full disk or the like splits it,
+    // and the rest then follows at once.
+    const char* data = out.constData();
+    qsizetype left = out.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = ENOSPC;
+            }
+            return fail();
+        }
+        data += written;
+        left -= written;
+    }
+    if (::fsync(fd) != 0) {
+        return fail();
+    }
+    if (::close(fd) != 0) {
+        return qt_error_string(errno);
+    }
+    if (info.st_size == 0) {
+        // A new file's name must outlive a crash as well as its line.
+        const QByteArray folder = QFile::encodeName(QFileInfo(AFileName).absolutePath());
+        const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+    }
+    return std::nullopt;
+}
+#endif
+
+// The texts of the file names and titles read so far: a history repeats a few
+// of them many times, and each is decoded once and then shared.
+class TTextPool {
+public:
+    QString Text(QByteArrayView AUtf8) {
+        const std::string_view key(AUtf8.data(), size_t(AUtf8.size()));
+        const auto found = FTexts.find(key);
+        if (found != FTexts.end()) {
+            return found->second;
+        }
+        QString text = QString::fromUtf8(AUtf8);
+        FTexts.emplace(std::string(key), text);
+        return text;
+    }
+
+private:
+    struct THash {
+        using is_transparent = void;
+        size_t operator()(std::string_view AKey) const {
+            return std::hash<std::string_view>()(AKey);
+        }
+    };
+    std::unordered_map<std::string, QString, THash, std::equal_to<>> FTexts;
+};
+
+// The play of one line split into its fields.
+std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fields,
+                                         TTextPool& APool) {
+    if (fields.size() != FieldCount) {
+        return std::nullopt;
+    }
+    THistoryPlay play;
+    const auto charCnt = ParseNumber<int>(fields[3]), success = ParseNumber<int>(fields[4]),
+               miss = ParseNumber<int>(fields[5]), combo = ParseNumber<int>(fields[6]),
+               score = ParseNumber<int>(fields[8]);
+    const auto totalTime = ParseNumber<quint32>(fields[7]);
+    if (!charCnt || !success || !miss || !combo || !score || !totalTime ||
+        !ParseWhen(fields[0], play)) {
+        return std::nullopt;
+    }
+    // The rank is the last field and no rank name is the start of another, so a
+    // line cut short anywhere never parses.
+    play.Rank = -1;
+    for (int r = 0; r <= 5; ++r) {
+        if (fields[9] == RankNames[r]) {
+            play.Rank = r;
+        }
+    }
+    if (play.Rank < 0) {
+        return std::nullopt;
+    }
+    play.FileName = APool.Text(fields[1]);
+    play.Title = APool.Text(fields[2]);
+    play.CharCnt = *charCnt;
+    play.Success = *success;
+    play.Miss = *miss;
+    play.Combo = *combo;
+    play.TotalTime = *totalTime;
+    play.Score = *score;
+    return play;
+}
+
+} // namespace
+
+QByteArray THistory::HeaderLine() {
+    QStringList fields;
+    for (const char* name : HeaderFields) {
+        fields << QString::fromLatin1(name);
+    }
+    return CsvLine(fields);
+}
+
+THistoryPlay THistory::PlayOf(const QDateTime& AWhen, const QString& AFileName,
+                              const QString& ATitle, const TScoreItem& AScore) {
+    THistoryPlay play;
+    // Whole seconds, as the file keeps them.
+    play.Time = AWhen.toSecsSinceEpoch() * 1000;
+    play.Offset = AWhen.offsetFromUtc();
+    play.Day = AWhen.date().toJulianDay();
+    play.FileName = AFileName;
+    play.Title = ATitle;
+    play.CharCnt = AScore.CharCnt();
+    play.Success = AScore.Success();
+    play.Miss = AScore.Miss();
+    play.Combo = AScore.Combo();
+    play.TotalTime = AScore.TotalTime();
+    play.Score = AScore.Score();
+    play.Rank = AScore.Rank();
+    return play;
+}
+
+QByteArray THistory::PlayLine(const THistoryPlay& APlay) {
+    // A line break inside a field would make one play two physical lines, and a
+    // torn one could then swallow the next; titles and file names hold none,
+    // so any that slipped in become blanks.
+    auto oneLine = [](QString AText) { return AText.replace(u'\r', u' ').replace(u'\n', u' '); };
+    const int rank = APlay.Rank >= 0 && APlay.Rank <= 5 ? APlay.Rank : 5;
+    return CsvLine({FormatWhen(APlay), oneLine(APlay.FileName), oneLine(APlay.Title),
+                    QString::number(APlay.CharCnt), QString::number(APlay.Success),
+                    QString::number(APlay.Miss), QString::number(APlay.Combo),
+                    QString::number(APlay.TotalTime), QString::number(APlay.Score),
+                    QString::fromLatin1(RankNames[rank].toByteArray())});
+}
+
+std::optional<THistoryPlay> THistory::ParsePlay(QByteArrayView ALine) {
+    std::vector<QByteArrayView> fields;
+    QByteArray scratch;
+    TTextPool pool;
+    if (!SplitCsvLine(ALine, fields, scratch)) {
+        return std::nullopt;
+    }
+    return PlayOfFields(fields, pool);
+}
+
+std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipped) {
+    std::vector<THistoryPlay> plays;
+    int skipped = 0;
+    const QByteArray header = HeaderLine().chopped(2);
+    plays.reserve(size_t(ABytes.size() / 80)); // lines are rarely shorter
+    std::vector<QByteArrayView> fields;
+    QByteArray scratch;
+    TTextPool pool;
+    qsizetype at = 0;
+    bool first = true;
+    while (at < ABytes.size()) {
+        qsizetype end = ABytes.indexOf('\n', at);
+        if (end < 0) {
+            end = ABytes.size();
+        }
+        QByteArrayView line = ABytes.sliced(at, end - at);
+        at = end + 1;
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (first && line.startsWith("\xEF\xBB\xBF")) {
+            line = line.sliced(3);
+        }
+        const bool isHeader = first && line == header;
+        first = false;
+        if (isHeader || line.isEmpty()) {
+            continue;
+        }
+        std::optional<THistoryPlay> play;
+        if (SplitCsvLine(line, fields, scratch)) {
+            play = PlayOfFields(fields, pool);
+        }
+        if (play) {
+            plays.push_back(std::move(*play));
+        } else {
+            ++skipped;
+        }
+    }
+    if (ASkipped) {
+        *ASkipped = skipped;
+    }
+    return plays;
+}
+
+std::optional<TFileError> THistory::ReadFile(std::vector<THistoryPlay>& APlays,
+                                             int* ASkipped) const {
+    APlays.clear();
+    if (ASkipped) {
+        *ASkipped = 0;
+    }
+    if (!QFileInfo::exists(FFileName)) {
+        return std::nullopt;
+    }
+    TFileError error;
+    const std::optional<QByteArray> bytes = ReadFileBytes(FFileName, &error);
+    if (!bytes) {
+        return error;
+    }
+    APlays = ReadBytes(*bytes, ASkipped);
+    return std::nullopt;
+}
+
+bool THistory::Append(const THistoryPlay& APlay) {
+    const std::optional<QString> failure = AppendToFile(FFileName, PlayLine(APlay));
+    if (!failure) {
+        return true;
+    }
+    if (FLost++ == 0) {
+        FFirstFailure = *failure;
+    }
+    return false;
+}
+
+std::optional<TFileError> THistory::WriteError() const {
+    if (FLost == 0) {
+        return std::nullopt;
+    }
+    return TFileError{FFileName, QStringLiteral("%1 回分のプレイを記録できませんでした（%2）")
+                                     .arg(FLost)
+                                     .arg(FFirstFailure)};
+}

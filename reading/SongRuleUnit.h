@@ -1,0 +1,30 @@
+// Song rules the word dictionaries cannot hold: readings that depend on the words
+// around them. Each rule is a table; the reading service applies them to MeCab's
+// analysis.
+#pragma once
+
+#include <QString>
+
+// A greeting written in kanji that ends a phrase (今日は こんにちは, 今晩は こんばんは):
+// the length of the greeting that ends APhrase, with its reading, or 0.
+qsizetype GreetingAtEnd(QStringView APhrase, QString& AReading);
+
+// The voiced reading of a word that ends a compound after a noun (リンゴ畑 ばたけ,
+// 蛍火 び, 大井川 がわ, 旅路 じ), given its surface and dictionary reading; empty
+// when the word does not voice or is read otherwise.
+QString CompoundEndReading(QStringView ASurface, QStringView AReading);
+
+// Old numerals of set phrases: 40 … 49 before anything but a modern counter is read
+// しじゅう, with 7 and 9 after it しち and く (四十七士 しじゅうしちし, 四十の坂).
+// ANext is the character after the numeral; empty when the modern reading holds.
+QString OldNumeralReading(qint64 AValue, QChar ANext);
+
+// How a line tells a song's style: +1 for a modern colloquial word (です, ます,
+// たい, だろう), -1 for a classical one (a 文語 inflection, ぬ, けり), else 0.
+// AFeature is the IPADIC feature string of a word.
+int StyleCue(QStringView ASurface, QStringView AFeature);
+
+// A song reading that yields to the everyday one in a modern song (行く ゆく → いく,
+// 明日 あす → あした): the everyday reading for a word of this surface and reading,
+// or empty.
+QString EverydayReading(QStringView ASurface, QStringView AReading);

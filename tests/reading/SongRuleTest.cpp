@@ -1,0 +1,165 @@
+// The song rules of the reading service, through the service the program creates
+// (IPADIC, the lyrics dictionary and the rules), and the number helpers they use.
+#include "reading/MecabReadingUnit.h"
+#include "reading/NumeralUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString& AText, std::ostream* AStream) {
+    *AStream << '"' << AText.toStdString() << '"';
+}
+
+namespace {
+
+struct TSongCase {
+    const char* What;
+    const char16_t* Line;
+    const char16_t* Reading;
+};
+
+const TSongCase SongCases[] = {
+    {"month and day", u"八月八日 七月七日の", u"はちがつようか しちがつなのかの"},
+    {"day numbers with readings of their own",
+     u"二日 三日 四日 五日 六日 九日 十日 十四日 二十日 二十四日",
+     u"ふつか みっか よっか いつか むいか ここのか とおか じゅうよっか はつか にじゅうよっか"},
+    {"other days are the number and にち", u"十七日 二十九日 三十一日",
+     u"じゅうしちにち にじゅうくにち さんじゅういちにち"},
+    {"the first of a month", u"四月一日", u"しがつついたち"},
+    {"months read on their own", u"四月 七月 九月 十二月", u"しがつ しちがつ くがつ じゅうにがつ"},
+    {"Latin digits in a date", u"8月8日 １２月２４日",
+     u"はちがつようか じゅうにがつにじゅうよっか"},
+    {"Latin digits before a counter", u"11時45分", u"じゅういちじよんじゅうごふん"},
+    {"digits alone stay as typed", u"ABC 123 ４５６", u"ABC 123 ４５６"},
+    {"words that only look like dates", u"三日月 五月雨", u"みかづき さみだれ"},
+    {"old numerals in set phrases", u"四十七士 四十の坂", u"しじゅうしちし しじゅうのさか"},
+    {"modern counters keep the modern numeral", u"四十人", u"よんじゅうにん"},
+    {"greetings ending a phrase", u"今日は 今晩は、", u"こんにちは こんばんは、"},
+    {"今日 before the rest of a phrase", u"今日は晴れ", u"きょうははれ"},
+    {"a compound voices its last word", u"リンゴ畑 囲炉裏火 友舟",
+     u"りんごばたけ いろりび ともぶね"},
+    {"no voicing across a particle", u"海の火 山の川", u"うみのひ やまのかわ"},
+};
+
+class SongRuleTable : public testing::TestWithParam<TSongCase> {};
+
+TEST_P(SongRuleTable, ReadsAsSung) {
+    const TSongCase& Case = GetParam();
+    const auto Service = CreateReadingService();
+    ASSERT_TRUE(Service->Open());
+    QString Reading;
+    ASSERT_TRUE(Service->GetPhonetic(QString::fromUtf16(Case.Line), Reading));
+    EXPECT_EQ(Reading, QString::fromUtf16(Case.Reading)) << Case.What;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SongRuleTable, testing::ValuesIn(SongCases));
+
+// Old readings hold in a song in the old language and give way to the everyday
+// ones once a line shows a modern song; a new Open starts a new song.
+TEST(SongStyle, ModernSongReadsTheEverydayWay) {
+    const auto Service = CreateReadingService();
+    const auto Read = [&](const char16_t* ALine) {
+        QString Reading;
+        EXPECT_TRUE(Service->GetPhonetic(QString::fromUtf16(ALine), Reading));
+        return Reading;
+    };
+    ASSERT_TRUE(Service->Open());
+    EXPECT_EQ(Read(u"山を行けば 明日の空"), QStringLiteral("やまをゆけば あすのそら"));
+    EXPECT_EQ(Read(u"夢は今も めぐりて"), QStringLiteral("ゆめはいまも めぐりて"));
+    Service->Close();
+
+    ASSERT_TRUE(Service->Open());
+    EXPECT_EQ(Read(u"海へ行きたい"), QStringLiteral("うみへいきたい"));
+    EXPECT_EQ(Read(u"山を行けば 明日の空"), QStringLiteral("やまをいけば あしたのそら"));
+    Service->Close();
+
+    ASSERT_TRUE(Service->Open());
+    EXPECT_EQ(Read(u"山を行けば"), QStringLiteral("やまをゆけば"));
+}
+
+TEST(Numerals, KanjiNumeralValues) {
+    const struct {
+        const char16_t* Text;
+        qint64 Value;
+        qsizetype Length;
+    } Cases[] = {
+        {u"八日", 8, 1},         {u"十", 10, 1},        {u"二十四日", 24, 3},
+        {u"三百六十五", 365, 5}, {u"千九百", 1900, 3},  {u"二〇二四年", 2024, 4},
+        {u"一万二千", 12000, 4}, {u"百万", 1000000, 2}, {u"日", -1, 0},
+    };
+    for (const auto& Case : Cases) {
+        qsizetype Length = -1;
+        EXPECT_EQ(KanjiNumeralValue(QStringView(Case.Text), Length), Case.Value)
+            << QString::fromUtf16(Case.Text).toStdString();
+        EXPECT_EQ(Length, Case.Length) << QString::fromUtf16(Case.Text).toStdString();
+    }
+}
+
+TEST(Numerals, ReadingsAndSpelling) {
+    const std::pair<qint64, const char16_t*> Readings[] = {
+        {0, u"れい"},
+        {23, u"にじゅうさん"},
+        {300, u"さんびゃく"},
+        {600, u"ろっぴゃく"},
+        {800, u"はっぴゃく"},
+        {3000, u"さんぜん"},
+        {8000, u"はっせん"},
+        {10000, u"いちまん"},
+        {2024, u"にせんにじゅうよん"},
+        {110000, u"じゅういちまん"},
+    };
+    for (const auto& [Value, Reading] : Readings)
+        EXPECT_EQ(NumberReading(Value), QString::fromUtf16(Reading)) << Value;
+
+    EXPECT_EQ(SpellDigitsBeforeKanji(QStringLiteral("2024年10月1日 10000人 ４５分 ABC 7")),
+              QStringLiteral("二千二十四年十月一日 一万人 四十五分 ABC 7"));
+}
+
+} // namespace
+
+namespace {
+
+// The words to check: where the lyrics dictionary or a rule overrode what IPADIC
+// reads, and where MeCab's next-best analysis reads otherwise. The spans are in the
+// reading, and the reading is the one GetPhonetic gives.
+TEST(ReadingDoubts, MarkTheOverriddenAndAmbiguousWords) {
+    const auto Service = CreateReadingService();
+    ASSERT_TRUE(Service->Open());
+    const QString Line = QStringLiteral("忘れがたき 故郷 八月八日");
+    QString Reading;
+    QList<TReadingDoubt> Doubts;
+    ASSERT_TRUE(Service->GetPhoneticDoubts(Line, Reading, Doubts));
+    QString Plain;
+    ASSERT_TRUE(Service->GetPhonetic(Line, Plain));
+    EXPECT_EQ(Reading, Plain);
+    EXPECT_EQ(Reading, QStringLiteral("わすれがたき ふるさと はちがつようか"));
+
+    const auto At = [&](const QString& AWord) -> const TReadingDoubt* {
+        for (const TReadingDoubt& Doubt : Doubts)
+            if (Reading.mid(Doubt.Start, Doubt.Length) == AWord)
+                return &Doubt;
+        return nullptr;
+    };
+    const TReadingDoubt* Home = At(QStringLiteral("ふるさと"));
+    ASSERT_NE(Home, nullptr);
+    EXPECT_TRUE(Home->Alternative.split(u'／').contains(QStringLiteral("こきょう")))
+        << Home->Alternative.toStdString();
+    const TReadingDoubt* Date = At(QStringLiteral("はちがつようか"));
+    ASSERT_NE(Date, nullptr);
+    EXPECT_TRUE(Date->Alternative.contains(QStringLiteral("はちにち")))
+        << Date->Alternative.toStdString();
+    EXPECT_EQ(At(QStringLiteral("わすれがたき")), nullptr);
+}
+
+TEST(ReadingDoubts, PlainProseHasNone) {
+    const auto Service = CreateReadingService();
+    ASSERT_TRUE(Service->Open());
+    QString Reading;
+    QList<TReadingDoubt> Doubts;
+    ASSERT_TRUE(Service->GetPhoneticDoubts(QStringLiteral("ひらがなだけの うた"), Reading, Doubts));
+    EXPECT_TRUE(Doubts.isEmpty());
+}
+
+} // namespace
