@@ -1,5 +1,6 @@
 #include "app/LyrikeyUnit.h"
 
+#include "app/FirstPlaceUnit.h"
 #include "app/FontMapUnit.h"
 #include "app/KeyCodeUnit.h"
 #include "app/LayoutModeUnit.h"
@@ -17,6 +18,7 @@
 #include "effects/ScriptUnit.h"
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
+#include "windows/IconUnit.h"
 #include "windows/InfoUnit.h"
 #include "windows/MessageUnit.h"
 #include "windows/ScoreFormUnit.h"
@@ -25,11 +27,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -51,10 +55,9 @@ QWidget* MakeToolBar(QWidget* ABar) {
     return ABar;
 }
 
-QToolButton* AddButton(QWidget* ABar, QStyle::StandardPixmap AIcon, const QString& AHint,
-                       QWidget* AStyleSource) {
+QToolButton* AddButton(QWidget* ABar, const QIcon& AIcon, const QString& AHint) {
     auto* button = new QToolButton(ABar);
-    button->setIcon(AStyleSource->style()->standardIcon(AIcon));
+    button->setIcon(AIcon);
     button->setToolTip(AHint);
     button->setFixedSize(35, 25);
     button->setAutoRaise(true);
@@ -77,6 +80,20 @@ void AddFailures(QStringList& AList, const std::optional<TFileError>& AError) {
 void AddFailures(QStringList& AList, const TFileErrors& AErrors) {
     for (const TFileError& e : AErrors)
         AddFailures(AList, e);
+}
+
+// Why a picture could not be read, for the player.
+QString ImageErrorText(QImageReader::ImageReaderError AError) {
+    switch (AError) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("ファイルがありません。");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("GIF、PNG、JPEG、BMP のどれでもありません。");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("画像のデータが壊れています。");
+    default:
+        return QStringLiteral("ファイルを読めません。");
+    }
 }
 
 // One message box for a list of files: the first few and how many more, so that
@@ -146,9 +163,10 @@ void TLyrikeyForm::BuildForm() {
 
     const auto moveWindow = [this](QMouseEvent* AEvent) { StripMouse(AEvent); };
     ToolBar1 = MakeToolBar(new TMovePanel(moveWindow, Panel2));
-    ToolButton1 = AddButton(ToolBar1, QStyle::SP_MediaPlay, QStringLiteral("音楽を再生"), this);
-    ToolButton2 =
-        AddButton(ToolBar1, QStyle::SP_BrowserReload, QStringLiteral("最初から始める"), this);
+    ToolButton1 = AddButton(ToolBar1, style()->standardIcon(QStyle::SP_MediaPlay),
+                            QStringLiteral("音楽を再生"));
+    ToolButton2 = AddButton(ToolBar1, style()->standardIcon(QStyle::SP_BrowserReload),
+                            QStringLiteral("最初から始める"));
     AddSeparator(ToolBar1);
     auto* modeBox = new TModeBox(ToolBar1);
     modeBox->setFixedHeight(22);
@@ -167,17 +185,17 @@ void TLyrikeyForm::BuildForm() {
 
     ToolBar2 = MakeToolBar(new QWidget(Panel2));
     ToolBar2->setFixedWidth(183);
-    ToolButton4 = AddButton(ToolBar2, QStyle::SP_FileDialogListView,
-                            QStringLiteral("タイトル一覧を表示"), this);
-    ToolButton6 =
-        AddButton(ToolBar2, QStyle::SP_FileDialogInfoView, QStringLiteral("スコアを表示"), this);
-    ToolButton3 = AddButton(ToolBar2, QStyle::SP_FileDialogDetailedView,
-                            QStringLiteral("設定画面に切り替え"), this);
+    ToolButton4 = AddButton(ToolBar2, style()->standardIcon(QStyle::SP_FileDialogListView),
+                            QStringLiteral("タイトル一覧を表示"));
+    ToolButton6 = AddButton(ToolBar2, ToolIcon(TToolIcon::Score), QStringLiteral("スコアを表示"));
+    ToolButton3 = AddButton(ToolBar2, style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                            QStringLiteral("設定画面に切り替え"));
     ToolButton3->setCheckable(true);
     AddSeparator(ToolBar2);
-    ToolButton9 = AddButton(ToolBar2, QStyle::SP_MessageBoxInformation,
-                            QStringLiteral("バージョン情報表示"), this);
-    ToolButton8 = AddButton(ToolBar2, QStyle::SP_TitleBarCloseButton, QStringLiteral("終了"), this);
+    ToolButton9 = AddButton(ToolBar2, style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                            QStringLiteral("バージョン情報表示"));
+    ToolButton8 = AddButton(ToolBar2, style()->standardIcon(QStyle::SP_TitleBarCloseButton),
+                            QStringLiteral("終了"));
     panel2Layout->addWidget(ToolBar2);
 
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
@@ -211,7 +229,12 @@ void TLyrikeyForm::BuildForm() {
 }
 
 void TLyrikeyForm::FormCreate() {
+    // Without a settings file the windows would all open at the top left corner,
+    // one over the other.
+    const bool firstStart = !QFileInfo::exists(QStringLiteral("lyrikey.ini"));
     FConfig = std::make_unique<TConfig>();
+    if (firstStart)
+        SetFirstPlaces(*FConfig, screen()->availableGeometry());
     FWords = std::make_unique<TWords>(this);
     connect(FWords.get(), &TWords::TitleAboutToBeRemoved, this,
             [this](int AIndex) { TitleAboutToBeRemoved(AIndex); });
@@ -316,7 +339,9 @@ void TLyrikeyForm::LoadBackImage() {
     QImageReader reader(FConfig->BackImg());
     QImage image;
     if (!reader.read(&image)) {
-        MessageDlg(this, QStringLiteral("%1: %2").arg(FConfig->BackImg(), reader.errorString()),
+        MessageDlg(this,
+                   QStringLiteral("背景画像「%1」を読み込めませんでした。%2")
+                       .arg(FConfig->BackImg(), ImageErrorText(reader.error())),
                    TMsgDlgType::mtError, mbOK);
         return;
     }
@@ -430,6 +455,12 @@ void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
         FTyping->Start(nullptr);
     }
     DrawStrip();
+    // The next key types: the strip takes the keyboard from the list, which may
+    // stay in view.
+    if (FPlayedItem) {
+        raise();
+        activateWindow();
+    }
 }
 
 void TLyrikeyForm::WMTitleUpdate() {

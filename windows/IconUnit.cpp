@@ -68,8 +68,8 @@ void DrawSave(QPainter& APainter) {
     APainter.drawRect(QRectF(3.5, 9.5, 9, 5));
 }
 
-void DrawDeleteScore(QPainter& APainter) {
-    // A gold star crossed out in red.
+void DrawScore(QPainter& APainter) {
+    // A gold star.
     QPolygonF star;
     for (int i = 0; i < 10; ++i) {
         const double radius = (i % 2 == 0) ? 7.5 : 3.2;
@@ -79,6 +79,11 @@ void DrawDeleteScore(QPainter& APainter) {
     APainter.setPen(QPen(QColor(170, 120, 0), 1));
     APainter.setBrush(QColor(255, 205, 0));
     APainter.drawPolygon(star);
+}
+
+void DrawDeleteScore(QPainter& APainter) {
+    // The star crossed out in red.
+    DrawScore(APainter);
     APainter.setPen(QPen(QColor(210, 0, 0), 2.2, Qt::SolidLine, Qt::RoundCap));
     APainter.drawLine(QPointF(8.5, 8.5), QPointF(14.5, 14.5));
     APainter.drawLine(QPointF(14.5, 8.5), QPointF(8.5, 14.5));
@@ -144,6 +149,9 @@ QIcon ToolIcon(TToolIcon AKind) {
         break;
     case TToolIcon::FillReadings:
         DrawText(painter, QStringLiteral("あ"), QColor(170, 40, 120), 16, 14);
+        break;
+    case TToolIcon::Score:
+        DrawScore(painter);
         break;
     case TToolIcon::DeleteScore:
         DrawDeleteScore(painter);

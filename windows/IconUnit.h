@@ -16,7 +16,7 @@ QColor RankColor(int ARank);
 // (a title without a stored score).
 QPixmap RankIcon(int ARank);
 
-enum class TToolIcon { Add, Delete, Edit, Start, Save, FillReadings, Browse, DeleteScore };
+enum class TToolIcon { Add, Delete, Edit, Start, Save, FillReadings, Browse, Score, DeleteScore };
 
 // A 16 x 16 tool button picture.
 QIcon ToolIcon(TToolIcon AKind);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Types a title on German and French keyboard layouts with real X key events: the
-# keys labelled Z, Y, A, Q, - and , must type what they show. Each layout gets a
-# fresh start of the program; the stored score must count every character and no
-# miss.
+# keys labelled Z, Y, A, Q, - and , must type what they show. The title is started
+# by a double click in the list and typed at once, without giving the strip the
+# focus first. Each layout gets a fresh start of the program; the stored score must
+# count every character and no miss.
 # Usage: layout.sh <lyrikey executable> <background picture>
 set -euo pipefail
 
@@ -62,8 +63,8 @@ for layout in de fr; do
     xdotool mousemove --sync --window "$list" 80 58
     xdotool click --repeat 2 --delay 100 1
     sleep 1
-    xdotool windowfocus --sync "$strip"
-    sleep 0.5
+    # Starting the title gives the strip the keyboard: no focus change here, and the
+    # mouse stays over the list.
     # xdotool presses the key that prints each character on the active layout.
     xdotool key --delay 80 z u minus comma y u a q u
     sleep 0.5
