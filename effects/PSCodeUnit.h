@@ -17,7 +17,8 @@
 // "c" in order), the cells taken from and put on the operand stack (PSVar: decided
 // by the operands, see the text), and what it does with the stack effect written
 // (before -- after), top on the right. Instruction lengths, the compiler's count of
-// the stack each routine needs, and the disassembler all read this table.
+// the stack each routine needs, and the disassembler all read this table. The
+// last rows each do the work of a common sequence of four in one step.
 constexpr int PSVar = -1;
 #define PS_OPCODES(X)                                                                              \
     X(Halt, 0, 0, 0, "end of the main block: the run is over ( -- )")                              \
@@ -127,7 +128,13 @@ constexpr int PSVar = -1;
       "a: exception class; whether the error being handled is of that class ( -- b)")              \
     X(ExcMsg, 0, 0, 1, "the message of the error being handled ( -- s)")                           \
     X(Raise, 1, 1, 0, "a: exception class; raise an error with the message on top (s -- )")        \
-    X(Reraise, 0, 0, 0, "raise the error being handled again")
+    X(Reraise, 0, 0, 0, "raise the error being handled again")                                     \
+    X(AddHF, 3, 0, 0, "a, b, c: host variable a := b + c, all three bound as doubles ( -- )")      \
+    X(SubHF, 3, 0, 0, "a, b, c: host variable a := b - c ( -- )")                                  \
+    X(MulHF, 3, 0, 0, "a, b, c: host variable a := b * c ( -- )")                                  \
+    X(AddHFK, 3, 0, 0, "a, b, c: host variable a := b + the number of constant c ( -- )")          \
+    X(SubHFK, 3, 0, 0, "a, b, c: host variable a := b - the number of constant c ( -- )")          \
+    X(MulHFK, 3, 0, 0, "a, b, c: host variable a := b * the number of constant c ( -- )")
 
 enum class TPSOp : qint32 {
 #define PS_OPCODE_ENUM(name, operands, pops, pushes, doc) name,

@@ -277,6 +277,11 @@ private:
     // each routine exactly that much room above its frame.
     int FStackNow = 0;
     int FStackPeak = 0;
+    // Where the last three instructions start, and where the statement being
+    // compiled starts: a sequence is fused only when it lies within one statement.
+    int FLastOps[3] = {-1, -1, -1};
+    int FStatementStart = 0;
+    bool FuseHostStore(int ASlot);
     void StartRoutine() { FStackNow = FStackPeak = 0; }
     void Effect(int APops, int APushes) {
         FStackNow += APushes - APops;
@@ -301,6 +306,9 @@ private:
     // Emits an instruction; its stack effect comes from the opcode table, or, for
     // one whose operands decide it, from the caller through Effect.
     void Emit(TPSOp AOp) {
+        FLastOps[0] = FLastOps[1];
+        FLastOps[1] = FLastOps[2];
+        FLastOps[2] = Here();
         Word(qint32(AOp));
         const TPSOpInfo& info = PSOpInfo[int(AOp)];
         if (info.Pops != PSVar)
@@ -1381,6 +1389,7 @@ void TCompiler::ParseStatement() {
     if (FFailed)
         return;
     MarkPos();
+    FStatementStart = Here();
     switch (Cur().Kind) {
     case TPSTok::KwBegin:
         ParseBlock();
@@ -2628,7 +2637,43 @@ TPSOp HostAccess(TPSBaseType ABase, bool AStore) {
     return AStore ? TPSOp::SetH : TPSOp::GetH;
 }
 
+// Replaces "GetHF b; GetHF c (or PushK c); AddF (SubF, MulF)" just emitted, and the
+// SetHF a about to be, by one instruction: the common step of an effect, such as
+// X := X + DX, then takes one dispatch instead of four.
+bool TCompiler::FuseHostStore(int ASlot) {
+    const int n = Here();
+    if (FLastOps[0] != n - 5 || FLastOps[1] != n - 3 || FLastOps[2] != n - 1 ||
+        FLastOps[0] < FStatementStart)
+        return false;
+    const std::vector<qint32>& code = P.Code;
+    const TPSOp first = TPSOp(code[n - 5]), second = TPSOp(code[n - 3]), op = TPSOp(code[n - 1]);
+    if (first != TPSOp::GetHF || (second != TPSOp::GetHF && second != TPSOp::PushK))
+        return false;
+    const bool constant = second == TPSOp::PushK;
+    TPSOp fused;
+    if (op == TPSOp::AddF)
+        fused = constant ? TPSOp::AddHFK : TPSOp::AddHF;
+    else if (op == TPSOp::SubF)
+        fused = constant ? TPSOp::SubHFK : TPSOp::SubHF;
+    else if (op == TPSOp::MulF)
+        fused = constant ? TPSOp::MulHFK : TPSOp::MulHF;
+    else
+        return false;
+    const qint32 b = code[n - 4], c = code[n - 2];
+    const TPSPos pos = P.Lines[n - 5];
+    Rewind({n - 5, FStackNow - 1}); // as after the store
+    const TPSPos keep = FPos;
+    FPos = pos;
+    Emit(fused, ASlot, b, c);
+    FPos = keep;
+    FLastOps[0] = FLastOps[1] = FLastOps[2] = -1;
+    return true;
+}
+
 void TCompiler::EmitAccess(const TLVal& AVal, bool AStore) {
+    if (AStore && AVal.Mode == TLVal::Host && P.HostVars[AVal.Slot].Base == btDouble &&
+        FuseHostStore(AVal.Slot))
+        return;
     const TAccessOps& ops = AccessOps[AVal.Mode];
     const bool x = AVal.Type->IsManaged();
     const TPSOp op = AVal.Mode == TLVal::Host ? HostAccess(P.HostVars[AVal.Slot].Base, AStore)

@@ -1080,6 +1080,17 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             errMessage = curMessage;
             at = curAt;
             goto fail;
+#define PS_HOST_ARITH(op, expr, right)                                                             \
+    case OP(op):                                                                                   \
+        *static_cast<double*>(host[ip[1]]) = *static_cast<const double*>(host[ip[2]]) expr right;  \
+        NEXT(op);
+            PS_HOST_ARITH(AddHF, +, *static_cast<const double*>(host[ip[3]]))
+            PS_HOST_ARITH(SubHF, -, *static_cast<const double*>(host[ip[3]]))
+            PS_HOST_ARITH(MulHF, *, *static_cast<const double*>(host[ip[3]]))
+            PS_HOST_ARITH(AddHFK, +, P.Consts[ip[3]].F)
+            PS_HOST_ARITH(SubHFK, -, P.Consts[ip[3]].F)
+            PS_HOST_ARITH(MulHFK, *, P.Consts[ip[3]].F)
+#undef PS_HOST_ARITH
         }
         continue;
 

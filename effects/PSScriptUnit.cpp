@@ -149,8 +149,10 @@ bool TPSScript::CompileText() {
     auto program = std::make_unique<TPSProgram>();
     TPSCompileError error;
     if (!PSCompile(FScript, d.VarRegs, d.FuncRegs, *program, error)) {
-        d.Messages
-            << QStringLiteral("[エラー] (%1行 %2列): %3").arg(error.Row).arg(error.Col).arg(error.Text);
+        d.Messages << QStringLiteral("[エラー] (%1行 %2列): %3")
+                          .arg(error.Row)
+                          .arg(error.Col)
+                          .arg(error.Text);
         return false;
     }
     d.Program = std::move(program);

@@ -137,7 +137,8 @@ TLoadEffectResult TScriptHost::LoadEffect(const QString& AEffectFileName) {
     const QString fileName = EffectsFolder + QLatin1Char('/') + AEffectFileName;
     if (!IsEffectNameAllowed(AEffectFileName))
         return {TLoadEffectOutcome::FileError,
-                CannotOpenText(fileName, QStringLiteral("effects フォルダーの中のファイルではありません。"))};
+                CannotOpenText(fileName,
+                               QStringLiteral("effects フォルダーの中のファイルではありません。"))};
 
     TFileError error;
     std::optional<QStringList> lines = ReadTextLines(fileName, &error);

@@ -175,6 +175,10 @@ const TCase Cases[] = {
     {"IncDecWithAmount",
      "var a: Integer; arr: array[0..1] of Integer; begin a := 5; Inc(a, 10); Dec(a, 3); arr[1] := 4; Inc(arr[1]); Dec(arr[1], a); end.",
      1, {"a=12"}},
+    {"HostVariableArithmetic",
+     "begin DX := 1.5; DY := -2; X := 1; Y := 4; X := X + DX; Y := Y - DY; DX := DX * DY;\n"
+     "DY := DY + 0.5; X := X * 2; Y := Y - 0.25; State := Round(DY * 10); DY := X - Y; end.",
+     1, {"X=5", "Y=5.75", "DX=-3", "State=-15", "DY=-0.75"}},
     {"MixedArithmeticPromotes",
      "var i: Integer; begin i := 3; X := i + 0.5; Y := i * 2; DX := 5 div 2 + 0.25; end.",
      1, {"X=3.5", "Y=6", "DX=2.25"}},
