@@ -55,10 +55,9 @@ QWidget* MakeToolBar(QWidget* ABar) {
     return ABar;
 }
 
-QToolButton* AddButton(QWidget* ABar, QStyle::StandardPixmap AIcon, const QString& AHint,
-                       QWidget* AStyleSource) {
+QToolButton* AddButton(QWidget* ABar, const QIcon& AIcon, const QString& AHint) {
     auto* button = new QToolButton(ABar);
-    button->setIcon(AStyleSource->style()->standardIcon(AIcon));
+    button->setIcon(AIcon);
     button->setToolTip(AHint);
     button->setFixedSize(35, 25);
     button->setAutoRaise(true);
@@ -164,9 +163,10 @@ void TLyrikeyForm::BuildForm() {
 
     const auto moveWindow = [this](QMouseEvent* AEvent) { StripMouse(AEvent); };
     ToolBar1 = MakeToolBar(new TMovePanel(moveWindow, Panel2));
-    ToolButton1 = AddButton(ToolBar1, QStyle::SP_MediaPlay, QStringLiteral("音楽を再生"), this);
-    ToolButton2 =
-        AddButton(ToolBar1, QStyle::SP_BrowserReload, QStringLiteral("最初から始める"), this);
+    ToolButton1 = AddButton(ToolBar1, style()->standardIcon(QStyle::SP_MediaPlay),
+                            QStringLiteral("音楽を再生"));
+    ToolButton2 = AddButton(ToolBar1, style()->standardIcon(QStyle::SP_BrowserReload),
+                            QStringLiteral("最初から始める"));
     AddSeparator(ToolBar1);
     auto* modeBox = new TModeBox(ToolBar1);
     modeBox->setFixedHeight(22);
@@ -185,19 +185,17 @@ void TLyrikeyForm::BuildForm() {
 
     ToolBar2 = MakeToolBar(new QWidget(Panel2));
     ToolBar2->setFixedWidth(183);
-    ToolButton4 = AddButton(ToolBar2, QStyle::SP_FileDialogListView,
-                            QStringLiteral("タイトル一覧を表示"), this);
-    ToolButton6 =
-        AddButton(ToolBar2, QStyle::SP_FileDialogInfoView, QStringLiteral("スコアを表示"), this);
-    // The style's pictures for the score and the About button look alike.
-    ToolButton6->setIcon(ToolIcon(TToolIcon::Score));
-    ToolButton3 = AddButton(ToolBar2, QStyle::SP_FileDialogDetailedView,
-                            QStringLiteral("設定画面に切り替え"), this);
+    ToolButton4 = AddButton(ToolBar2, style()->standardIcon(QStyle::SP_FileDialogListView),
+                            QStringLiteral("タイトル一覧を表示"));
+    ToolButton6 = AddButton(ToolBar2, ToolIcon(TToolIcon::Score), QStringLiteral("スコアを表示"));
+    ToolButton3 = AddButton(ToolBar2, style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                            QStringLiteral("設定画面に切り替え"));
     ToolButton3->setCheckable(true);
     AddSeparator(ToolBar2);
-    ToolButton9 = AddButton(ToolBar2, QStyle::SP_MessageBoxInformation,
-                            QStringLiteral("バージョン情報表示"), this);
-    ToolButton8 = AddButton(ToolBar2, QStyle::SP_TitleBarCloseButton, QStringLiteral("終了"), this);
+    ToolButton9 = AddButton(ToolBar2, style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                            QStringLiteral("バージョン情報表示"));
+    ToolButton8 = AddButton(ToolBar2, style()->standardIcon(QStyle::SP_TitleBarCloseButton),
+                            QStringLiteral("終了"));
     panel2Layout->addWidget(ToolBar2);
 
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });

@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include <array>
+#include <optional>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -56,6 +59,78 @@ const TIconv& Encoder() {
     return encoder;
 }
 
+// The code page as a table, made once from the system's converter: decoding
+// the titles at start is a table lookup per character instead of a converter
+// call per file, several times faster. Each byte decodes alone, starts a
+// two-byte character, or has no character.
+class TCp932Table {
+public:
+    TCp932Table() {
+        FSingle.fill(ReplacementChar);
+        FLead.fill(false);
+        FDouble.fill(ReplacementChar);
+        const TIconv& conv = Decoder();
+        if (!conv.Valid()) {
+            return;
+        }
+        FValid = true;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char in[1] = {char(byte)};
+            const std::optional<char16_t> c = Convert(conv, in, 1, &FLead[byte]);
+            if (c) {
+                FSingle[byte] = *c;
+            }
+        }
+        for (int lead = 0; lead < 256; ++lead) {
+            if (!FLead[lead]) {
+                continue;
+            }
+            for (int trail = 0; trail < 256; ++trail) {
+                const char in[2] = {char(lead), char(trail)};
+                bool incomplete = false;
+                if (const std::optional<char16_t> c = Convert(conv, in, 2, &incomplete)) {
+                    FDouble[lead << 8 | trail] = *c;
+                }
+            }
+        }
+    }
+
+    bool Valid() const { return FValid; }
+    char16_t Single(unsigned char AByte) const { return FSingle[AByte]; }
+    bool Lead(unsigned char AByte) const { return FLead[AByte]; }
+    char16_t Double(unsigned char ALead, unsigned char ATrail) const {
+        return FDouble[ALead << 8 | ATrail];
+    }
+
+private:
+    // The one character ASize bytes decode to; AIncomplete tells a byte that
+    // only starts a character.
+    static std::optional<char16_t> Convert(const TIconv& AConv, const char* AIn, size_t ASize,
+                                           bool* AIncomplete) {
+        char16_t out[4];
+        char* in = const_cast<char*>(AIn);
+        size_t inLeft = ASize;
+        char* outPtr = reinterpret_cast<char*>(out);
+        size_t outLeft = sizeof(out);
+        const size_t rc = iconv(AConv.Reset(), &in, &inLeft, &outPtr, &outLeft);
+        *AIncomplete = rc == static_cast<size_t>(-1) && errno == EINVAL;
+        if (rc == static_cast<size_t>(-1) || inLeft != 0 || sizeof(out) - outLeft != 2) {
+            return std::nullopt;
+        }
+        return out[0];
+    }
+
+    bool FValid = false;
+    std::array<char16_t, 256> FSingle;
+    std::array<bool, 256> FLead;
+    std::array<char16_t, 65536> FDouble;
+};
+
+const TCp932Table& Table() {
+    static const TCp932Table table;
+    return table;
+}
+
 #endif
 
 } // namespace
@@ -85,6 +160,30 @@ QString Cp932Decode(QByteArrayView ABytes, bool* AExact) {
     }
     out += written;
 #else
+    const TCp932Table& table = Table();
+    if (table.Valid()) {
+        const auto* in = reinterpret_cast<const unsigned char*>(ABytes.data());
+        const auto* const end = in + ABytes.size();
+        while (in < end) {
+            const unsigned char byte = *in++;
+            char16_t c = table.Single(byte);
+            if (table.Lead(byte) && in < end) {
+                c = table.Double(byte, *in);
+                if (c != ReplacementChar) {
+                    ++in;
+                }
+            }
+            // A byte with no character becomes one replacement, and decoding goes
+            // on with the next byte, which may start a valid character.
+            exact = exact && c != ReplacementChar;
+            *out++ = c;
+        }
+        result.truncate(out - outBegin);
+        if (AExact) {
+            *AExact = exact;
+        }
+        return result;
+    }
     const TIconv& conv = Decoder();
     if (!conv.Valid()) {
         // No converter installed: keep ASCII, mark everything else as lost.

@@ -84,7 +84,9 @@ bool ParseWhen(QByteArrayView AText, THistoryPlay& APlay) {
         ++at;
     } else if (at < AText.size() && (AText[at] == '+' || AText[at] == '-')) {
         const auto hours = ParseDigits(AText, at + 1, 2), minutes = ParseDigits(AText, at + 4, 2);
-        if (!hours || !minutes || AText[at + 3] != ':' || *hours > 23 || *minutes > 59) {
+        // No clock on earth is more than 14 hours off UTC.
+        if (!hours || !minutes || AText[at + 3] != ':' || *hours * 60 + *minutes > 14 * 60 ||
+            *minutes > 59) {
             return false;
         }
         offset = (*hours * 60 + *minutes) * 60 * (AText[at] == '-' ? -1 : 1);

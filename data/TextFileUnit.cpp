@@ -93,6 +93,7 @@ QStringList SplitLines(QStringView AText) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype size = AText.size();
+    lines.reserve(AText.count(u'\n') + 1);
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = AText[i];
         if (c == u'\r' || c == u'\n') {
@@ -192,14 +193,18 @@ std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* 
     const int fd = ::open(AFileName.Native().constData(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) {
-        QByteArray bytes(S_ISREG(info.st_mode) ? qsizetype(info.st_size) + 1 : 4096,
-                         Qt::Uninitialized);
+        // A regular file is read to the size it has now: no read to learn
+        // that nothing follows.
+        const bool regular = S_ISREG(info.st_mode);
+        QByteArray bytes(regular ? qsizetype(info.st_size) : 4096, Qt::Uninitialized);
         qsizetype size = 0;
         for (;;) {
-            if (size == bytes.size()) {
+            if (size == bytes.size() && !regular) {
                 bytes.resize(bytes.size() * 2);
             }
-            const ssize_t count = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+            const ssize_t count =
+                size == bytes.size() ? 0
+                                     : ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
             if (count > 0) {
                 size += count;
             } else if (count == 0) {

@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -70,7 +71,7 @@ struct TListedFile {
 };
 
 // The regular files directly inside AFolder, in listing order, but for the
-// temporary files of a save. Symbolic links could lead out of the folder, and
+// temporary files of a save, which are removed. Symbolic links could lead out of the folder, and
 // special files (pipes, devices) are no titles.
 QList<TListedFile> ListRegularFiles(const QString& AFolder) {
     QList<TListedFile> names;
@@ -90,7 +91,13 @@ QList<TListedFile> ListRegularFiles(const QString& AFolder) {
         }
         const QByteArray native(entry->d_name);
         const QString name = DecodeFileName(native);
-        if (regular && !IsSaveTemporary(name)) {
+        if (!regular) {
+            continue;
+        }
+        if (IsSaveTemporary(name)) {
+            // What a save killed half-way left behind.
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        } else {
             names.append({name, native});
         }
     }
@@ -99,7 +106,12 @@ QList<TListedFile> ListRegularFiles(const QString& AFolder) {
     const QFileInfoList entries =
         QDir(AFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
-        if (entry.isFile() && !entry.isSymLink() && !IsSaveTemporary(entry.fileName())) {
+        if (!entry.isFile() || entry.isSymLink()) {
+            continue;
+        }
+        if (IsSaveTemporary(entry.fileName())) {
+            QFile::remove(entry.filePath());
+        } else {
             names.append({entry.fileName(), QByteArray()});
         }
     }
@@ -331,7 +343,6 @@ TFileErrors TWords::ReadData() {
         errors.append({folder, QStringLiteral("The folder cannot be created")});
     }
     Clear();
-    RemoveSaveTemporaries(folder);
     for (const TListedFile& file : ListRegularFiles(folder)) {
         auto item = std::make_unique<TWordsItem>(FParent);
         item->SetFileName(file.Name, file.NativeName);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/TextFileUnit.h"
+#include "typing/PlayTitleUnit.h"
 
 #include <QObject>
 #include <QString>
@@ -20,8 +21,8 @@ class TWords;
 inline constexpr const char* WordsFolder = "words";
 
 // One title. Line i of Input is the reading of line i of Base; nothing forces
-// the two lists to have the same number of lines.
-class TWordsItem {
+// the two lists to have the same number of lines. A typing play plays it.
+class TWordsItem : public TPlayTitle {
 public:
     explicit TWordsItem(QObject* AParent = nullptr) : FParent(AParent) {}
 
@@ -51,9 +52,9 @@ public:
 
     // The lists themselves; callers change them in place.
     QStringList& Base() { return FBase; }
-    const QStringList& Base() const { return FBase; }
+    const QStringList& Base() const override { return FBase; }
     QStringList& Input() { return FInput; }
-    const QStringList& Input() const { return FInput; }
+    const QStringList& Input() const override { return FInput; }
 
     // "words/" + FileName, relative to the current directory.
     TFilePath FilePath() const;
@@ -80,7 +81,7 @@ public:
 
     // Opens the music file with the application the desktop associates with
     // it, without waiting; an empty or unopenable path does nothing.
-    void Exec() const;
+    void Exec() const override;
     // The file Exec opens: ExecData against the current directory; empty when
     // ExecData is empty.
     QUrl ExecUrl() const;

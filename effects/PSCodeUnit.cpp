@@ -182,3 +182,34 @@ bool PSFoldBinary(TPSOp AOp, TPSCell& A, const TPSCell& B, TPSExcClass& AClass) 
         return false;
     }
 }
+
+QString PSDisassemble(const TPSProgram& AProgram) {
+    const std::vector<qint32>& code = AProgram.Code;
+    QString text;
+    size_t at = 0;
+    while (at < code.size()) {
+        for (const TPSRoutine& r : AProgram.Routines)
+            if (r.Entry == int(at))
+                text += QStringLiteral("%1: frame %2, stack %3\n")
+                            .arg(r.Name)
+                            .arg(r.FrameCells)
+                            .arg(r.MaxStack);
+        const qint32 op = code[at];
+        if (op < 0 || size_t(op) >= std::size(PSOpInfo)) {
+            text += QStringLiteral("%1  ?? %2\n").arg(at, 5).arg(op);
+            ++at;
+            continue;
+        }
+        const TPSOpInfo& info = PSOpInfo[op];
+        QString line = QStringLiteral("%1  (%2:%3)  %4")
+                           .arg(at, 5)
+                           .arg(AProgram.Lines[at].Row)
+                           .arg(AProgram.Lines[at].Col)
+                           .arg(QLatin1StringView(info.Name));
+        for (int i = 1; i <= info.Operands && at + i < code.size(); ++i)
+            line += QLatin1Char(' ') + QString::number(code[at + i]);
+        text += line + QLatin1Char('\n');
+        at += size_t(1 + info.Operands);
+    }
+    return text;
+}

@@ -12,121 +12,147 @@
 #include <memory>
 #include <vector>
 
-// The instructions of the stack machine. Operands follow the opcode in the code
-// stream as 32-bit words; "a", "b", "c" name them in order. Stack effects are
-// written (before -- after), top on the right.
+// The instructions of the stack machine, one row each: the name, the number of
+// operands that follow the opcode in the code stream as 32-bit words ("a", "b",
+// "c" in order), the cells taken from and put on the operand stack (PSVar: decided
+// by the operands, see the text), and what it does with the stack effect written
+// (before -- after), top on the right. Instruction lengths, the compiler's count of
+// the stack each routine needs, and the disassembler all read this table.
+constexpr int PSVar = -1;
 #define PS_OPCODES(X)                                                                              \
-    X(Halt, "end of the main block: the run is over ( -- )")                                       \
-    X(PushI, "a: push the integer a ( -- n)")                                                      \
-    X(PushK, "a: push the number of constant a ( -- n)")                                           \
-    X(PushKS, "a: push the string of constant a ( -- s)")                                          \
-    X(Pop, "drop the top cell (x -- )")                                                            \
-    X(Dup, "repeat the top cell (x -- x x)")                                                       \
-    X(GetL, "a: push the number in frame slot a ( -- n)")                                          \
-    X(SetL, "a: pop a number into frame slot a (n -- )")                                           \
-    X(GetLX, "a: push the whole cell (string, array) of frame slot a ( -- x)")                     \
-    X(SetLX, "a: pop a whole cell into frame slot a (x -- )")                                      \
-    X(GetG, "a: push the number in global slot a ( -- n)")                                         \
-    X(SetG, "a: pop a number into global slot a (n -- )")                                          \
-    X(GetGX, "a: push the whole cell of global slot a ( -- x)")                                    \
-    X(SetGX, "a: pop a whole cell into global slot a (x -- )")                                     \
-    X(GetHI, "a: push host variable a, bound as a 32-bit signed integer ( -- n)")                  \
-    X(SetHI, "a: pop into host variable a, bound as a 32-bit signed integer (n -- )")              \
-    X(GetHF, "a: push host variable a, bound as a double ( -- r)")                                 \
-    X(SetHF, "a: pop into host variable a, bound as a double (r -- )")                             \
-    X(GetH, "a: push host variable a of any other kind ( -- x)")                                   \
-    X(SetH, "a: pop into host variable a of any other kind (x -- )")                               \
-    X(GetV, "a: push the number that the pointer in frame slot a points to ( -- n)")               \
-    X(SetV, "a: pop a number to where the pointer in frame slot a points (n -- )")                 \
-    X(GetVX, "a: push the whole cell that frame slot a points to ( -- x)")                         \
-    X(SetVX, "a: pop a whole cell to where frame slot a points (x -- )")                           \
-    X(AddrL, "a: push the address of frame slot a ( -- p)")                                        \
-    X(AddrG, "a: push the address of global slot a ( -- p)")                                       \
-    X(AddrV, "a: push the pointer held in frame slot a ( -- p)")                                   \
-    X(Load, "replace an address by the number it points to (p -- n)")                              \
-    X(LoadX, "replace an address by the whole cell it points to (p -- x)")                         \
-    X(Store, "store a number through an address (p n -- )")                                        \
-    X(StoreX, "store a whole cell through an address (p x -- )")                                   \
-    X(LoadBlk, "a: replace an address by the a cells from there (p -- x1..xa)")                    \
-    X(StoreBlk, "a: store a cells through an address (p x1..xa -- )")                              \
-    X(Field, "a: move the address a cells on (p -- p')")                                           \
-    X(Index, "a: low, b: high, c: element size; address of element i (p i -- p')")                 \
-    X(DynIndex, "a: element size; element i of the dynamic array in cell p (p i -- p')")           \
-    X(StrGet, "character i (from 1) of the string in cell p (p i -- c)")                           \
-    X(StrSet, "set character i of the string in cell p to c (p i c -- )")                          \
-    X(AddI, "32-bit wrapping integer sum (a b -- a+b)")                                            \
-    X(SubI, "32-bit wrapping integer difference (a b -- a-b)")                                     \
-    X(MulI, "32-bit wrapping integer product (a b -- a*b)")                                        \
-    X(DivI, "integer quotient toward zero; error on zero (a b -- a div b)")                        \
-    X(ModI, "integer remainder with the sign of a; error on zero (a b -- a mod b)")                \
-    X(NegI, "32-bit wrapping negation (a -- -a)")                                                  \
-    X(AddL, "64-bit wrapping integer sum (a b -- a+b)")                                            \
-    X(SubL, "64-bit wrapping integer difference (a b -- a-b)")                                     \
-    X(MulL, "64-bit wrapping integer product (a b -- a*b)")                                        \
-    X(NegL, "64-bit wrapping negation (a -- -a)")                                                  \
-    X(AddF, "real sum (a b -- a+b)")                                                               \
-    X(SubF, "real difference (a b -- a-b)")                                                        \
-    X(MulF, "real product (a b -- a*b)")                                                           \
-    X(DivF, "real quotient; error on zero (a b -- a/b)")                                           \
-    X(NegF, "real negation (a -- -a)")                                                             \
-    X(I2F, "integer to real (n -- r)")                                                             \
-    X(I2FU, "integer to real, the cell under the top (n x -- r x)")                                \
-    X(Conv, "a: wrap the integer on top into the range of base type a (n -- n')")                  \
-    X(ToSingle, "round the real on top to single precision (r -- r')")                             \
-    X(And, "bitwise and; on booleans the full-evaluation and (a b -- a&b)")                        \
-    X(Or, "bitwise or (a b -- a|b)")                                                               \
-    X(Xor, "bitwise exclusive or (a b -- a^b)")                                                    \
-    X(NotI, "bitwise complement (a -- ~a)")                                                        \
-    X(NotB, "boolean negation (b -- not b)")                                                       \
-    X(ShlI, "32-bit shift left, count taken mod 32 (a n -- a shl n)")                              \
-    X(ShrI, "32-bit logical shift right, count taken mod 32 (a n -- a shr n)")                     \
-    X(ShlL, "64-bit shift left, count taken mod 64 (a n -- a shl n)")                              \
-    X(ShrL, "64-bit logical shift right, count taken mod 64 (a n -- a shr n)")                     \
-    X(EqI, "integer comparisons push a boolean (a b -- a=b)")                                      \
-    X(NeI, "(a b -- a<>b)")                                                                        \
-    X(LtI, "(a b -- a<b)")                                                                         \
-    X(LeI, "(a b -- a<=b)")                                                                        \
-    X(GtI, "(a b -- a>b)")                                                                         \
-    X(GeI, "(a b -- a>=b)")                                                                        \
-    X(EqF, "real comparisons (a b -- a=b)")                                                        \
-    X(NeF, "(a b -- a<>b)")                                                                        \
-    X(LtF, "(a b -- a<b)")                                                                         \
-    X(LeF, "(a b -- a<=b)")                                                                        \
-    X(GtF, "(a b -- a>b)")                                                                         \
-    X(GeF, "(a b -- a>=b)")                                                                        \
-    X(EqS, "string comparisons by UTF-16 code unit (a b -- a=b)")                                  \
-    X(NeS, "(a b -- a<>b)")                                                                        \
-    X(LtS, "(a b -- a<b)")                                                                         \
-    X(LeS, "(a b -- a<=b)")                                                                        \
-    X(GtS, "(a b -- a>b)")                                                                         \
-    X(GeS, "(a b -- a>=b)")                                                                        \
-    X(Concat, "string concatenation (a b -- ab)")                                                  \
-    X(CharToStr, "a character code to a one-character string (c -- s)")                            \
-    X(CharToStrU, "the same for the cell under the top (c x -- s x)")                              \
-    X(InSet, "a: constant set; membership of an ordinal (n -- b)")                                 \
-    X(Jmp, "a: continue at a")                                                                     \
-    X(JmpF, "a: pop a boolean; continue at a when false (b -- )")                                  \
-    X(JmpT, "a: pop a boolean; continue at a when true (b -- )")                                   \
-    X(Loop, "a: continue at a, counting one step against the budget")                              \
-    X(Call, "a: call script routine a; its arguments are on the stack (args -- result)")           \
-    X(CallH, "a: call host routine a (args -- result)")                                            \
-    X(Ret, "a: the running routine; return, leaving its result cells (if any)")                    \
-    X(Builtin, "a: built-in routine, b: its element size; the stack effect is the routine's")      \
-    X(Try, "a: install a handler that continues at a on an error")                                 \
-    X(TryFin, "a: install a handler that runs the finally block at a on an error")                 \
-    X(EndTry, "remove the innermost handler")                                                      \
-    X(CallFin, "a: run the finally block at a, then continue after this instruction")              \
-    X(EndFin, "end of a finally block: go back, or go on raising the pending error")               \
-    X(ExcIs, "a: exception class; whether the error being handled is of that class ( -- b)")       \
-    X(ExcMsg, "the message of the error being handled ( -- s)")                                    \
-    X(Raise, "a: exception class; raise an error with the message on top (s -- )")                 \
-    X(Reraise, "raise the error being handled again")
+    X(Halt, 0, 0, 0, "end of the main block: the run is over ( -- )")                              \
+    X(PushI, 1, 0, 1, "a: push the integer a ( -- n)")                                             \
+    X(PushK, 1, 0, 1, "a: push the number of constant a ( -- n)")                                  \
+    X(PushKS, 1, 0, 1, "a: push the string of constant a ( -- s)")                                 \
+    X(Pop, 0, 1, 0, "drop the top cell (x -- )")                                                   \
+    X(Dup, 0, 1, 2, "repeat the top cell (x -- x x)")                                              \
+    X(GetL, 1, 0, 1, "a: push the number in frame slot a ( -- n)")                                 \
+    X(SetL, 1, 1, 0, "a: pop a number into frame slot a (n -- )")                                  \
+    X(GetLX, 1, 0, 1, "a: push the whole cell (string, array) of frame slot a ( -- x)")            \
+    X(SetLX, 1, 1, 0, "a: pop a whole cell into frame slot a (x -- )")                             \
+    X(GetG, 1, 0, 1, "a: push the number in global slot a ( -- n)")                                \
+    X(SetG, 1, 1, 0, "a: pop a number into global slot a (n -- )")                                 \
+    X(GetGX, 1, 0, 1, "a: push the whole cell of global slot a ( -- x)")                           \
+    X(SetGX, 1, 1, 0, "a: pop a whole cell into global slot a (x -- )")                            \
+    X(GetHI, 1, 0, 1, "a: push host variable a, bound as a 32-bit signed integer ( -- n)")         \
+    X(SetHI, 1, 1, 0, "a: pop into host variable a, bound as a 32-bit signed integer (n -- )")     \
+    X(GetHF, 1, 0, 1, "a: push host variable a, bound as a double ( -- r)")                        \
+    X(SetHF, 1, 1, 0, "a: pop into host variable a, bound as a double (r -- )")                    \
+    X(GetH, 1, 0, 1, "a: push host variable a of any other kind ( -- x)")                          \
+    X(SetH, 1, 1, 0, "a: pop into host variable a of any other kind (x -- )")                      \
+    X(GetV, 1, 0, 1, "a: push the number that the pointer in frame slot a points to ( -- n)")      \
+    X(SetV, 1, 1, 0, "a: pop a number to where the pointer in frame slot a points (n -- )")        \
+    X(GetVX, 1, 0, 1, "a: push the whole cell that frame slot a points to ( -- x)")                \
+    X(SetVX, 1, 1, 0, "a: pop a whole cell to where frame slot a points (x -- )")                  \
+    X(AddrL, 1, 0, 1, "a: push the address of frame slot a ( -- p)")                               \
+    X(AddrG, 1, 0, 1, "a: push the address of global slot a ( -- p)")                              \
+    X(AddrV, 1, 0, 1, "a: push the pointer held in frame slot a ( -- p)")                          \
+    X(Load, 0, 1, 1, "replace an address by the number it points to (p -- n)")                     \
+    X(LoadX, 0, 1, 1, "replace an address by the whole cell it points to (p -- x)")                \
+    X(Store, 0, 2, 0, "store a number through an address (p n -- )")                               \
+    X(StoreX, 0, 2, 0, "store a whole cell through an address (p x -- )")                          \
+    X(LoadBlk, 1, PSVar, PSVar, "a: replace an address by the a cells from there (p -- x1..xa)")   \
+    X(StoreBlk, 1, PSVar, PSVar, "a: store a cells through an address (p x1..xa -- )")             \
+    X(Field, 1, 1, 1, "a: move the address a cells on (p -- p')")                                  \
+    X(Index, 3, 2, 1, "a: low, b: high, c: element size; address of element i (p i -- p')")        \
+    X(DynIndex, 1, 2, 1, "a: element size; element i of the dynamic array in cell p (p i -- p')")  \
+    X(StrGet, 0, 2, 1, "character i (from 1) of the string in cell p (p i -- c)")                  \
+    X(StrSet, 0, 3, 0, "set character i of the string in cell p to c (p i c -- )")                 \
+    X(AddI, 0, 2, 1, "32-bit wrapping integer sum (a b -- a+b)")                                   \
+    X(SubI, 0, 2, 1, "32-bit wrapping integer difference (a b -- a-b)")                            \
+    X(MulI, 0, 2, 1, "32-bit wrapping integer product (a b -- a*b)")                               \
+    X(DivI, 0, 2, 1, "integer quotient toward zero; error on zero (a b -- a div b)")               \
+    X(ModI, 0, 2, 1, "integer remainder with the sign of a; error on zero (a b -- a mod b)")       \
+    X(NegI, 0, 1, 1, "32-bit wrapping negation (a -- -a)")                                         \
+    X(AddL, 0, 2, 1, "64-bit wrapping integer sum (a b -- a+b)")                                   \
+    X(SubL, 0, 2, 1, "64-bit wrapping integer difference (a b -- a-b)")                            \
+    X(MulL, 0, 2, 1, "64-bit wrapping integer product (a b -- a*b)")                               \
+    X(NegL, 0, 1, 1, "64-bit wrapping negation (a -- -a)")                                         \
+    X(AddF, 0, 2, 1, "real sum (a b -- a+b)")                                                      \
+    X(SubF, 0, 2, 1, "real difference (a b -- a-b)")                                               \
+    X(MulF, 0, 2, 1, "real product (a b -- a*b)")                                                  \
+    X(DivF, 0, 2, 1, "real quotient; error on zero (a b -- a/b)")                                  \
+    X(NegF, 0, 1, 1, "real negation (a -- -a)")                                                    \
+    X(I2F, 0, 1, 1, "integer to real (n -- r)")                                                    \
+    X(I2FU, 0, 2, 2, "integer to real, the cell under the top (n x -- r x)")                       \
+    X(Conv, 1, 1, 1, "a: wrap the integer on top into the range of base type a (n -- n')")         \
+    X(ToSingle, 0, 1, 1, "round the real on top to single precision (r -- r')")                    \
+    X(And, 0, 2, 1, "bitwise and; on booleans the full-evaluation and (a b -- a&b)")               \
+    X(Or, 0, 2, 1, "bitwise or (a b -- a|b)")                                                      \
+    X(Xor, 0, 2, 1, "bitwise exclusive or (a b -- a^b)")                                           \
+    X(NotI, 0, 1, 1, "bitwise complement (a -- ~a)")                                               \
+    X(NotB, 0, 1, 1, "boolean negation (b -- not b)")                                              \
+    X(ShlI, 0, 2, 1, "32-bit shift left, count taken mod 32 (a n -- a shl n)")                     \
+    X(ShrI, 0, 2, 1, "32-bit logical shift right, count taken mod 32 (a n -- a shr n)")            \
+    X(ShlL, 0, 2, 1, "64-bit shift left, count taken mod 64 (a n -- a shl n)")                     \
+    X(ShrL, 0, 2, 1, "64-bit logical shift right, count taken mod 64 (a n -- a shr n)")            \
+    X(EqI, 0, 2, 1, "integer comparisons push a boolean (a b -- a=b)")                             \
+    X(NeI, 0, 2, 1, "(a b -- a<>b)")                                                               \
+    X(LtI, 0, 2, 1, "(a b -- a<b)")                                                                \
+    X(LeI, 0, 2, 1, "(a b -- a<=b)")                                                               \
+    X(GtI, 0, 2, 1, "(a b -- a>b)")                                                                \
+    X(GeI, 0, 2, 1, "(a b -- a>=b)")                                                               \
+    X(EqF, 0, 2, 1, "real comparisons (a b -- a=b)")                                               \
+    X(NeF, 0, 2, 1, "(a b -- a<>b)")                                                               \
+    X(LtF, 0, 2, 1, "(a b -- a<b)")                                                                \
+    X(LeF, 0, 2, 1, "(a b -- a<=b)")                                                               \
+    X(GtF, 0, 2, 1, "(a b -- a>b)")                                                                \
+    X(GeF, 0, 2, 1, "(a b -- a>=b)")                                                               \
+    X(EqS, 0, 2, 1, "string comparisons by UTF-16 code unit (a b -- a=b)")                         \
+    X(NeS, 0, 2, 1, "(a b -- a<>b)")                                                               \
+    X(LtS, 0, 2, 1, "(a b -- a<b)")                                                                \
+    X(LeS, 0, 2, 1, "(a b -- a<=b)")                                                               \
+    X(GtS, 0, 2, 1, "(a b -- a>b)")                                                                \
+    X(GeS, 0, 2, 1, "(a b -- a>=b)")                                                               \
+    X(Concat, 0, 2, 1, "string concatenation (a b -- ab)")                                         \
+    X(CharToStr, 0, 1, 1, "a character code to a one-character string (c -- s)")                   \
+    X(CharToStrU, 0, 2, 2, "the same for the cell under the top (c x -- s x)")                     \
+    X(InSet, 1, 1, 1, "a: constant set; membership of an ordinal (n -- b)")                        \
+    X(Jmp, 1, 0, 0, "a: continue at a")                                                            \
+    X(JmpF, 1, 1, 0, "a: pop a boolean; continue at a when false (b -- )")                         \
+    X(JmpT, 1, 1, 0, "a: pop a boolean; continue at a when true (b -- )")                          \
+    X(Loop, 1, 0, 0, "a: continue at a, counting one step against the budget")                     \
+    X(Call, 1, PSVar, PSVar,                                                                       \
+      "a: call script routine a; its arguments are on the stack (args -- result)")                 \
+    X(CallH, 1, PSVar, PSVar, "a: call host routine a (args -- result)")                           \
+    X(Ret, 1, PSVar, PSVar, "a: the running routine; return, leaving its result cells (if any)")   \
+    X(Builtin, 2, PSVar, PSVar,                                                                    \
+      "a: built-in routine, b: its element size; the stack effect is the routine's")               \
+    X(Try, 1, 0, 0, "a: install a handler that continues at a on an error")                        \
+    X(TryFin, 1, 0, 0, "a: install a handler that runs the finally block at a on an error")        \
+    X(EndTry, 0, 0, 0, "remove the innermost handler")                                             \
+    X(CallFin, 1, 0, 0, "a: run the finally block at a, then continue after this instruction")     \
+    X(EndFin, 0, 0, 0, "end of a finally block: go back, or go on raising the pending error")      \
+    X(ExcIs, 1, 0, 1,                                                                              \
+      "a: exception class; whether the error being handled is of that class ( -- b)")              \
+    X(ExcMsg, 0, 0, 1, "the message of the error being handled ( -- s)")                           \
+    X(Raise, 1, 1, 0, "a: exception class; raise an error with the message on top (s -- )")        \
+    X(Reraise, 0, 0, 0, "raise the error being handled again")
 
 enum class TPSOp : qint32 {
-#define PS_OPCODE_ENUM(name, doc) name,
+#define PS_OPCODE_ENUM(name, operands, pops, pushes, doc) name,
     PS_OPCODES(PS_OPCODE_ENUM)
 #undef PS_OPCODE_ENUM
 };
+
+// One row of the table, for the compiler and the disassembler.
+struct TPSOpInfo {
+    const char* Name;
+    int Operands;
+    int Pops;   // PSVar for an effect that the operands decide
+    int Pushes; // likewise
+};
+
+inline constexpr TPSOpInfo PSOpInfo[] = {
+#define PS_OPCODE_INFO(name, operands, pops, pushes, doc) {#name, operands, pops, pushes},
+    PS_OPCODES(PS_OPCODE_INFO)
+#undef PS_OPCODE_INFO
+};
+
+// The length of an instruction in code words: its opcode and its operands.
+constexpr int PSOpLength(TPSOp AOp) {
+    return 1 + PSOpInfo[int(AOp)].Operands;
+}
 
 // Exception classes a script can raise and catch, each with its parent.
 enum TPSExcClass : qint32 {
@@ -211,6 +237,7 @@ struct TPSRoutine {
     int FrameCells = 0; // all cells of the frame, parameters included
     int ResultSlot = 0;
     int ResultCells = 0;
+    int MaxStack = 0; // the most operand cells it needs above its frame
     // Steps a call counts: one, and its frame and its code by their size, since
     // both take time however the routine runs.
     qint64 Cost = 1;
@@ -221,7 +248,6 @@ struct TPSHostVar {
     QString Key;  // lower case
     const TPSType* Type = nullptr;
     TPSBaseType Base = btS32; // the storage kind the binding must have
-    void* Data = nullptr;     // bound storage, or Own
     TPSCell Own;              // used until the host binds storage
 };
 
@@ -248,7 +274,7 @@ struct TPSProgram {
     std::vector<TPSRoutine> Routines;       // routine 0 is the main block
     std::vector<TPSHostFunc> HostFuncs;
     std::deque<TPSHostVar> HostVars; // stable addresses
-    std::vector<void*> HostData;     // HostVars[i].Data, for the machine
+    std::vector<void*> HostData;     // the storage bound to HostVars[i], or its Own
     std::vector<TPSGlobal> Globals;
     int GlobalCells = 0;
     std::vector<TPSCell> GlobalInit; // initial values: zero, or initialised variables
@@ -261,6 +287,10 @@ struct TPSProgram {
 // Applies a binary arithmetic, logic or comparison instruction to two constants, as
 // the machine would; false with AClass set when the machine would raise an error.
 bool PSFoldBinary(TPSOp AOp, TPSCell& AInOut, const TPSCell& ARight, TPSExcClass& AClass);
+
+// The program's code as text, one instruction a line with its position and
+// operands, each routine headed by its name and the cells it needs.
+QString PSDisassemble(const TPSProgram& AProgram);
 
 // Names of the exception classes, and whether AClass is AAncestor or derives from it.
 const char* PSExcClassName(TPSExcClass AClass);

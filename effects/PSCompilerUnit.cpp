@@ -272,19 +272,51 @@ private:
     }
 
     // ---- emission ----
+    // The operand cells that the code emitted so far leaves on the stack, and the
+    // most it needs at any point of the routine being compiled: the machine gives
+    // each routine exactly that much room above its frame.
+    int FStackNow = 0;
+    int FStackPeak = 0;
+    void StartRoutine() { FStackNow = FStackPeak = 0; }
+    void Effect(int APops, int APushes) {
+        FStackNow += APushes - APops;
+        FStackPeak = std::max(FStackPeak, FStackNow);
+    }
+    // A place in the code to come back to, dropping what was emitted after it.
+    struct TMark {
+        int At;
+        int Stack;
+    };
+    TMark Mark() const { return {Here(), FStackNow}; }
+    void Rewind(const TMark& AMark) {
+        P.Code.resize(AMark.At);
+        P.Lines.resize(AMark.At);
+        FStackNow = AMark.Stack;
+    }
     int Here() const { return int(P.Code.size()); }
     void Word(qint32 AWord) {
         P.Code.push_back(AWord);
         P.Lines.push_back(FPos);
     }
-    void Emit(TPSOp AOp) { Word(qint32(AOp)); }
-    void Emit(TPSOp AOp, qint32 A) {
+    // Emits an instruction; its stack effect comes from the opcode table, or, for
+    // one whose operands decide it, from the caller through Effect.
+    void Emit(TPSOp AOp) {
         Word(qint32(AOp));
+        const TPSOpInfo& info = PSOpInfo[int(AOp)];
+        if (info.Pops != PSVar)
+            Effect(info.Pops, info.Pushes);
+    }
+    void Emit(TPSOp AOp, qint32 A) {
+        Emit(AOp);
         Word(A);
     }
     void Emit(TPSOp AOp, qint32 A, qint32 B) {
         Emit(AOp, A);
         Word(B);
+    }
+    void Emit(TPSOp AOp, qint32 A, qint32 B, qint32 C) {
+        Emit(AOp, A, B);
+        Word(C);
     }
     // Emits a jump with an open target; returns where to patch it.
     int EmitJump(TPSOp AOp) {
@@ -452,6 +484,7 @@ private:
     // ---- variables and calls ----
     bool ParseDesignator(const TSym& ASym, const TPSToken& AName, TLVal& AOut);
     void ToAddr(TLVal& AVal);
+    void EmitAccess(const TLVal& AVal, bool AStore);
     void EmitLoad(const TLVal& AVal);
     void PrepareStore(TLVal& AVal);
     void EmitStore(const TLVal& AVal);
@@ -803,9 +836,8 @@ bool TCompiler::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
                   : type->Type->Kind == TPSKind::Char   ? btChar
                   : type->Type->Kind == TPSKind::String ? btString
                                                         : type->Type->Base;
-        hv.Data =
-            hv.Base == btString ? static_cast<void*>(&hv.Own.S) : static_cast<void*>(&hv.Own.I);
-        P.HostData.push_back(hv.Data);
+        P.HostData.push_back(hv.Base == btString ? static_cast<void*>(&hv.Own.S)
+                                                 : static_cast<void*>(&hv.Own.I));
         TSym s;
         s.Kind = TSymKind::Var;
         s.Type = hv.Type;
@@ -926,12 +958,14 @@ void TCompiler::ParseProgram() {
         return;
     }
     P.Routines[0].Entry = Here();
+    StartRoutine();
     ParseBlock();
     MarkPos();
     for (int at : FExits)
         PatchHere(at);
     Emit(TPSOp::Halt);
     P.Routines[0].FrameCells = FNextSlot;
+    P.Routines[0].MaxStack = FStackPeak;
     SetCost(P.Routines[0]);
     if (!FFailed && !Check(TPSTok::Dot))
         Error(QStringLiteral("'.' expected but %1 found").arg(Describe(Cur())));
@@ -973,11 +1007,10 @@ void TCompiler::ParseDeclarations() {
 
 TExpr TCompiler::ParseConstExpr() {
     const TPSToken& at = Cur();
-    const int mark = Here();
+    const TMark mark = Mark();
     TExpr e = ParseExpr();
     if (!FFailed && !e.IsConst) {
-        P.Code.resize(mark);
-        P.Lines.resize(mark);
+        Rewind(mark);
         ErrorAt(at, QStringLiteral("Constant expression expected"));
     }
     return e;
@@ -1303,12 +1336,14 @@ void TCompiler::ParseRoutine() {
         return;
     }
     P.Routines[index].Entry = Here();
+    StartRoutine();
     ParseBlock();
     MarkPos();
     for (int at : FExits)
         PatchHere(at);
     Emit(TPSOp::Ret, index);
     P.Routines[index].FrameCells = FNextSlot;
+    P.Routines[index].MaxStack = FStackPeak;
     SetCost(P.Routines[index]);
     Expect(TPSTok::Semicolon);
     FInRoutine = false;
@@ -1903,6 +1938,8 @@ void TCompiler::InsertConst(int AAt, const TExpr& AExpr) {
     std::rotate(P.Code.begin() + AAt, P.Code.begin() + before, P.Code.end());
     std::rotate(P.Lines.begin() + AAt, P.Lines.begin() + before, P.Lines.end());
     Q_UNUSED(n);
+    // The constant now lies under everything the moved code pushes.
+    ++FStackPeak;
 }
 
 // Converts a value to ATarget where the language converts implicitly.
@@ -2491,7 +2528,7 @@ bool TCompiler::ParseDesignator(const TSym& ASym, const TPSToken& AName, TLVal& 
                 const TPSToken& at = Cur();
                 if (t->Kind == TPSKind::Array) {
                     const bool direct = AOut.Mode == TLVal::Local || AOut.Mode == TLVal::Global;
-                    const int mark = Here();
+                    const TMark mark = Mark();
                     const TLVal saved = AOut;
                     ToAddr(AOut);
                     TExpr idx = ParseExpr();
@@ -2502,8 +2539,7 @@ bool TCompiler::ParseDesignator(const TSym& ASym, const TPSToken& AName, TLVal& 
                         return false;
                     }
                     if (idx.IsConst && direct) {
-                        P.Code.resize(mark);
-                        P.Lines.resize(mark);
+                        Rewind(mark);
                         AOut = saved;
                         if (idx.Value.I < t->Low || idx.Value.I > t->High) {
                             ErrorAt(at, QStringLiteral("Constant expression violates subrange "
@@ -2514,10 +2550,7 @@ bool TCompiler::ParseDesignator(const TSym& ASym, const TPSToken& AName, TLVal& 
                     } else {
                         Materialize(idx);
                         MarkPos(br);
-                        Emit(TPSOp::Index, 0, 0);
-                        P.Code[Here() - 2] = qint32(t->Low);
-                        P.Code[Here() - 1] = qint32(t->High);
-                        Word(t->Elem->Size);
+                        Emit(TPSOp::Index, qint32(t->Low), qint32(t->High), t->Elem->Size);
                     }
                     AOut.Type = t->Elem;
                 } else if (t->Kind == TPSKind::DynArray) {
@@ -2571,40 +2604,53 @@ void TCompiler::ToAddr(TLVal& AVal) {
     AVal.Mode = TLVal::Addr;
 }
 
+// The instructions that read and write a variable, by where it lives (in the
+// order of TLVal::TMode): for a number, then for a whole cell (string, dynamic
+// array). Host variables bound as 32-bit integers or doubles have their own.
+struct TAccessOps {
+    TPSOp Get, GetX, Set, SetX;
+};
+
+const TAccessOps AccessOps[] = {
+    {TPSOp::GetL, TPSOp::GetLX, TPSOp::SetL, TPSOp::SetLX},       // Local
+    {TPSOp::GetG, TPSOp::GetGX, TPSOp::SetG, TPSOp::SetGX},       // Global
+    {TPSOp::GetH, TPSOp::GetH, TPSOp::SetH, TPSOp::SetH},         // Host
+    {TPSOp::GetV, TPSOp::GetVX, TPSOp::SetV, TPSOp::SetVX},       // Ref
+    {TPSOp::Load, TPSOp::LoadX, TPSOp::Store, TPSOp::StoreX},     // Addr
+    {TPSOp::StrGet, TPSOp::StrGet, TPSOp::StrSet, TPSOp::StrSet}, // StrChar
+};
+
+TPSOp HostAccess(TPSBaseType ABase, bool AStore) {
+    if (ABase == btS32)
+        return AStore ? TPSOp::SetHI : TPSOp::GetHI;
+    if (ABase == btDouble)
+        return AStore ? TPSOp::SetHF : TPSOp::GetHF;
+    return AStore ? TPSOp::SetH : TPSOp::GetH;
+}
+
+void TCompiler::EmitAccess(const TLVal& AVal, bool AStore) {
+    const TAccessOps& ops = AccessOps[AVal.Mode];
+    const bool x = AVal.Type->IsManaged();
+    const TPSOp op = AVal.Mode == TLVal::Host ? HostAccess(P.HostVars[AVal.Slot].Base, AStore)
+                     : AStore                 ? (x ? ops.SetX : ops.Set)
+                                              : (x ? ops.GetX : ops.Get);
+    // The table says whether the instruction names a slot.
+    if (PSOpInfo[int(op)].Operands > 0)
+        Emit(op, AVal.Slot);
+    else
+        Emit(op);
+}
+
 void TCompiler::EmitLoad(const TLVal& AVal) {
     const TPSType* t = AVal.Type;
     if (t->IsBlock()) {
         TLVal v = AVal;
         ToAddr(v);
         Emit(TPSOp::LoadBlk, t->Size);
+        Effect(1, t->Size);
         return;
     }
-    const bool x = t->IsManaged();
-    switch (AVal.Mode) {
-    case TLVal::Local:
-        Emit(x ? TPSOp::GetLX : TPSOp::GetL, AVal.Slot);
-        return;
-    case TLVal::Global:
-        Emit(x ? TPSOp::GetGX : TPSOp::GetG, AVal.Slot);
-        return;
-    case TLVal::Host: {
-        const TPSBaseType base = P.HostVars[AVal.Slot].Base;
-        Emit(base == btS32      ? TPSOp::GetHI
-             : base == btDouble ? TPSOp::GetHF
-                                : TPSOp::GetH,
-             AVal.Slot);
-        return;
-    }
-    case TLVal::Ref:
-        Emit(x ? TPSOp::GetVX : TPSOp::GetV, AVal.Slot);
-        return;
-    case TLVal::Addr:
-        Emit(x ? TPSOp::LoadX : TPSOp::Load);
-        return;
-    case TLVal::StrChar:
-        Emit(TPSOp::StrGet);
-        return;
-    }
+    EmitAccess(AVal, false);
 }
 
 void TCompiler::PrepareStore(TLVal& AVal) {
@@ -2616,34 +2662,10 @@ void TCompiler::EmitStore(const TLVal& AVal) {
     const TPSType* t = AVal.Type;
     if (t->IsBlock()) {
         Emit(TPSOp::StoreBlk, t->Size);
+        Effect(t->Size + 1, 0);
         return;
     }
-    const bool x = t->IsManaged();
-    switch (AVal.Mode) {
-    case TLVal::Local:
-        Emit(x ? TPSOp::SetLX : TPSOp::SetL, AVal.Slot);
-        return;
-    case TLVal::Global:
-        Emit(x ? TPSOp::SetGX : TPSOp::SetG, AVal.Slot);
-        return;
-    case TLVal::Host: {
-        const TPSBaseType base = P.HostVars[AVal.Slot].Base;
-        Emit(base == btS32      ? TPSOp::SetHI
-             : base == btDouble ? TPSOp::SetHF
-                                : TPSOp::SetH,
-             AVal.Slot);
-        return;
-    }
-    case TLVal::Ref:
-        Emit(x ? TPSOp::SetVX : TPSOp::SetV, AVal.Slot);
-        return;
-    case TLVal::Addr:
-        Emit(x ? TPSOp::StoreX : TPSOp::Store);
-        return;
-    case TLVal::StrChar:
-        Emit(TPSOp::StrSet);
-        return;
-    }
+    EmitAccess(AVal, true);
 }
 
 bool TCompiler::ParseVariable(TLVal& AOut, bool AForWrite) {
@@ -2735,13 +2757,11 @@ TExpr TCompiler::ParseCall(int ARoutine, const TPSToken& AName) {
     }
     MarkPos(AName);
     Emit(TPSOp::Call, ARoutine);
+    Effect(P.Routines[ARoutine].ParamCells, info.Result ? info.Result->Size : 0);
     for (const TWriteBack& w : writeBacks) {
         const TPSHostVar& hv = P.HostVars[w.Host];
         Emit(hv.Type->IsManaged() ? TPSOp::GetLX : TPSOp::GetL, w.Temp);
-        Emit(hv.Base == btS32      ? TPSOp::SetHI
-             : hv.Base == btDouble ? TPSOp::SetHF
-                                   : TPSOp::SetH,
-             w.Host);
+        Emit(HostAccess(hv.Base, true), w.Host);
     }
     TExpr e;
     e.Type = info.Result;
@@ -2772,6 +2792,7 @@ TExpr TCompiler::ParseHostCall(int AFunc, const TPSToken& AName) {
     }
     MarkPos(AName);
     Emit(TPSOp::CallH, AFunc);
+    Effect(int(params.size()), P.HostFuncs[AFunc].Result ? 1 : 0);
     TExpr e;
     e.Type = P.HostFuncs[AFunc].Result;
     return e;
@@ -2804,6 +2825,8 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
     auto builtin = [&](TPSBuiltin AOp, qint32 AB = 0) {
         MarkPos(AAt);
         Emit(TPSOp::Builtin, qint32(AOp), AB);
+        const TPSBuiltinEffect effect = PSBuiltinEffect(AOp);
+        Effect(effect.Pops, effect.Pushes);
     };
     auto result = [&](const TPSType* AType) {
         TExpr e;
@@ -2995,18 +3018,23 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
         amount.Type = TInteger;
         amount.Value.I = 1;
         std::vector<qint32> code;
+        int amountRise = 0;
         if (Accept(TPSTok::Comma)) {
-            // The amount is compiled after the load; keep its code aside.
-            const int mark = Here();
+            // The amount is compiled after the load; keep its code aside, with the
+            // stack it needs on top of what is there when it runs.
+            const TMark mark = Mark();
+            const int peak = FStackPeak;
+            FStackPeak = FStackNow;
             amount = arg(nullptr);
             if (!FFailed && !Is(amount.Type, TPSKind::Int)) {
                 ErrorAt(at, QStringLiteral("Ordinal type required"));
                 return none;
             }
             Materialize(amount);
-            code.assign(P.Code.begin() + mark, P.Code.end());
-            P.Code.resize(mark);
-            P.Lines.resize(mark);
+            amountRise = FStackPeak - mark.Stack;
+            FStackPeak = std::max(peak, FStackPeak);
+            code.assign(P.Code.begin() + mark.At, P.Code.end());
+            Rewind(mark);
             amount.IsConst = false;
         }
         close();
@@ -3021,6 +3049,8 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
             } else {
                 for (qint32 w : code)
                     Word(w);
+                FStackPeak = std::max(FStackPeak, FStackNow + amountRise);
+                Effect(0, 1);
                 Emit(inc ? TPSOp::AddL : TPSOp::SubL);
             }
             EmitConv(lv.Type);
@@ -3035,7 +3065,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
         const bool high = AName == TName::High;
         const TPSType* type = nullptr;
         const TSym* sym = Check(TPSTok::Ident) ? Find(Cur().Key) : nullptr;
-        int mark = Here();
+        const TMark mark = Mark();
         TExpr value;
         if (sym && sym->Kind == TSymKind::Type) {
             type = sym->Type;
@@ -3051,8 +3081,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
         if (type->Kind == TPSKind::DynArray || type->Kind == TPSKind::String) {
             if (!sym || sym->Kind != TSymKind::Type) {
                 if (!high) {
-                    P.Code.resize(mark);
-                    P.Lines.resize(mark);
+                    Rewind(mark);
                     e.IsConst = true;
                     e.Type = TInteger;
                     e.Value.I = type->Kind == TPSKind::String ? 1 : 0;
@@ -3071,8 +3100,7 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
             ErrorAt(at, QStringLiteral("Ordinal type required"));
             return none;
         }
-        P.Code.resize(mark);
-        P.Lines.resize(mark);
+        Rewind(mark);
         e.IsConst = true;
         if (type->Kind == TPSKind::Array) {
             e.Type = TInteger;
@@ -3091,14 +3119,13 @@ TExpr TCompiler::ParseBuiltin(TName AName, const TPSToken& AAt, bool AStatement)
         if (!open())
             return none;
         const TPSToken& at = Cur();
-        const int mark = Here();
+        const TMark mark = Mark();
         TExpr e = ParseExpr();
         close();
         if (FFailed)
             return none;
         if (e.Type->Kind == TPSKind::Array) {
-            P.Code.resize(mark);
-            P.Lines.resize(mark);
+            Rewind(mark);
             TExpr c;
             c.IsConst = true;
             c.Type = TInteger;

@@ -9,8 +9,6 @@ namespace {
 
 // Cells of the value stack: frames, locals and operands of all active routines.
 constexpr int StackCells = 1 << 16;
-// Room every frame keeps free above its locals for operands.
-constexpr int OperandRoom = 2048;
 
 constexpr qint64 StepChars = TPSScript::StepChars;
 constexpr qint64 StepCells = TPSScript::StepCells;
@@ -80,9 +78,32 @@ TPSMachine::TPSMachine() : FStack(StackCells) {
     FFins.reserve(64);
 }
 
+QString TPSMachine::Trace(const qint32* AAt) const {
+    const TPSProgram& P = *FProgram;
+    const qint32* code = P.Code.data();
+    // Frame k was entered by the call that ends where it returns to.
+    auto callAt = [&](size_t k) { return FFrames[k].Return - PSOpLength(TPSOp::Call); };
+    auto calleeOf = [&](size_t k) { return P.Routines[callAt(k)[1]].Name; };
+    constexpr size_t Shown = 8;
+    QString trace = QStringLiteral("line %1").arg(P.Lines[AAt - code].Row);
+    if (!FFrames.empty())
+        trace += QStringLiteral(" in ") + calleeOf(FFrames.size() - 1);
+    for (size_t k = FFrames.size(); k-- > 0;) {
+        if (FFrames.size() - k > Shown) {
+            trace += QStringLiteral(", and %1 more calls").arg(k + 1);
+            break;
+        }
+        trace += QStringLiteral(", called from line %1").arg(P.Lines[callAt(k) - code].Row);
+        if (k > 0)
+            trace += QStringLiteral(" in ") + calleeOf(k - 1);
+    }
+    return trace;
+}
+
 void TPSMachine::Reset(qint64 AHeldBytes) {
     for (TPSCell& c : FStack)
-        c.Clear();
+        if (!c.S.isNull() || c.A)
+            c.Clear();
     FHeld = AHeldBytes;
     FAdded = 0;
 }
@@ -417,6 +438,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     FHandlers.clear();
     FFins.clear();
     ErrorText.clear();
+    ErrorTrace.clear();
     ErrorPos = {};
     OutOfSteps = false;
     OutOfMemory = false;
@@ -424,7 +446,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     FProgram = &P;
     FGlobals = G;
 
-    if (routines[0].FrameCells + OperandRoom > StackCells) {
+    if (routines[0].FrameCells + routines[0].MaxStack > StackCells) {
         ErrorText = DefaultMessage(excStackOverflow);
         return false;
     }
@@ -448,98 +470,99 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     do {                                                                                           \
         errClass = (cls);                                                                          \
         errMessage.clear();                                                                        \
-        goto fail;                                                                                 \
+        goto failHere;                                                                             \
     } while (0)
+    // The instructions in one table of labels where the compiler offers it, so that
+    // every instruction jumps straight to the next one's code; else a plain switch.
+#if defined(__GNUC__)
+#define OP(op) TPSOp::op : op_##op
+#define DISPATCH() goto* Labels[*ip]
+    static const void* const Labels[] = {
+#define PS_OPCODE_LABEL(name, operands, pops, pushes, doc) &&op_##name,
+        PS_OPCODES(PS_OPCODE_LABEL)
+#undef PS_OPCODE_LABEL
+    };
+#else
+#define OP(op) TPSOp::op
+#define DISPATCH() continue
+#endif
+#define NEXT(op)                                                                                   \
+    {                                                                                              \
+        ip += PSOpLength(TPSOp::op);                                                               \
+        DISPATCH();                                                                                \
+    }
 
     if (FSteps < 0)
         goto outOfSteps;
     for (;;) {
-        at = ip;
         switch (TPSOp(*ip)) {
-        case TPSOp::Halt:
+        case OP(Halt):
             StepsUsed = ASteps - std::max<qint64>(FSteps, 0);
             return true;
-        case TPSOp::PushI:
+        case OP(PushI):
             sp->I = ip[1];
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::PushK:
+            NEXT(PushI);
+        case OP(PushK):
             sp->I = P.Consts[ip[1]].I;
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::PushKS:
+            NEXT(PushK);
+        case OP(PushKS):
             sp->S = P.Consts[ip[1]].S;
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::Pop:
+            NEXT(PushKS);
+        case OP(Pop):
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::Dup:
+            NEXT(Pop);
+        case OP(Dup):
             *sp = sp[-1];
             ++sp;
-            ip += 1;
-            break;
-        case TPSOp::GetL:
+            NEXT(Dup);
+        case OP(GetL):
             sp->I = fp[ip[1]].I;
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::SetL:
+            NEXT(GetL);
+        case OP(SetL):
             fp[ip[1]].I = (--sp)->I;
-            ip += 2;
-            break;
-        case TPSOp::GetLX:
+            NEXT(SetL);
+        case OP(GetLX):
             *sp = fp[ip[1]];
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::SetLX:
+            NEXT(GetLX);
+        case OP(SetLX):
             --sp;
             fp[ip[1]] = *sp;
-            ip += 2;
-            break;
-        case TPSOp::GetG:
+            NEXT(SetLX);
+        case OP(GetG):
             sp->I = G[ip[1]].I;
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::SetG:
+            NEXT(GetG);
+        case OP(SetG):
             G[ip[1]].I = (--sp)->I;
-            ip += 2;
-            break;
-        case TPSOp::GetGX:
+            NEXT(SetG);
+        case OP(GetGX):
             *sp = G[ip[1]];
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::SetGX:
+            NEXT(GetGX);
+        case OP(SetGX):
             --sp;
             G[ip[1]] = *sp;
-            ip += 2;
-            break;
-        case TPSOp::GetHI:
+            NEXT(SetGX);
+        case OP(GetHI):
             sp->I = *static_cast<const qint32*>(host[ip[1]]);
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::SetHI:
+            NEXT(GetHI);
+        case OP(SetHI):
             *static_cast<qint32*>(host[ip[1]]) = qint32((--sp)->I);
-            ip += 2;
-            break;
-        case TPSOp::GetHF:
+            NEXT(SetHI);
+        case OP(GetHF):
             sp->F = *static_cast<const double*>(host[ip[1]]);
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::SetHF:
+            NEXT(GetHF);
+        case OP(SetHF):
             *static_cast<double*>(host[ip[1]]) = (--sp)->F;
-            ip += 2;
-            break;
-        case TPSOp::GetH: {
+            NEXT(SetHF);
+        case OP(GetH): {
             const void* d = host[ip[1]];
             switch (P.HostVars[ip[1]].Base) {
             case btU8:
@@ -581,10 +604,9 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
                 break;
             }
             ++sp;
-            ip += 2;
-            break;
+            NEXT(GetH);
         }
-        case TPSOp::SetH: {
+        case OP(SetH): {
             void* d = host[ip[1]];
             --sp;
             switch (P.HostVars[ip[1]].Base) {
@@ -626,65 +648,51 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
                 *static_cast<QString*>(d) = sp->S;
                 break;
             }
-            ip += 2;
-            break;
+            NEXT(SetH);
         }
-        case TPSOp::GetV:
+        case OP(GetV):
             sp->I = fp[ip[1]].P->I;
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::SetV:
+            NEXT(GetV);
+        case OP(SetV):
             fp[ip[1]].P->I = (--sp)->I;
-            ip += 2;
-            break;
-        case TPSOp::GetVX:
+            NEXT(SetV);
+        case OP(GetVX):
             *sp = *fp[ip[1]].P;
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::SetVX:
+            NEXT(GetVX);
+        case OP(SetVX):
             --sp;
             *fp[ip[1]].P = *sp;
-            ip += 2;
-            break;
-        case TPSOp::AddrL:
+            NEXT(SetVX);
+        case OP(AddrL):
             sp->P = fp + ip[1];
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::AddrG:
+            NEXT(AddrL);
+        case OP(AddrG):
             sp->P = G + ip[1];
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::AddrV:
+            NEXT(AddrG);
+        case OP(AddrV):
             sp->P = fp[ip[1]].P;
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::Load:
+            NEXT(AddrV);
+        case OP(Load):
             sp[-1].I = sp[-1].P->I;
-            ip += 1;
-            break;
-        case TPSOp::LoadX:
+            NEXT(Load);
+        case OP(LoadX):
             sp[-1] = TPSCell(*sp[-1].P);
-            ip += 1;
-            break;
-        case TPSOp::Store:
+            NEXT(LoadX);
+        case OP(Store):
             sp[-2].P->I = sp[-1].I;
             sp -= 2;
-            ip += 1;
-            break;
-        case TPSOp::StoreX:
+            NEXT(Store);
+        case OP(StoreX):
             *sp[-2].P = sp[-1];
             sp -= 2;
-            ip += 1;
-            break;
-        case TPSOp::LoadBlk: {
+            NEXT(StoreX);
+        case OP(LoadBlk): {
             const int n = ip[1];
-            if (sp + n + OperandRoom > end)
-                FAIL(excStackOverflow);
             if ((FSteps -= n / StepCells) < 0)
                 goto outOfSteps;
             const TPSCell* src = sp[-1].P;
@@ -692,10 +700,9 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             for (int i = 0; i < n; ++i)
                 sp[i] = src[i];
             sp += n;
-            ip += 2;
-            break;
+            NEXT(LoadBlk);
         }
-        case TPSOp::StoreBlk: {
+        case OP(StoreBlk): {
             const int n = ip[1];
             if ((FSteps -= n / StepCells) < 0)
                 goto outOfSteps;
@@ -704,23 +711,20 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             for (int i = 0; i < n; ++i)
                 dst[i] = src[i];
             sp -= n + 1;
-            ip += 2;
-            break;
+            NEXT(StoreBlk);
         }
-        case TPSOp::Field:
+        case OP(Field):
             sp[-1].P += ip[1];
-            ip += 2;
-            break;
-        case TPSOp::Index: {
+            NEXT(Field);
+        case OP(Index): {
             const qint64 i = sp[-1].I;
             if (i < ip[1] || i > ip[2])
                 FAIL(excRangeError);
             sp[-2].P += (i - ip[1]) * ip[3];
             --sp;
-            ip += 4;
-            break;
+            NEXT(Index);
         }
-        case TPSOp::DynIndex: {
+        case OP(DynIndex): {
             const qint64 i = sp[-1].I;
             TPSCell* cell = sp[-2].P;
             TPSDynArray* a = cell->A.get();
@@ -732,20 +736,18 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             sp[-2].A = cell->A;
             sp[-2].P = a->Cells.data() + i * ip[1];
             --sp;
-            ip += 2;
-            break;
+            NEXT(DynIndex);
         }
-        case TPSOp::StrGet: {
+        case OP(StrGet): {
             const qint64 i = sp[-1].I;
             const QString& s = sp[-2].P->S;
             if (i < 1 || i > s.size())
                 FAIL(excRangeError);
             sp[-2].I = s[i - 1].unicode();
             --sp;
-            ip += 1;
-            break;
+            NEXT(StrGet);
         }
-        case TPSOp::StrSet: {
+        case OP(StrSet): {
             const qint64 i = sp[-2].I;
             QString& s = sp[-3].P->S;
             if (i < 1 || i > s.size())
@@ -758,26 +760,22 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             }
             s[i - 1] = QChar(char16_t(sp[-1].I));
             sp -= 3;
-            ip += 1;
-            break;
+            NEXT(StrSet);
         }
-        case TPSOp::AddI:
+        case OP(AddI):
             sp[-2].I = WrapS32(AddS64(sp[-2].I, sp[-1].I));
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::SubI:
+            NEXT(AddI);
+        case OP(SubI):
             sp[-2].I = WrapS32(SubS64(sp[-2].I, sp[-1].I));
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::MulI:
+            NEXT(SubI);
+        case OP(MulI):
             sp[-2].I = WrapS32(MulS64(sp[-2].I, sp[-1].I));
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::DivI:
-        case TPSOp::ModI: {
+            NEXT(MulI);
+        case OP(DivI):
+        case OP(ModI): {
             const qint64 b = sp[-1].I, a = sp[-2].I;
             if (b == 0)
                 FAIL(excDivByZero);
@@ -786,123 +784,98 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             else
                 sp[-2].I = TPSOp(*ip) == TPSOp::DivI ? a / b : a % b;
             --sp;
-            ip += 1;
-            break;
+            NEXT(ModI);
         }
-        case TPSOp::NegI:
+        case OP(NegI):
             sp[-1].I = WrapS32(SubS64(0, sp[-1].I));
-            ip += 1;
-            break;
-        case TPSOp::AddL:
+            NEXT(NegI);
+        case OP(AddL):
             sp[-2].I = AddS64(sp[-2].I, sp[-1].I);
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::SubL:
+            NEXT(AddL);
+        case OP(SubL):
             sp[-2].I = SubS64(sp[-2].I, sp[-1].I);
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::MulL:
+            NEXT(SubL);
+        case OP(MulL):
             sp[-2].I = MulS64(sp[-2].I, sp[-1].I);
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::NegL:
+            NEXT(MulL);
+        case OP(NegL):
             sp[-1].I = SubS64(0, sp[-1].I);
-            ip += 1;
-            break;
-        case TPSOp::AddF:
+            NEXT(NegL);
+        case OP(AddF):
             sp[-2].F += sp[-1].F;
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::SubF:
+            NEXT(AddF);
+        case OP(SubF):
             sp[-2].F -= sp[-1].F;
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::MulF:
+            NEXT(SubF);
+        case OP(MulF):
             sp[-2].F *= sp[-1].F;
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::DivF:
+            NEXT(MulF);
+        case OP(DivF):
             if (sp[-1].F == 0)
                 FAIL(sp[-2].F == 0 || std::isnan(sp[-2].F) ? excInvalidOp : excZeroDivide);
             sp[-2].F /= sp[-1].F;
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::NegF:
+            NEXT(DivF);
+        case OP(NegF):
             sp[-1].F = -sp[-1].F;
-            ip += 1;
-            break;
-        case TPSOp::I2F:
+            NEXT(NegF);
+        case OP(I2F):
             sp[-1].F = double(sp[-1].I);
-            ip += 1;
-            break;
-        case TPSOp::I2FU:
+            NEXT(I2F);
+        case OP(I2FU):
             sp[-2].F = double(sp[-2].I);
-            ip += 1;
-            break;
-        case TPSOp::Conv:
+            NEXT(I2FU);
+        case OP(Conv):
             sp[-1].I = WrapTo(sp[-1].I, ip[1]);
-            ip += 2;
-            break;
-        case TPSOp::ToSingle:
+            NEXT(Conv);
+        case OP(ToSingle):
             sp[-1].F = double(float(sp[-1].F));
-            ip += 1;
-            break;
-        case TPSOp::And:
+            NEXT(ToSingle);
+        case OP(And):
             sp[-2].I &= sp[-1].I;
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::Or:
+            NEXT(And);
+        case OP(Or):
             sp[-2].I |= sp[-1].I;
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::Xor:
+            NEXT(Or);
+        case OP(Xor):
             sp[-2].I ^= sp[-1].I;
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::NotI:
+            NEXT(Xor);
+        case OP(NotI):
             sp[-1].I = ~sp[-1].I;
-            ip += 1;
-            break;
-        case TPSOp::NotB:
+            NEXT(NotI);
+        case OP(NotB):
             sp[-1].I ^= 1;
-            ip += 1;
-            break;
-        case TPSOp::ShlI:
+            NEXT(NotB);
+        case OP(ShlI):
             sp[-2].I = WrapS32(qint64(quint32(sp[-2].I) << (sp[-1].I & 31)));
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::ShrI:
+            NEXT(ShlI);
+        case OP(ShrI):
             sp[-2].I = WrapS32(qint64(quint32(sp[-2].I) >> (sp[-1].I & 31)));
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::ShlL:
+            NEXT(ShrI);
+        case OP(ShlL):
             sp[-2].I = qint64(quint64(sp[-2].I) << (sp[-1].I & 63));
             --sp;
-            ip += 1;
-            break;
-        case TPSOp::ShrL:
+            NEXT(ShlL);
+        case OP(ShrL):
             sp[-2].I = qint64(quint64(sp[-2].I) >> (sp[-1].I & 63));
             --sp;
-            ip += 1;
-            break;
+            NEXT(ShrL);
 #define PS_COMPARE(op, field, expr)                                                                \
-    case TPSOp::op:                                                                                \
+    case OP(op):                                                                                   \
         sp[-2].I = (sp[-2].field expr sp[-1].field) ? 1 : 0;                                       \
         --sp;                                                                                      \
-        ip += 1;                                                                                   \
-        break;
+        NEXT(op);
             PS_COMPARE(EqI, I, ==)
             PS_COMPARE(NeI, I, !=)
             PS_COMPARE(LtI, I, <)
@@ -916,21 +889,20 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             PS_COMPARE(GtF, F, >)
             PS_COMPARE(GeF, F, >=)
 #undef PS_COMPARE
-        case TPSOp::EqS:
-        case TPSOp::NeS:
-        case TPSOp::LtS:
-        case TPSOp::LeS:
-        case TPSOp::GtS:
-        case TPSOp::GeS: {
+        case OP(EqS):
+        case OP(NeS):
+        case OP(LtS):
+        case OP(LeS):
+        case OP(GtS):
+        case OP(GeS): {
             if ((FSteps -= std::min(sp[-2].S.size(), sp[-1].S.size()) / StepChars) < 0)
                 goto outOfSteps;
             TPSExcClass unused;
             PSFoldBinary(TPSOp(*ip), sp[-2], sp[-1], unused);
             --sp;
-            ip += 1;
-            break;
+            NEXT(GeS);
         }
-        case TPSOp::Concat: {
+        case OP(Concat): {
             QString& a = sp[-2].S;
             const qint64 n = a.size() + sp[-1].S.size();
             if (a.isDetached() && a.capacity() >= n) {
@@ -947,40 +919,37 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
                 a = std::move(r);
             }
             --sp;
-            ip += 1;
-            break;
+            NEXT(Concat);
         }
-        case TPSOp::CharToStr:
-        case TPSOp::CharToStrU: {
+        case OP(CharToStr):
+        case OP(CharToStrU): {
             if (!Reserve(StringBytes(1)))
                 goto outOfMemory;
             TPSCell& c = sp[TPSOp(*ip) == TPSOp::CharToStr ? -1 : -2];
             c.S = QString(QChar(char16_t(c.I)));
-            ip += 1;
-            break;
+            NEXT(CharToStrU);
         }
-        case TPSOp::InSet: {
+        case OP(InSet): {
             const qint64 v = sp[-1].I;
             const std::vector<quint64>& mask = P.Sets[ip[1]];
             sp[-1].I = v >= 0 && v < 256 && ((mask[v >> 6] >> (v & 63)) & 1) ? 1 : 0;
-            ip += 2;
-            break;
+            NEXT(InSet);
         }
-        case TPSOp::Jmp:
+        case OP(Jmp):
             ip = code + ip[1];
-            break;
-        case TPSOp::JmpF:
-            ip = (--sp)->I ? ip + 2 : code + ip[1];
-            break;
-        case TPSOp::JmpT:
-            ip = (--sp)->I ? code + ip[1] : ip + 2;
-            break;
-        case TPSOp::Loop:
+            DISPATCH();
+        case OP(JmpF):
+            ip = (--sp)->I ? ip + PSOpLength(TPSOp::JmpF) : code + ip[1];
+            DISPATCH();
+        case OP(JmpT):
+            ip = (--sp)->I ? code + ip[1] : ip + PSOpLength(TPSOp::JmpT);
+            DISPATCH();
+        case OP(Loop):
             if (--FSteps < 0)
                 goto outOfSteps;
             ip = code + ip[1];
-            break;
-        case TPSOp::Call: {
+            DISPATCH();
+        case OP(Call): {
             const TPSRoutine& r = routines[ip[1]];
             // A call counts its frame and its code besides itself.
             FSteps -= r.Cost;
@@ -988,19 +957,19 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
                 goto outOfSteps;
             TPSCell* nfp = sp - r.ParamCells;
             if (FFrames.size() >= size_t(TPSScript::MaxCallDepth) ||
-                nfp + r.FrameCells + OperandRoom > end) {
+                nfp + r.FrameCells + r.MaxStack > end) {
                 fatal = true;
                 FAIL(excStackOverflow);
             }
-            FFrames.push_back({ip + 2, fp});
+            FFrames.push_back({ip + PSOpLength(TPSOp::Call), fp});
             for (TPSCell* c = sp; c < nfp + r.FrameCells; ++c)
                 c->Clear();
             fp = nfp;
             sp = nfp + r.FrameCells;
             ip = code + r.Entry;
-            break;
+            DISPATCH();
         }
-        case TPSOp::Ret: {
+        case OP(Ret): {
             const TPSRoutine& r = routines[ip[1]];
             if (r.ResultSlot != 0)
                 for (int i = 0; i < r.ResultCells; ++i)
@@ -1010,9 +979,9 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             FFrames.pop_back();
             ip = f.Return;
             fp = f.Fp;
-            break;
+            DISPATCH();
         }
-        case TPSOp::CallH: {
+        case OP(CallH): {
             TPSHostFunc& f = P.HostFuncs[ip[1]];
             const int n = int(f.Params.size());
             TPSCell* args = sp - n;
@@ -1064,55 +1033,49 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
                 }
                 ++sp;
             }
-            ip += 2;
-            break;
+            NEXT(CallH);
         }
-        case TPSOp::Builtin:
+        case OP(Builtin):
             if (!Builtin(ip[1], ip[2], sp, errClass, errMessage))
-                goto fail;
-            ip += 3;
-            break;
-        case TPSOp::Try:
-        case TPSOp::TryFin:
+                goto failHere;
+            NEXT(Builtin);
+        case OP(Try):
+        case OP(TryFin):
             FHandlers.push_back(
                 {ip[1], TPSOp(*ip) == TPSOp::TryFin, fp, sp, FFrames.size(), FFins.size()});
-            ip += 2;
-            break;
-        case TPSOp::EndTry:
+            NEXT(TryFin);
+        case OP(EndTry):
             FHandlers.pop_back();
-            ip += 1;
-            break;
-        case TPSOp::CallFin:
-            FFins.push_back({ip + 2, excException, QString(), nullptr});
+            NEXT(EndTry);
+        case OP(CallFin):
+            FFins.push_back({ip + PSOpLength(TPSOp::CallFin), excException, QString(), nullptr});
             ip = code + ip[1];
-            break;
-        case TPSOp::EndFin: {
+            DISPATCH();
+        case OP(EndFin): {
             TFin f = std::move(FFins.back());
             FFins.pop_back();
             if (f.Return) {
                 ip = f.Return;
-                break;
+                DISPATCH();
             }
             errClass = f.Class;
             errMessage = f.Message;
             at = f.At;
             goto fail;
         }
-        case TPSOp::ExcIs:
+        case OP(ExcIs):
             sp->I = PSExcIs(curClass, TPSExcClass(ip[1])) ? 1 : 0;
             ++sp;
-            ip += 2;
-            break;
-        case TPSOp::ExcMsg:
+            NEXT(ExcIs);
+        case OP(ExcMsg):
             sp->S = curMessage;
             ++sp;
-            ip += 1;
-            break;
-        case TPSOp::Raise:
+            NEXT(ExcMsg);
+        case OP(Raise):
             errClass = TPSExcClass(ip[1]);
             errMessage = (--sp)->S;
-            goto fail;
-        case TPSOp::Reraise:
+            goto failHere;
+        case OP(Reraise):
             errClass = curClass;
             errMessage = curMessage;
             at = curAt;
@@ -1121,16 +1084,20 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
         continue;
 
     outOfSteps:
+        at = ip;
         OutOfSteps = true;
         errClass = excException;
         errMessage = StepLimitText();
         goto fail;
     outOfMemory:
+        at = ip;
         OutOfMemory = true;
         errClass = excException;
         errMessage = OutOfMemoryText();
         goto fail;
 
+    failHere:
+        at = ip;
     fail:
         // Running out of steps or memory cannot be caught: the run ends.
         fatal = fatal || OutOfSteps || OutOfMemory;
@@ -1155,8 +1122,12 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
         }
         ErrorText = errMessage;
         ErrorPos = P.Lines[at - code];
+        ErrorTrace = Trace(at);
         StepsUsed = ASteps - std::max<qint64>(FSteps, 0);
         return false;
     }
 #undef FAIL
+#undef OP
+#undef DISPATCH
+#undef NEXT
 }

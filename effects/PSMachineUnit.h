@@ -21,6 +21,9 @@ public:
 
     QString ErrorText;
     TPSPos ErrorPos;
+    // Where the error happened and how the run got there, innermost first:
+    // "line 12 in Bounce, called from line 30".
+    QString ErrorTrace;
     // The last run was ended by its step limit (it would not have ended by itself).
     bool OutOfSteps = false;
     // The last run was ended because the script would have held more than its memory.
@@ -69,6 +72,8 @@ private:
     // Bytes that the script's globals, constants and the stack hold, every string
     // buffer and array counted once; AVisited counts the cells looked at.
     qint64 Held(qint64& AVisited) const;
+    // The chain of calls that led to the instruction at AAt.
+    QString Trace(const qint32* AAt) const;
     // Runs built-in routine AId; false with the error set when it fails.
     bool Builtin(qint32 AId, qint32 AB, TPSCell*& ASp, TPSExcClass& AClass, QString& AMessage);
 };

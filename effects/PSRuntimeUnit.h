@@ -56,6 +56,36 @@ enum class TPSBuiltin : qint32 {
     StrToFloat,  // (s -- r), error when s is no number
 };
 
+// The cells a built-in routine takes from and puts on the operand stack, as its
+// row above says.
+struct TPSBuiltinEffect {
+    int Pops;
+    int Pushes;
+};
+
+constexpr TPSBuiltinEffect PSBuiltinEffect(TPSBuiltin ABuiltin) {
+    switch (ABuiltin) {
+    case TPSBuiltin::Power:
+    case TPSBuiltin::MinI:
+    case TPSBuiltin::MaxI:
+    case TPSBuiltin::MinF:
+    case TPSBuiltin::MaxF:
+    case TPSBuiltin::Pos:
+    case TPSBuiltin::StrToIntDef:
+        return {2, 1};
+    case TPSBuiltin::SetLengthS:
+    case TPSBuiltin::SetLengthA:
+        return {2, 0};
+    case TPSBuiltin::Copy:
+        return {3, 1};
+    case TPSBuiltin::Delete:
+    case TPSBuiltin::Insert:
+        return {3, 0};
+    default:
+        return {1, 1};
+    }
+}
+
 namespace PSRuntime {
 
 inline qint64 WrapS32(qint64 AValue) {

@@ -4,40 +4,62 @@
 #include "effects/PSCompilerUnit.h"
 #include "effects/PSMachineUnit.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 namespace {
 
-const TPSTypeRec BaseTypeRecs[] = {
-    {btU8},     {btS8},     {btU16},      {btS16},     {btU32},  {btS32},    {btS64},
-    {btSingle}, {btDouble}, {btExtended}, {btBoolean}, {btChar}, {btString},
-};
+// One host variable as the host last bound it. The host binds its variables by
+// the same literal names on every run, so a rebind is recognised by comparing the
+// few bytes of an ASCII spelling (which reads the same in Latin-1 and UTF-8), and
+// is then a pointer store; any other spelling is compared in full.
+struct TBinding {
+    static constexpr int MaxFast = 32;
+    qsizetype Size = -1; // bytes of the remembered 8-bit ASCII spelling; -1: none
+    char Bytes[MaxFast] = {};
+    TPSBaseType Kind = btS32; // the storage kind the variable takes
+    void* Own = nullptr;      // the engine's own cell, for a binding to nothing
 
-// A name exactly as a host spelled it when it last bound a variable: its encoding
-// and its bytes. The host binds its variables by the same literal names on every
-// run, so a rebind is recognised by comparing a few bytes, and is then a pointer
-// store.
-struct TSpelling {
-    int Encoding = -1; // 0 Latin-1, 1 UTF-8, 2 UTF-16; -1 none yet
-    QByteArray Bytes;
-
-    static int EncodingOf(QAnyStringView AName) {
-        return AName.visit([](auto AView) {
-            using TView = decltype(AView);
-            return std::is_same_v<TView, QLatin1StringView> ? 0
-                   : std::is_same_v<TView, QStringView>     ? 2
-                                                            : 1;
-        });
-    }
     bool Matches(QAnyStringView AName) const {
-        return Encoding == EncodingOf(AName) && Bytes.size() == AName.size_bytes() &&
-               std::memcmp(Bytes.constData(), AName.data(), size_t(Bytes.size())) == 0;
+        // A UTF-16 view has twice as many bytes as characters.
+        const qsizetype n = AName.size_bytes();
+        return n == Size && n == AName.size() &&
+               SameBytes(static_cast<const char*>(AName.data()), Bytes, n);
+    }
+    // Compares in words: two that overlap cover 4 to 8 bytes, the rest in steps of 8.
+    static bool SameBytes(const char* A, const char* B, qsizetype N) {
+        if (N >= 8) {
+            for (qsizetype i = 0; i + 8 < N; i += 8)
+                if (Load<quint64>(A + i) != Load<quint64>(B + i))
+                    return false;
+            return Load<quint64>(A + N - 8) == Load<quint64>(B + N - 8);
+        }
+        if (N >= 4)
+            return Load<quint32>(A) == Load<quint32>(B) &&
+                   Load<quint32>(A + N - 4) == Load<quint32>(B + N - 4);
+        for (qsizetype i = 0; i < N; ++i)
+            if (A[i] != B[i])
+                return false;
+        return true;
+    }
+    template <typename T> static T Load(const char* AAt) {
+        T value;
+        std::memcpy(&value, AAt, sizeof value);
+        return value;
     }
     void Remember(QAnyStringView AName) {
-        Encoding = EncodingOf(AName);
-        Bytes = QByteArray(static_cast<const char*>(AName.data()), AName.size_bytes());
+        Size = -1;
+        const qsizetype n = AName.size_bytes();
+        if (n != AName.size() || n > MaxFast)
+            return;
+        const char* p = static_cast<const char*>(AName.data());
+        for (qsizetype i = 0; i < n; ++i)
+            if (uchar(p[i]) >= 0x80)
+                return;
+        std::memcpy(Bytes, p, size_t(n));
+        Size = n;
     }
 };
 
@@ -71,10 +93,10 @@ struct TPSScriptData {
     std::unique_ptr<TPSProgram> Program;
     std::vector<TPSCell> Globals;
     TPSMachine Machine;
-    size_t BindHint = 0;                // where the host's next binding probably goes
-    std::vector<TSpelling> BindNames;   // per host variable, as last bound
-    std::vector<TPSBaseType> BindKinds; // per host variable, the storage kind it takes
+    size_t BindHint = 0;            // where the host's next binding probably goes
+    std::vector<TBinding> Bindings; // per host variable
     QString ExecError;
+    QString ExecTrace;
     int ExecRow = 0;
     int ExecCol = 0;
     qint64 AllowanceSet = -1; // as the host last set it
@@ -112,6 +134,7 @@ bool TPSScript::CompileText() {
     TPSScriptData& d = *FData;
     d.Messages.clear();
     d.ExecError.clear();
+    d.ExecTrace.clear();
     d.ExecRow = d.ExecCol = 0;
     d.Compiled = false;
     d.Halted = false;
@@ -133,11 +156,15 @@ bool TPSScript::CompileText() {
     d.Program = std::move(program);
     d.Globals = std::move(d.Program->GlobalInit);
     d.Machine.Reset(d.Program->HeldBytes);
+    if (FDumpCode)
+        std::fputs(qPrintable(PSDisassemble(*d.Program)), stderr);
     d.BindHint = 0;
-    d.BindNames.assign(d.Program->HostVars.size(), TSpelling());
-    d.BindKinds.clear();
-    for (const TPSHostVar& v : d.Program->HostVars)
-        d.BindKinds.push_back(v.Base == btExtended ? btDouble : v.Base);
+    d.Bindings.clear();
+    for (TPSHostVar& v : d.Program->HostVars) {
+        TBinding& b = d.Bindings.emplace_back();
+        b.Kind = v.Base == btExtended ? btDouble : v.Base;
+        b.Own = v.Base == btString ? static_cast<void*>(&v.Own.S) : static_cast<void*>(&v.Own.I);
+    }
     d.Compiled = true;
     return true;
 }
@@ -168,20 +195,17 @@ bool TPSScript::AddFunction(TPSHostRoutine ARoutine, const QString& ADeclaration
     return true;
 }
 
-const TPSTypeRec* TPSScript::FindBaseType(TPSBaseType ABaseType) const {
-    return &BaseTypeRecs[ABaseType];
-}
-
 bool TPSScript::SetPointerToData(QAnyStringView AName, void* AData, const TPSTypeRec* AType) {
     TPSScriptData& d = *FData;
     if (!d.Compiled || !AType)
         return false;
-    const size_t n = d.BindNames.size();
+    TBinding* bindings = d.Bindings.data();
+    const size_t n = d.Bindings.size();
     // The host binds in the same order every run: the next variable is the likely one.
     size_t i = d.BindHint;
-    if (i >= n || !d.BindNames[i].Matches(AName)) {
+    if (i >= n || !bindings[i].Matches(AName)) {
         i = 0;
-        while (i < n && !d.BindNames[i].Matches(AName))
+        while (i < n && !bindings[i].Matches(AName))
             ++i;
         if (i == n) {
             // A spelling not seen before: the names compare in any case.
@@ -191,17 +215,13 @@ bool TPSScript::SetPointerToData(QAnyStringView AName, void* AData, const TPSTyp
                 ++i;
             if (i == n)
                 return false;
-            d.BindNames[i].Remember(AName);
+            bindings[i].Remember(AName);
         }
     }
     const TPSBaseType kind = AType->BaseType == btExtended ? btDouble : AType->BaseType;
-    if (kind != d.BindKinds[i])
+    if (kind != bindings[i].Kind)
         return false;
-    TPSHostVar& v = d.Program->HostVars[i];
-    v.Data =
-        AData ? AData
-              : (v.Base == btString ? static_cast<void*>(&v.Own.S) : static_cast<void*>(&v.Own.I));
-    d.Program->HostData[i] = v.Data;
+    d.Program->HostData[i] = AData ? AData : bindings[i].Own;
     d.BindHint = i + 1 < n ? i + 1 : 0;
     return true;
 }
@@ -212,6 +232,7 @@ bool TPSScript::Execute() {
     if (d.Halted || d.Running)
         return false;
     d.ExecError.clear();
+    d.ExecTrace.clear();
     d.ExecRow = d.ExecCol = 0;
     if (!d.Compiled)
         return false;
@@ -234,6 +255,7 @@ bool TPSScript::Execute() {
         d.Allowance = std::max<qint64>(0, d.Allowance - d.Machine.StepsUsed);
     if (!ok) {
         d.ExecError = d.Machine.ErrorText;
+        d.ExecTrace = d.Machine.ErrorTrace;
         d.ExecRow = d.Machine.ErrorPos.Row;
         d.ExecCol = d.Machine.ErrorPos.Col;
         if (d.Machine.OutOfSteps && byAllowance) {
@@ -278,6 +300,14 @@ int TPSScript::ExecErrorRow() const {
     return FData->ExecRow;
 }
 
+QString TPSScript::Disassembly() const {
+    return FData->Program ? PSDisassemble(*FData->Program) : QString();
+}
+
+QString TPSScript::ExecErrorTrace() const {
+    return FData->ExecTrace;
+}
+
 int TPSScript::ExecErrorCol() const {
     return FData->ExecCol;
 }
@@ -289,10 +319,11 @@ TPSValue TPSScript::GetVariable(const QString& AName) const {
     for (const TPSGlobal& g : d.Program->Globals)
         if (g.Name.compare(AName, Qt::CaseInsensitive) == 0)
             return CellValue(d.Globals[g.Slot], g.Type);
-    for (const TPSHostVar& v : d.Program->HostVars) {
+    for (size_t i = 0; i < d.Program->HostVars.size(); ++i) {
+        const TPSHostVar& v = d.Program->HostVars[i];
         if (v.Name.compare(AName, Qt::CaseInsensitive) != 0)
             continue;
-        const void* p = v.Data;
+        const void* p = d.Program->HostData[i];
         switch (v.Base) {
         case btU8:
             return {v.Base, *static_cast<const quint8*>(p), 0, {}};

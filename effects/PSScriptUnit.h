@@ -33,6 +33,11 @@ struct TPSTypeRec {
     TPSBaseType BaseType;
 };
 
+inline constexpr TPSTypeRec PSBaseTypeRecs[] = {
+    {btU8},     {btS8},     {btU16},      {btS16},     {btU32},  {btS32},    {btS64},
+    {btSingle}, {btDouble}, {btExtended}, {btBoolean}, {btChar}, {btString},
+};
+
 // A value passed to or returned from a host routine. Type says which member counts:
 // IntValue for the integer kinds, Boolean and Char (its code), FloatValue for the
 // real kinds, StrValue for string.
@@ -113,7 +118,9 @@ public:
     // writes *AData (whose kind is AType) for the coming runs. False when the name is
     // not registered or the kind does not match its type; an unbound variable uses a
     // private cell of the engine instead.
-    const TPSTypeRec* FindBaseType(TPSBaseType ABaseType) const;
+    const TPSTypeRec* FindBaseType(TPSBaseType ABaseType) const {
+        return &PSBaseTypeRecs[ABaseType];
+    }
     bool SetPointerToData(QAnyStringView AName, void* AData, const TPSTypeRec* AType);
 
     // Raises OnExecute, then runs the main block once. False on a run-time error (the
@@ -124,6 +131,9 @@ public:
     QString ExecErrorText() const;
     int ExecErrorRow() const;
     int ExecErrorCol() const;
+    // The chain of calls that led to the error of the last Execute, innermost first:
+    // "line 12 in Bounce, called from line 30". Empty when there was none.
+    QString ExecErrorTrace() const;
     // The last Execute was ended by the step limit or the step allowance.
     bool StepLimitExceeded() const;
     // The last Execute was ended because the script would have held more than
@@ -143,6 +153,12 @@ public:
     void Halt();
     bool Halted() const;
 
+    // The compiled code as text, for tests and debugging; empty when nothing is
+    // compiled. With SetDumpCode(true), every successful compile also writes it to
+    // standard error.
+    QString Disassembly() const;
+    void SetDumpCode(bool ADump) { FDumpCode = ADump; }
+
     // The current value of a script global or registered variable; Type btS32 and
     // zero when there is none. For tools and tests.
     TPSValue GetVariable(const QString& AName) const;
@@ -156,6 +172,7 @@ private:
     bool CompileText();
 
     QStringList FScript;
+    bool FDumpCode = false;
     TPSEvent FOnCompile;
     TPSEvent FOnExecute;
     std::unique_ptr<TPSScriptData> FData;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <mecab.h>
 
@@ -262,6 +263,30 @@ std::vector<TFixedSpan> FixedSpans(QStringView AText, qsizetype AStart, qsizetyp
     return Spans;
 }
 
+// How much more a path may cost than the best one for its reading of a word to
+// count as nearly as likely (IPADIC costs; a common word costs some thousands).
+// Chosen on the tuned part of the song corpus: about one word in two lines is
+// marked, and the marks fall on the first wrong kana of about 40 % of misread lines.
+constexpr long OtherReadingMargin = 1500;
+
+// The other readings of the word ANode that the dictionary has at nearly the same
+// cost: words of the same surface at the same place whose best path costs at most
+// OtherReadingMargin more.
+QString OtherReadings(MeCab::Lattice& ALattice, const MeCab::Node* ANode, qsizetype AByte,
+                      const QString& AReading) {
+    QStringList Others;
+    for (const MeCab::Node* Other = ALattice.begin_nodes(size_t(AByte)); Other;
+         Other = Other->bnext) {
+        if (Other == ANode || Other->length != ANode->length ||
+            Other->cost - ANode->cost > OtherReadingMargin)
+            continue;
+        const QString Reading = DictionaryReading(Other);
+        if (!Reading.isEmpty() && Reading != AReading && !Others.contains(Reading))
+            Others << Reading;
+    }
+    return Others.join(u'／');
+}
+
 } // namespace
 
 QString MecabSystemDicDir() {
@@ -385,6 +410,14 @@ QString TMecabReadingService::CharReading(TAnalyser& AAnalyser, char32_t AChar) 
 
 namespace {
 
+TReadingSegment NewSegment(qsizetype AStart, qsizetype AEnd, const QString& AReading) {
+    TReadingSegment Result;
+    Result.Start = AStart;
+    Result.End = AEnd;
+    Result.Reading = AReading;
+    return Result;
+}
+
 QString JoinSegments(const std::vector<TReadingSegment>& ASegments) {
     QString Result;
     for (const TReadingSegment& Segment : ASegments)
@@ -442,7 +475,7 @@ bool TMecabReadingService::GetPhonetic(const QString& ALine, QString& AReading) 
     if (!Line.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text))
         return false;
     std::vector<TReadingSegment> Segments;
-    if (!ReadLine(*FAnalyser, Line, FSongRules, false, Segments))
+    if (!ReadLine(*FAnalyser, Line, FSongRules, TAnalysis::Best, Segments))
         return false;
     AReading = JoinSegments(Segments);
     return true;
@@ -459,20 +492,26 @@ bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& ARea
     if (!Line.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text))
         return false;
     std::vector<TReadingSegment> Ours;
-    if (!ReadLine(*FAnalyser, Line, FSongRules, false, Ours))
+    if (!ReadLine(*FAnalyser, Line, FSongRules, TAnalysis::BestAndOthers, Ours))
         return false;
     AReading = JoinSegments(Ours);
+    qsizetype ReadingPos = 0;
+    for (const TReadingSegment& Segment : Ours) {
+        if (!Segment.Others.isEmpty())
+            ADoubts.append({ReadingPos, Segment.Reading.size(), Segment.Others});
+        ReadingPos += Segment.Reading.size();
+    }
 
     // The style this line added to the song is not added twice.
     const int Style = FStyle;
     std::vector<TReadingSegment> Other;
-    if (ReadLine(*FAnalyser, Line, FSongRules, true, Other))
+    if (ReadLine(*FAnalyser, Line, FSongRules, TAnalysis::NextBest, Other))
         AddDoubts(Line.Text, Ours, Other, ADoubts);
     if (FUserDicLoaded || FSongRules) {
         if (!FPlain)
             FPlain = CreateAnalyser(false);
         Other.clear();
-        if (FPlain && ReadLine(*FPlain, Line, false, false, Other))
+        if (FPlain && ReadLine(*FPlain, Line, false, TAnalysis::Best, Other))
             AddDoubts(Line.Text, Ours, Other, ADoubts);
     }
     FStyle = Style;
@@ -482,7 +521,7 @@ bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& ARea
 }
 
 bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules,
-                                    bool ANextBest, std::vector<TReadingSegment>& ASegments) {
+                                    TAnalysis AAnalysis, std::vector<TReadingSegment>& ASegments) {
     // Lyrics put spaces between phrases, and a phrase never runs on across one, so
     // each run between spaces is analysed as a sentence of its own: otherwise MeCab
     // ignores the space and may read a word after it as a suffix (手 as しゅ).
@@ -500,16 +539,16 @@ bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, const TLineText& ALine
             ++End;
         // The spaces before the run stand as they are.
         if (Done < I)
-            ASegments.push_back({Done, I, Text.sliced(Done, I - Done), {}});
-        if (!ReadRun(AAnalyser, ALine, I, End, ASongRules, ANextBest, State, ASegments))
+            ASegments.push_back(NewSegment(Done, I, Text.sliced(Done, I - Done)));
+        if (!ReadRun(AAnalyser, ALine, I, End, ASongRules, AAnalysis, State, ASegments))
             return false;
         Done = End;
         I = End;
     }
     if (Done < Text.size())
-        ASegments.push_back({Done, Text.size(), Text.sliced(Done), {}});
+        ASegments.push_back(NewSegment(Done, Text.size(), Text.sliced(Done)));
 
-    if (ASongRules && !ANextBest) {
+    if (ASongRules && AAnalysis != TAnalysis::NextBest) {
         // A modern song reads its words the everyday way.
         FStyle += State.Style;
         if (FStyle > 0)
@@ -521,34 +560,34 @@ bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, const TLineText& ALine
 }
 
 bool TMecabReadingService::ReadRun(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart,
-                                   qsizetype AEnd, bool ASongRules, bool ANextBest,
+                                   qsizetype AEnd, bool ASongRules, TAnalysis AAnalysis,
                                    TReadState& AState, std::vector<TReadingSegment>& ASegments) {
     const std::vector<TFixedSpan> Fixed =
         ASongRules ? FixedSpans(ALine.Text, AStart, AEnd) : std::vector<TFixedSpan>();
     qsizetype Done = AStart;
     for (const TFixedSpan& Span : Fixed) {
         if (Done < Span.Start && !ReadWords(AAnalyser, ALine, Done, Span.Start, ASongRules,
-                                            ANextBest, AState, ASegments))
+                                            AAnalysis, AState, ASegments))
             return false;
-        ASegments.push_back({Span.Start, Span.End, Span.Reading, {}});
+        ASegments.push_back(NewSegment(Span.Start, Span.End, Span.Reading));
         AState = {QString(), 0, false, false, AState.Style};
         Done = Span.End;
     }
     return Done >= AEnd ||
-           ReadWords(AAnalyser, ALine, Done, AEnd, ASongRules, ANextBest, AState, ASegments);
+           ReadWords(AAnalyser, ALine, Done, AEnd, ASongRules, AAnalysis, AState, ASegments);
 }
 
 bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart,
-                                     qsizetype AEnd, bool ASongRules, bool ANextBest,
+                                     qsizetype AEnd, bool ASongRules, TAnalysis AAnalysis,
                                      TReadState& AState, std::vector<TReadingSegment>& ASegments) {
     const qsizetype FirstByte = ALine.ByteOf[size_t(AStart)];
     const qsizetype EndByte = ALine.ByteOf[size_t(AEnd)];
     MeCab::Lattice& Lattice = *AAnalyser.Lattice;
-    Lattice.set_request_type(ANextBest ? MECAB_NBEST : MECAB_ONE_BEST);
+    Lattice.set_request_type(AAnalysis == TAnalysis::NextBest ? MECAB_NBEST : MECAB_ONE_BEST);
     Lattice.set_sentence(ALine.Utf8.constData() + FirstByte, size_t(EndByte - FirstByte));
     if (!AAnalyser.Tagger->parse(&Lattice))
         return false;
-    if (ANextBest)
+    if (AAnalysis == TAnalysis::NextBest)
         Lattice.next(); // where there is no second analysis the best one stands
     const QString& Text = ALine.Text;
     const char* Sentence = Lattice.sentence();
@@ -561,7 +600,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALin
         const qsizetype Start = ALine.Pos[size_t(StartByte)];
         const qsizetype End = ALine.Pos[size_t(StartByte + Node->length)];
         if (Done < Start)
-            ASegments.push_back({Done, Start, Text.sliced(Done, Start - Done), {}});
+            ASegments.push_back(NewSegment(Done, Start, Text.sliced(Done, Start - Done)));
         const QStringView Surface = QStringView(Text).sliced(Start, End - Start);
         Done = End;
         if (Surface.isEmpty())
@@ -569,13 +608,15 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALin
 
         const QList<uint> Chars = Surface.toUcs4();
         const QString Feature = QString::fromUtf8(Node->feature);
-        TReadingSegment Segment{Start, End, {}, {}};
+        TReadingSegment Segment = NewSegment(Start, End, QString());
         QString& Reading = Segment.Reading;
         if (!HasCharToRead(Surface)) {
             Reading = ToHiragana(Surface.toString());
             AState.PrevCharReading.clear();
             AState.PrevChar = Chars.back();
         } else if (Reading = DictionaryReading(Node); !Reading.isEmpty()) {
+            if (AAnalysis == TAnalysis::BestAndOthers)
+                Segment.Others = OtherReadings(Lattice, Node, StartByte - FirstByte, Reading);
             if (AState.PrevWasNumeral && IsCounter(Node, Surface) && !ASegments.empty())
                 JoinNumeralAndCounter(ASegments.back().Reading, Reading);
             if (ASongRules) {
@@ -612,10 +653,10 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALin
         AState.PrevWasNumeral = !Reading.isEmpty() && IsKanjiNumeral(Node, Surface);
         AState.PrevWasNoun = Node->stat == MECAB_NOR_NODE && IsNoun(Feature);
         if (ASongRules)
-            AState.Style += StyleCue(Surface, Feature);
+            AState.Style += StyleCue(Feature);
         ASegments.push_back(std::move(Segment));
     }
     if (Done < AEnd)
-        ASegments.push_back({Done, AEnd, Text.sliced(Done, AEnd - Done), {}});
+        ASegments.push_back(NewSegment(Done, AEnd, Text.sliced(Done, AEnd - Done)));
     return true;
 }

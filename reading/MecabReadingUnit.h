@@ -28,6 +28,7 @@ struct TReadingSegment {
     qsizetype End = 0;
     QString Reading;
     QString Everyday; // the everyday reading a modern song takes instead, or empty
+    QString Others;   // other readings of the word nearly as likely, joined by ／
 };
 
 class TMecabReadingService final : public TReadingService {
@@ -57,14 +58,18 @@ private:
     struct TAnalyser;
     struct TLineText;
     struct TReadState;
+    // Best: MeCab's best analysis. BestAndOthers: the same, and each word notes the
+    // other readings the dictionary has for it at nearly the same cost. NextBest:
+    // MeCab's second-best analysis.
+    enum class TAnalysis { Best, BestAndOthers, NextBest };
 
-    bool ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules, bool ANextBest,
-                  std::vector<TReadingSegment>& ASegments);
+    bool ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules,
+                  TAnalysis AAnalysis, std::vector<TReadingSegment>& ASegments);
     bool ReadRun(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
-                 bool ASongRules, bool ANextBest, TReadState& AState,
+                 bool ASongRules, TAnalysis AAnalysis, TReadState& AState,
                  std::vector<TReadingSegment>& ASegments);
     bool ReadWords(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
-                   bool ASongRules, bool ANextBest, TReadState& AState,
+                   bool ASongRules, TAnalysis AAnalysis, TReadState& AState,
                    std::vector<TReadingSegment>& ASegments);
     std::unique_ptr<TAnalyser> CreateAnalyser(bool AWithUserDic);
     QString CharReading(TAnalyser& AAnalyser, char32_t AChar);

@@ -74,8 +74,7 @@ QString OldNumeralReading(qint64 AValue, QChar ANext) {
     return QStringLiteral("しじゅう") + QString::fromUtf16(Ones[AValue - 40]);
 }
 
-int StyleCue(QStringView ASurface, QStringView AFeature) {
-    Q_UNUSED(ASurface);
+int StyleCue(QStringView AFeature) {
     const QStringView Inflection = FeatureField(AFeature, 4);
     if (Inflection.startsWith(u"文語") || Inflection == u"特殊・ヌ" ||
         FeatureField(AFeature, 5).startsWith(u"文語"))

@@ -60,6 +60,21 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "lyrikey: no display (DISPLAY and WAYLAND_DISPLAY are not set)." >&2
     echo "lyrikey: starting the game on a virtual screen (Xvfb) that nobody can see;" >&2
     echo "lyrikey: start it from a desktop session to play. Ctrl+C ends it." >&2
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$program" "${args[@]}"
+    # The screen and the game run in a session of their own: a Ctrl+C in the
+    # terminal would otherwise stop the screen too, under the game while it saves.
+    # The launcher hands the interrupt to the game alone; the game saves and ends,
+    # and the screen goes after it.
+    pidfile=$(mktemp)
+    setsid -w xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        sh -c 'echo $$ >"$0"; exec "$@"' "$pidfile" "$program" "${args[@]}" &
+    screen=$!
+    trap 'kill -TERM "$(cat "$pidfile")" 2>/dev/null || true' INT TERM HUP
+    status=0
+    while :; do
+        wait "$screen" && status=0 || status=$?
+        kill -0 "$screen" 2>/dev/null || break
+    done
+    rm -f "$pidfile"
+    exit "$status"
 fi
 exec "$program" "${args[@]}"

@@ -270,7 +270,7 @@ bool Applies(const TSpelling& ASpelling, QChar AFollowing) {
 // The matcher every rule uses: extends APending by the key's text if that
 // gives an accepted spelling (0 or 1) or the beginning of one (2).
 // ---------------------------------------------------------------------------
-int MatchSpellings(const TSpellings& ASpellings, quint16 AKey, const QString& ARest,
+int MatchSpellings(const TSpellings& ASpellings, quint16 AKey, QStringView ARest,
                    QString& APending) {
     const QChar text = TypeAnaKeyText(AKey);
     if (text.isNull())
@@ -306,7 +306,7 @@ const TSokuonRow& FindSokuonRow(QChar AFollowing) {
     return data.SokuonOther;
 }
 
-int SokuonRule(quint16 AKey, const QString& ARest, QString& APending) {
+int SokuonRule(quint16 AKey, QStringView ARest, QString& APending) {
     const TSokuonRow* row = &FindSokuonRow(ARest.isEmpty() ? QChar() : ARest.front());
     const QChar text = TypeAnaKeyText(AKey);
     if (APending.isEmpty() && !text.isNull() && row->Doubling.contains(text)) {
@@ -316,7 +316,7 @@ int SokuonRule(quint16 AKey, const QString& ARest, QString& APending) {
     return MatchSpellings(row->Spelled, AKey, ARest, APending);
 }
 
-template <CharSlot ASlot> int Rule(quint16 AKey, const QString& ARest, QString& APending) {
+template <CharSlot ASlot> int Rule(quint16 AKey, QStringView ARest, QString& APending) {
     if constexpr (ASlot == SokuonSlot)
         return SokuonRule(AKey, ARest, APending);
     else

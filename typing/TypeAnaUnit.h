@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <vector>
@@ -22,7 +23,7 @@ enum : int {
 // AKey: the virtual-key code of the key-down. ARest: the line after the
 // target (only its first character is looked at). APending: the romaji typed
 // so far for the target, extended by the key's text when the key is accepted.
-using TTypeAnaFunc = int (*)(quint16 AKey, const QString& ARest, QString& APending);
+using TTypeAnaFunc = int (*)(quint16 AKey, QStringView ARest, QString& APending);
 
 struct TTypeAnaEntry {
     TTypeAnaFunc Func = nullptr; // null: the character has no rule and is passed over

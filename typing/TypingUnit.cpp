@@ -1,6 +1,6 @@
 #include "typing/TypingUnit.h"
 
-#include "data/WordsUnit.h"
+#include "typing/PlayTitleUnit.h"
 #include "typing/TypeAnaUnit.h"
 
 namespace {
@@ -34,7 +34,7 @@ TTyping::TTyping(TTickSource ATick) : FScore(std::make_unique<TScoreItem>(ATick)
 
 TTyping::~TTyping() = default;
 
-void TTyping::Start(TWordsItem* AWords) {
+void TTyping::Start(TPlayTitle* AWords) {
     FWords = AWords;
     Restart();
 }
@@ -120,7 +120,9 @@ bool TTyping::Typing(quint16 AChar) {
     }
 
     const QChar target = line[FInputPos];
-    const int result = entry.Func(AChar, line.mid(FInputPos + 1), FTypeChar);
+    // A view of the rest: the rule reads only its first character, and a copy
+    // would make each key cost the length of the line.
+    const int result = entry.Func(AChar, QStringView(line).sliced(FInputPos + 1), FTypeChar);
     int skip = 0;
     if (result == TypeAnaComplete) {
         FFinishChar = target;

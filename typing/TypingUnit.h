@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class TWordsItem;
+class TPlayTitle;
 
 class TTyping {
 public:
@@ -22,7 +22,7 @@ public:
     TTyping& operator=(const TTyping&) = delete;
 
     // AWords may be null (no title); it stays the caller's.
-    void Start(TWordsItem* AWords);
+    void Start(TPlayTitle* AWords);
     // Back to the first line with a cleared score record.
     void Restart();
     // Opens the title's music.
@@ -61,7 +61,7 @@ private:
     QString Line() const;
     void Advance(int ACount, bool ASkipped);
 
-    TWordsItem* FWords = nullptr; // borrowed
+    TPlayTitle* FWords = nullptr; // borrowed
     int FIndex = 0;
     int FInputPos = 0;
     int FInputLen = 0;

@@ -82,7 +82,7 @@ void DrawScore(QPainter& APainter) {
 }
 
 void DrawDeleteScore(QPainter& APainter) {
-    // The score's star crossed out in red.
+    // The star crossed out in red.
     DrawScore(APainter);
     APainter.setPen(QPen(QColor(210, 0, 0), 2.2, Qt::SolidLine, Qt::RoundCap));
     APainter.drawLine(QPointF(8.5, 8.5), QPointF(14.5, 14.5));

@@ -43,7 +43,12 @@ void TInfoForm::BuildForm() {
     setObjectName(QStringLiteral("InfoForm"));
     setWindowTitle(QStringLiteral("バージョン情報"));
     setModal(false);
-    QFont formFont(QStringLiteral("ＭＳ Ｐゴシック"));
+    // The face the window was laid out for, else a proportional Japanese face of
+    // about its width, so that the texts keep to their places.
+    QFont formFont;
+    formFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                          QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
+                          QStringLiteral("VL PGothic")});
     formFont.setPixelSize(12);
     setFont(formFont);
     setFixedSize(259, 226);

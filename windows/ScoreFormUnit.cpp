@@ -6,6 +6,7 @@
 #include "typing/ScoreUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/GridDelegateUnit.h"
+#include "windows/HistoryChartUnit.h"
 #include "windows/MessageUnit.h"
 #include "windows/ToolBarUnit.h"
 
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -123,7 +125,14 @@ void TScoreForm::BuildForm() {
     layout->addWidget(
         NewToolBar(this, {{"ToolButton1", TToolIcon::DeleteScore, "選択中タイトルのスコア削除",
                            [this] { ToolButton1Click(); }}}));
-    layout->addWidget(BuildList(), 1);
+    // The table on the first page, the player's progress from the history on the second.
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(true);
+    PageControl1->addTab(BuildList(), QStringLiteral("スコア"));
+    HistoryChart1 = new THistoryChart(PageControl1);
+    PageControl1->addTab(HistoryChart1, QStringLiteral("推移"));
+    layout->addWidget(PageControl1, 1);
 }
 
 QTreeWidget* TScoreForm::BuildList() {
@@ -185,6 +194,8 @@ void TScoreForm::SetValue(int ARow, const QString& AText) {
 
 void TScoreForm::UpdateList(int AIndex, const QString& ATitle) {
     FIndex = AIndex;
+    // A record's name is its title's file name, which the history is kept by.
+    HistoryChart1->UpdateChart(AIndex >= 0 ? FScore->GetItem(AIndex)->Name() : QString(), ATitle);
 
     TScoreItem all;
     FScore->GetAllScore(all);

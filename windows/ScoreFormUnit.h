@@ -6,7 +6,9 @@
 #include <QWidget>
 
 class QShowEvent;
+class QTabWidget;
 class QTreeWidget;
+class THistoryChart;
 class TConfig;
 class TScoreItem;
 class TScores;
@@ -48,6 +50,10 @@ public:
     // The store's record shown in the title section; -1 when none is shown.
     int Index() const { return FIndex; }
 
+    // The table's page and the history chart's page beside it.
+    QTabWidget* PageControl() const { return PageControl1; }
+    THistoryChart* HistoryChart() const { return HistoryChart1; }
+
     // Deletes the shown title's stored score, after asking.
     void ToolButton1Click();
 
@@ -69,4 +75,6 @@ private:
     TConfig* FConfig;
 
     QTreeWidget* ListView1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    THistoryChart* HistoryChart1 = nullptr;
 };

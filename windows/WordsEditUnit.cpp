@@ -1,10 +1,12 @@
 #include "windows/WordsEditUnit.h"
 
 #include "data/WordsUnit.h"
+#include "reading/DoubtRecorderUnit.h"
 #include "reading/ReadingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/IconUnit.h"
 #include "windows/MemoUnit.h"
+#include "windows/ReadingMarkUnit.h"
 #include "windows/ToolBarUnit.h"
 
 #include <QComboBox>
@@ -18,6 +20,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -125,6 +129,8 @@ void TWordsEditForm::BuildForm() {
 
     Memo1 = NewMemo(QStringLiteral("Memo1"), Memo1Initial);
     Memo2 = NewMemo(QStringLiteral("Memo2"), Memo2Initial);
+    FMarks = new TReadingMarks(Memo2);
+    FMarks->setObjectName(QStringLiteral("ReadingMarks"));
     Splitter2 = new QSplitter(Qt::Horizontal, panel1);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setChildrenCollapsible(false);
@@ -196,13 +202,20 @@ void TWordsEditForm::ToolButton5Click() {
     if (!self ||
         MessageDlg(this, FillQuestion, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mbYes || !self)
         return;
+    FillReadings();
+}
+
+void TWordsEditForm::FillReadings() {
     // Reads the title's stored lyrics, not Memo1, and replaces its readings at once.
-    if (FReading)
-        FWords->AutoInput(*FReading);
-    else
-        FWords->AutoInput();
+    // The recorder keeps the doubtful words of each line on the way.
+    std::unique_ptr<TReadingService> service;
+    if (!FReading)
+        service = CreateReadingService();
+    TDoubtRecorder recorder(FReading ? *FReading : *service);
+    FWords->AutoInput(recorder);
     Memo2->clear();
     SetMemoLines(Memo2, FWords->Input());
+    FMarks->SetDoubts(recorder.Doubts());
 }
 
 void TWordsEditForm::SpeedButton1Click() {

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSplitter;
 class QToolButton;
+class TReadingMarks;
 class TReadingService;
 class TWordsItem;
 
@@ -40,6 +41,7 @@ private:
     void FormClose();
     void ConfirmSave();
     void SaveWords();
+    void FillReadings();
 
     TWordsItem* FWords;
     bool FChange = false;
@@ -53,4 +55,6 @@ private:
     QSplitter* Splitter2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QPlainTextEdit* Memo2 = nullptr;
+    // The doubtful words of the readings last filled in, marked on Memo2.
+    TReadingMarks* FMarks = nullptr;
 };

@@ -1,14 +1,26 @@
 // Loading the "words" folder at start: 2,000 titles of 40 lyrics and 40
 // reading lines each, in code page 932, read and parsed into the collection.
-// Bytes per second count the files' bytes.
+// Bytes per second count the files' bytes. Then the whole program's start on
+// that folder, as a process of its own, and its resident memory.
+#include "app/LyrikeyUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
 #include "data/WordsUnit.h"
+#include "windows/WordsTitleUnit.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -37,7 +49,10 @@ public:
             }
             const QByteArray bytes = EncodeLines(item.WriteLines());
             FBytes += bytes.size();
-            WriteFileAtomically(words + QStringLiteral("/%1.txt").arg(t), bytes);
+            QFile file(words + QStringLiteral("/%1.txt").arg(t));
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(bytes);
+            }
             if (t == 0) {
                 FSample = bytes;
             }
@@ -101,6 +116,107 @@ void WriteWordsFolder(benchmark::State& AState) {
 }
 BENCHMARK(WriteWordsFolder)->Unit(benchmark::kMillisecond);
 
+// The program's own files beside the titles, so that it starts without a
+// message box: the sample settings, background picture and effect scripts.
+void CopySampleFiles(const QString& ATo) {
+    const QDir sample(QStringLiteral(LYRIKEY_SOURCE_DIR "/sample"));
+    QFile::copy(sample.filePath("lyrikey.ini"), ATo + "/lyrikey.ini");
+    QFile::copy(sample.filePath("back.png"), ATo + "/back.png");
+    QDir(ATo).mkdir("effects");
+    for (const QString& name : QDir(sample.filePath("effects")).entryList(QDir::Files)) {
+        QFile::copy(sample.filePath("effects/" + name), ATo + "/effects/" + name);
+    }
+}
+
+// The program started in the child process: the same window the program
+// shows, on the offscreen platform. Once the strip and the title list are
+// shown and the event loop runs, it prints its resident memory in KiB and ends
+// at once (no closing work).
+int RunStartChild(int argc, char** argv) {
+    if (::chdir(argv[2]) != 0) {
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TLyrikeyForm form;
+    form.show();
+    QTimer::singleShot(0, &app, [&form] {
+        if (!form.isVisible() || !form.TitleForm() || !form.TitleForm()->isVisible()) {
+            std::_Exit(3);
+        }
+        long rss = 0;
+        if (FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof(line), status)) {
+                if (std::strncmp(line, "VmRSS:", 6) == 0) {
+                    rss = std::atol(line + 6);
+                }
+            }
+            std::fclose(status);
+        }
+        std::printf("%ld\n", rss);
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    return app.exec();
+}
+
+QString SelfPath() {
+    char path[4096];
+    const ssize_t size = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return size > 0 ? QString::fromLocal8Bit(path, size) : QString();
+}
+
+// The whole program's start, from the process's creation until the strip and
+// the title list are shown, with range(0) titles in "words" (0: an empty
+// folder, the program's own start for reference).
+void ProgramStart(benchmark::State& AState) {
+    QTemporaryDir empty;
+    QString folder;
+    if (AState.range(0) == 0) {
+        QDir(empty.path()).mkdir(QString::fromLatin1(WordsFolder));
+        folder = empty.path();
+    } else {
+        folder = Fixture().Path();
+    }
+    CopySampleFiles(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    double rss = 0;
+    for (auto _ : AState) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(SelfPath(), {"--start-child", folder});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            AState.SkipWithError("the program did not start");
+            break;
+        }
+        AState.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        rss = child.readAllStandardOutput().trimmed().toDouble();
+    }
+    AState.counters["rss_MiB"] = rss / 1024;
+    AState.counters["titles"] = static_cast<double>(AState.range(0));
+}
+BENCHMARK(ProgramStart)
+    ->Arg(0)
+    ->Arg(TitleCount)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--start-child") == 0) {
+        return RunStartChild(argc, argv);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

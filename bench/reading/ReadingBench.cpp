@@ -68,6 +68,36 @@ void BM_GetPhoneticIpadicAlone(benchmark::State& AState) {
     ReadCorpus(AState, QString(), false);
 }
 
+// The editor's path: each line read with its doubtful words (the best analysis with
+// the other readings of each word, the next-best one, and IPADIC alone), one Open
+// per song as AutoInput does per title.
+void BM_GetPhoneticDoubts(benchmark::State& AState) {
+    std::vector<TCorpusLine> Lines = LoadCorpus("tuned.tsv");
+    for (const TCorpusLine& Line : LoadCorpus("heldout.tsv"))
+        Lines.push_back({Line.Lyric, Line.Reading, Line.Song + 100000});
+    TMecabReadingService Service(MecabSystemDicDir(), LyricsDicPath());
+    if (Lines.empty() || !Service.Open()) {
+        AState.SkipWithError("no corpus or no dictionary");
+        return;
+    }
+    QString Reading;
+    QList<TReadingDoubt> Doubts;
+    for (auto _ : AState) {
+        int Song = -1;
+        for (const TCorpusLine& Line : Lines) {
+            if (Line.Song != Song) {
+                Service.Close();
+                Service.Open();
+                Song = Line.Song;
+            }
+            Service.GetPhoneticDoubts(Line.Lyric, Reading, Doubts);
+            benchmark::DoNotOptimize(Doubts);
+        }
+    }
+    AState.counters["lines/s"] = benchmark::Counter(
+        double(AState.iterations()) * double(Lines.size()), benchmark::Counter::kIsRate);
+}
+
 // Open loads the dictionaries (memory-mapped); it is paid once per AutoInput.
 void BM_OpenClose(benchmark::State& AState) {
     TMecabReadingService Service(MecabSystemDicDir(), LyricsDicPath());
@@ -82,5 +112,6 @@ void BM_OpenClose(benchmark::State& AState) {
 BENCHMARK(BM_Accuracy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GetPhonetic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPhoneticIpadicAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetPhoneticDoubts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenClose)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -77,6 +77,41 @@ void BM_TypeLongTitle(benchmark::State& AState) {
 }
 BENCHMARK(BM_TypeLongTitle)->Arg(500);
 
+// One reading line of about range(0) characters, typed to its end: a key must
+// cost the same at any position of the line, so the time per key stays flat
+// as the line grows.
+void BM_TypeLongLine(benchmark::State& AState) {
+    // The unit ends in a space, so its keys do not depend on what follows it.
+    const QString unit = QStringLiteral("しゃぼんだま　とんだ　やねまで　とんだ　");
+    TWordsItem one;
+    one.Input() << unit;
+    one.Base() << QStringLiteral("歌詞");
+    const std::vector<quint16> unitKeys = CorrectKeys(one);
+
+    const int repeats = static_cast<int>(AState.range(0) / unit.size());
+    TWordsItem title;
+    title.Input() << unit.repeated(repeats);
+    title.Base() << QStringLiteral("歌詞");
+    std::vector<quint16> keys;
+    for (int i = 0; i < repeats; ++i)
+        keys.insert(keys.end(), unitKeys.begin(), unitKeys.end());
+
+    TTyping play;
+    for (auto _ : AState) {
+        play.Start(&title);
+        for (quint16 key : keys) {
+            while (!play.Typing(key) && !play.Finished()) {
+            }
+        }
+        if (!play.Finished() || play.Score().Miss() != 0)
+            AState.SkipWithError("the line was not typed without a miss");
+        benchmark::DoNotOptimize(play.Score().Score());
+    }
+    AState.SetItemsProcessed(AState.iterations() * static_cast<int64_t>(keys.size()));
+    AState.counters["chars"] = static_cast<double>(title.Input().front().size());
+}
+BENCHMARK(BM_TypeLongLine)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

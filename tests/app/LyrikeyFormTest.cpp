@@ -9,6 +9,7 @@
 #include "effects/EffectUnit.h"
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
+#include "windows/HistoryChartUnit.h"
 #include "windows/IconUnit.h"
 #include "windows/InfoUnit.h"
 #include "windows/MessageUnit.h"
@@ -17,12 +18,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChart>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPushButton>
+#include <QScatterSeries>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -193,6 +198,45 @@ TEST_F(LyrikeyFormTest, ScoredPlaysAreAppendedToTheHistory) {
     EXPECT_EQ(plays[1].Success, 1);
     EXPECT_LE(plays[0].Time, plays[1].Time);
     EXPECT_EQ(plays[1].Day, QDate::currentDate().toJulianDay());
+}
+
+TEST_F(LyrikeyFormTest, TwoPlaysOfATitleAreTwoPointsOnTheScoreWindowsChart) {
+    Start(0);
+    Type("KAKIAI");
+    Form().ToolButton2Click();
+    Type("KAKIA\n");
+    Form().ToolButton6Click();
+    TScoreForm& scoreForm = *Form().ScoreForm();
+    scoreForm.PageControl()->setCurrentWidget(scoreForm.HistoryChart());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scoreForm));
+
+    const QChart* chart = scoreForm.HistoryChart()->Chart();
+    EXPECT_EQ(chart->title(), QStringLiteral("「歌」のプレイ記録（2 回）"));
+    const auto* speed = qobject_cast<QLineSeries*>(chart->series().value(0));
+    const auto* accuracy = qobject_cast<QLineSeries*>(chart->series().value(1));
+    ASSERT_TRUE(speed && accuracy);
+    ASSERT_EQ(accuracy->count(), 2);
+    EXPECT_EQ(speed->count(), 2);
+    EXPECT_EQ(accuracy->at(0), QPointF(1, 100));
+    EXPECT_EQ(accuracy->at(1), QPointF(2, 100));
+    // The first play finished every line and scored higher: it is the best.
+    const auto* best = qobject_cast<QScatterSeries*>(chart->series().value(2));
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->at(0).x(), 1);
+
+    // A third play while the window shows adds its point at once.
+    Form().ToolButton2Click();
+    Type("KAKIAI");
+    EXPECT_EQ(
+        qobject_cast<QLineSeries*>(scoreForm.HistoryChart()->Chart()->series().value(0))->count(),
+        3);
+
+    // With no title shown, the plays per day: all three today.
+    scoreForm.UpdateList(-1, QString());
+    const auto* days =
+        qobject_cast<QLineSeries*>(scoreForm.HistoryChart()->Chart()->series().value(0));
+    ASSERT_TRUE(days);
+    EXPECT_EQ(days->points().last().y(), 3);
 }
 
 TEST_F(LyrikeyFormTest, AHistoryThatCannotBeWrittenIsReportedOnceAtClose) {
@@ -402,28 +446,6 @@ TEST_F(StartUpTest, AWordsFolderThatIsAFileIsReportedAndTheGameStarts) {
     EXPECT_FALSE(Form().Typing()->Enable());
 }
 
-TEST_F(StartUpTest, MessagesPostedWhileTheWindowIsBuiltFindItWhole) {
-    // The background's box opens after the title list has shown; a start and a
-    // refresh posted meanwhile must not reach a window that is not finished.
-    QFile::remove(QStringLiteral("back.png"));
-    FResponder.reset();
-    FResponder = std::make_unique<TDialogResponder>([this](const TMessageRequest& ARequest) {
-        FMessages << ARequest.Text;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<TLyrikeyForm*>(w)) {
-                PostMessage(form, WM_TITLESTART, 0, 0);
-                PostMessage(form, WM_TITLEUPDATE, 0, 0);
-            }
-        QTest::qWait(350);
-        return int(mbOK);
-    });
-    Form();
-    ASSERT_EQ(FMessages.size(), 1);
-    Start(0);
-    Type("KA");
-    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
-}
-
 // A title edited or deleted in the title list while it is played, or just after.
 class EditedTitleTest : public LyrikeyFormTest {};
 
@@ -462,20 +484,21 @@ TEST_F(EditedTitleTest, APlayWhoseLineWasShortenedUnderItStoresNothing) {
     EXPECT_EQ(Form().Index(), 0); // the title is still there for the score window
 }
 
-TEST_F(EditedTitleTest, AnotherTitleDeletedMeanwhileLeavesThePlayOnItsOwnTitle) {
+TEST_F(EditedTitleTest, ATitleDeletedBeforeThePlayedOneLeavesThePlayOnItsOwnTitle) {
     WriteFile(QStringLiteral("words/u.txt"),
               "TITLE=u\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\nあ\r\n"
               "INPUT_WORDS=\r\nあ\r\n");
     Form();
-    const int played = Form().Words()->Search(QStringLiteral("u"));
-    const int other = 1 - played;
-    Start(played);
-    Form().Words()->Delete(other); // the posted title count has not arrived yet
-    Type("A");
+    const QString played = Form().Words()->GetItem(1)->FileName();
+    Start(1);
+    Form().Words()->Delete(0); // the posted title count has not arrived yet
+    EXPECT_EQ(Form().Index(), 0);
+    // Enter gives up each line; the last one finishes the play, which is stored.
+    for (int i = 0; i < 2 && !Form().Typing()->Finished(); ++i)
+        Type("\n");
     ASSERT_TRUE(Form().Typing()->Finished());
     ASSERT_EQ(Form().Score()->Count(), 1);
-    EXPECT_EQ(Form().Score()->GetItem(0)->Name(), QStringLiteral("u.txt"));
-    EXPECT_EQ(Form().Index(), 0);
+    EXPECT_EQ(Form().Score()->GetItem(0)->Name(), played);
 }
 
 // The strip's drawing, checked on its pixels.

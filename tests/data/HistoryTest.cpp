@@ -126,11 +126,12 @@ TEST(History, RejectsLinesThatAreNotWholePlays) {
     }
     EXPECT_TRUE(THistory::ParsePlay(good));
     const char* const bad[] = {
-        "2026-02-30T10:00:00Z,a.txt,t,1,1,0,1,10,5,S",  // no such date
-        "2026-12-16T24:00:00Z,a.txt,t,1,1,0,1,10,5,S",  // no such hour
-        "2026-12-16 10:00:00Z,a.txt,t,1,1,0,1,10,5,S",  // no T
-        "2026-12-16T10:00:00+9,a.txt,t,1,1,0,1,10,5,S", // a broken offset
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,-10,5,S", // a negative time
+        "2026-02-30T10:00:00Z,a.txt,t,1,1,0,1,10,5,S",      // no such date
+        "2026-12-16T24:00:00Z,a.txt,t,1,1,0,1,10,5,S",      // no such hour
+        "2026-12-16 10:00:00Z,a.txt,t,1,1,0,1,10,5,S",      // no T
+        "2026-12-16T10:00:00+9,a.txt,t,1,1,0,1,10,5,S",     // a broken offset
+        "2026-12-16T10:00:00+14:01,a.txt,t,1,1,0,1,10,5,S", // no such offset
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,-10,5,S",     // a negative time
         "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,4294967296,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1,x,0,1,10,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1, 1,0,1,10,5,S",

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Plays one title from start to end on a virtual X screen (Xvfb) with real key
 # events (xdotool): start it from the title list by double-clicking its row, type
-# its reading, close the program with its exit button, then check "score.txt".
+# its reading, move the reading line in the layout mode with real mouse events,
+# show the score window, close the program with its exit button, then check
+# "score.txt" and the settings. A later start deletes the stored score from the
+# score window, which it shows only for the title's record.
 # Usage: play.sh <lyrikey executable> <background picture>
 set -euo pipefail
 
@@ -44,9 +47,10 @@ cp "$back" back.png
 printf '\xef\xbb\xbfTITLE=テスト\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n歌\r\n詞\r\nINPUT_WORDS=\r\nあいう\r\nか\r\n' \
     >words/e2e.txt
 printf 'begin\r\n  if State = 0 then EnableTime := 2;\r\nend.\r\n' >effects/左上.txt
-# The strip across the top, the title list below it, so neither covers the other
-# (a bare X server has no window manager to keep the strip on top).
-printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
+# The strip across the top, the title list and the score window below it, so that
+# none covers another (a bare X server has no window manager to keep the strip on
+# top). The reading line at its default place.
+printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n[SCORE_FORM]\r\nX=500\r\nY=300\r\nWIDTH=280\r\nHEIGHT=380\r\n[KANA]\r\nX=15\r\nY=40\r\n' \
     >lyrikey.ini
 
 "$exe" >"$work/log" 2>&1 &
@@ -54,6 +58,47 @@ pid=$!
 
 find_window() {
     timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+}
+
+# The value of KEY in SECTION of lyrikey.ini.
+ini_value() {
+    tr -d '\r' <lyrikey.ini | awk -v s="[$1]" -v k="$2" -F= \
+        '$0 == s { on = 1; next } /^\[/ { on = 0 } on && $1 == k { print substr($0, length(k) + 2); exit }'
+}
+
+# The strip's tool bars, from its geometry: a 3-pixel edge, the tool bar row 25
+# high, and on the right a bar 183 wide of 35-pixel buttons: title list, score,
+# layout, a gap of 8, About, exit.
+strip_button() {
+    local width
+    width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
+    local left=$((width - 3 - 183))
+    case "$2" in
+    list) echo $((left + 17)) 15 ;;
+    score) echo $((left + 35 + 17)) 15 ;;
+    layout) echo $((left + 70 + 17)) 15 ;;
+    about) echo $((left + 113 + 17)) 15 ;;
+    exit) echo $((left + 148 + 17)) 15 ;;
+    esac
+}
+
+click_strip() {
+    # shellcheck disable=SC2046
+    xdotool mousemove --sync --window "$1" $(strip_button "$1" "$2")
+    xdotool click 1
+    sleep 0.5
+}
+
+wait_end() {
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the program did not end after $1"
+    fi
+    wait "$pid" || fail "the program ended with an error after $1"
+    pid=
 }
 list=$(find_window '^一覧$') || fail "the title list did not show"
 strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
@@ -71,31 +116,78 @@ sleep 0.5
 xdotool key --delay 80 a i u k a
 sleep 0.5
 
-# The exit button: the last button of the right tool bar, at the top-right corner.
-xdotool mousemove --sync --window "$strip" 778 14
-xdotool click 1
-
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
+# The layout mode: the strip grows by its tool panel, which pushes the drawing
+# surface down by 27. The reading label's top-left corner is then at the settings'
+# (15, 40) plus the surface's place: the edge (3) across, and the edge, the tool
+# bar row and the tool panel (3 + 25 + 27) down. Drag it by (40, 20) with the left
+# button, then leave the mode.
+click_strip "$strip" layout
+height=$(xdotool getwindowgeometry --shell "$strip" | sed -n 's/^HEIGHT=//p')
+[ "$height" = 197 ] || fail "the layout mode did not make room for its tools: height $height"
+xdotool mousemove --sync --window "$strip" $((3 + 15 + 12)) $((3 + 25 + 27 + 40 + 8))
+xdotool mousedown 1
+for step in 1 2 3 4; do
+    xdotool mousemove --sync --window "$strip" $((3 + 15 + 12 + 10 * step)) $((3 + 25 + 27 + 40 + 8 + 5 * step))
     sleep 0.1
 done
-if kill -0 "$pid" 2>/dev/null; then
-    fail "the program did not end after the exit button"
-fi
-wait "$pid" || fail "the program ended with an error"
-pid=
+xdotool mouseup 1
+sleep 0.3
+click_strip "$strip" layout
+
+# The score window after the stored play.
+click_strip "$strip" score
+find_window '^スコア$' >/dev/null || fail "the score window did not show"
+
+# The exit button: the last button of the right tool bar.
+click_strip "$strip" exit
+wait_end "the exit button"
 
 [ -f score.txt ] || fail "no score.txt"
 grep -aq '^NAME=e2e.txt' score.txt || fail "score.txt has no record of the title: $(cat score.txt)"
 grep -aq '^RANK=0' score.txt || fail "the play is not ranked S: $(cat score.txt)"
 grep -aq '^SUCCESS=4' score.txt || fail "not every character was counted: $(cat score.txt)"
 grep -aq '^MISS=0' score.txt || fail "misses were counted: $(cat score.txt)"
+# The play is also a line of the history.
+grep -aqE '^[0-9T:+-]+,e2e\.txt,テスト,4,4,0,4,[0-9]+,[0-9]+,S'$'\r''$' history.csv ||
+    fail "history.csv has no line of the play: $(cat history.csv 2>&1)"
 grep -aq '^X=' lyrikey.ini || fail "the settings were not written"
 [ -f words/e2e.txt ] || fail "the title file is gone"
 echo "e2e: played to the end and stored: $(tr -d '\r' <score.txt | head -n 8 | tr '\n' ' ')"
+[ "$(ini_value KANA X)" = 55 ] && [ "$(ini_value KANA Y)" = 60 ] ||
+    fail "the dragged reading line is not at (55, 60): $(ini_value KANA X), $(ini_value KANA Y)"
+[ "$(ini_value MAIN HEIGHT)" = 170 ] || fail "the strip's height is not 170: $(ini_value MAIN HEIGHT)"
+echo "e2e: the reading line was dragged to (55, 60) in the layout mode"
 
-# A second start ended by SIGTERM still does its closing work: the settings file,
+# The score window shows the started title's record, and its delete button asks
+# to clear it (without a record it would only ask to pick a title). OK clears it.
+# The program is closed with the layout mode on: the strip's own height is stored.
+"$exe" >"$work/log" 2>&1 &
+pid=$!
+list=$(find_window '^一覧$') || fail "the title list did not show on the second start"
+strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show on the second start"
+sleep 1
+xdotool mousemove --sync --window "$list" 80 58
+xdotool click --repeat 2 --delay 100 1
+sleep 1
+click_strip "$strip" score
+score=$(find_window '^スコア$') || fail "the score window did not show on the second start"
+# Its only tool button, at the left of its tool bar.
+xdotool mousemove --sync --window "$score" 17 12
+xdotool click 1
+sleep 1
+xdotool key Return
+sleep 0.5
+click_strip "$strip" layout
+click_strip "$strip" exit
+wait_end "the exit button on the second start"
+grep -aq '^NAME=e2e.txt' score.txt && fail "the score window did not clear the record: $(cat score.txt)"
+[ "$(ini_value MAIN HEIGHT)" = 170 ] ||
+    fail "closed in the layout mode, the strip's height is not 170: $(ini_value MAIN HEIGHT)"
+echo "e2e: the score window cleared the title's record; closing in the layout mode kept the height"
+
+# A start ended by SIGTERM still does its closing work: the settings file,
 # removed here, is written again and the stored score stays.
+printf 'NAME=kept.txt\r\n' >score.txt
 rm lyrikey.ini
 "$exe" >"$work/log" 2>&1 &
 pid=$!
@@ -109,7 +201,7 @@ kill -0 "$pid" 2>/dev/null && fail "SIGTERM did not end the program"
 wait "$pid" || fail "the program ended with an error after SIGTERM"
 pid=
 [ -f lyrikey.ini ] || fail "SIGTERM: the settings were not written"
-grep -aq '^NAME=e2e.txt' score.txt || fail "SIGTERM: the stored score was lost"
+grep -aq '^NAME=kept.txt' score.txt || fail "SIGTERM: the stored score was lost"
 echo "e2e: SIGTERM saved the settings and kept the score"
 
 # SIGTERM while the start-up is held by a message box (the background picture is

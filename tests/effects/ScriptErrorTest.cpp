@@ -123,6 +123,34 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScriptRunError, testing::ValuesIn(RunCases),
                              return std::string(AInfo.param.Name);
                          });
 
+// A run-time error names the chain of calls that reached it, innermost first; a
+// deep one is cut short.
+TEST(ScriptRunError, NamesTheChainOfCalls) {
+    const QString recursion = QStringLiteral("line 3 in R") +
+                              QStringLiteral(", called from line 3 in R").repeated(8) +
+                              QStringLiteral(", and 13 more calls");
+    const struct {
+        const char* Source;
+        QString Trace;
+    } cases[] = {
+        {"begin\n  X := 1 div State;\nend.", QStringLiteral("line 2")},
+        {"procedure Bounce;\nbegin\n  State := 1 div State;\nend;\n"
+         "procedure Move;\nbegin\n  Bounce;\nend;\nbegin\n  X := 1;\n  Move;\nend.",
+         QStringLiteral("line 3 in Bounce, called from line 7 in Move, called from line 11")},
+        {"procedure R(N: Integer);\nbegin\n  if N = 0 then X := 1 div N else R(N - 1);\nend;\n"
+         "begin\n  R(20);\nend.",
+         recursion},
+    };
+    for (const auto& c : cases) {
+        TScriptFixture f;
+        ASSERT_TRUE(f.Compile(QString::fromUtf8(c.Source))) << f.FirstMessage().toStdString();
+        EXPECT_FALSE(f.Script.Execute());
+        EXPECT_EQ(f.Script.ExecErrorText().toStdString(), "Division by zero");
+        EXPECT_EQ(f.Script.ExecErrorTrace().toStdString(), c.Trace.toStdString())
+            << f.Script.Disassembly().toStdString();
+    }
+}
+
 TEST(ScriptCompileLimits, DeepNestingFailsCleanly) {
     TScriptFixture f;
     const QString deep[] = {

@@ -213,11 +213,13 @@ TEST_P(ScriptLanguage, ComputesExpectedValues) {
     for (int i = 0; i < c.Runs; ++i)
         ASSERT_TRUE(f.Script.Execute())
             << f.Script.ExecErrorText().toStdString() << " at " << f.Script.ExecErrorRow() << ":"
-            << f.Script.ExecErrorCol();
+            << f.Script.ExecErrorCol() << "\n"
+            << f.Script.Disassembly().toStdString();
     for (const char* e : c.Expect) {
         const QString expect = QString::fromUtf8(e);
         const QString name = expect.section(QLatin1Char('='), 0, 0);
-        EXPECT_EQ(f.Value(name).toStdString(), expect.toStdString());
+        EXPECT_EQ(f.Value(name).toStdString(), expect.toStdString())
+            << f.Script.Disassembly().toStdString();
     }
 }
 

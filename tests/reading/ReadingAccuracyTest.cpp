@@ -40,10 +40,17 @@ TEST(ReadingAccuracy, SongLinesReadAsSung) {
         std::printf("  %-10s %3d/%3d %5.1f %%   %5.1f %%        %3d/%3d %5.1f %%   %5.1f %%\n",
                     Name, O.LinesRight, O.Lines, O.LinePercent(), O.CharPercent(), P.LinesRight,
                     P.Lines, P.LinePercent(), P.CharPercent());
+    for (const auto& [Name, Lines] :
+         {std::pair{"held out", &HeldOut}, std::pair{"tuned", &Tuned}}) {
+        const TMarkScore Marks = MarkCorpus(Ours, *Lines);
+        std::printf("  %-10s %d words marked in %d lines; %d of %d misread lines marked where "
+                    "they go wrong\n",
+                    Name, Marks.Marks, Marks.Lines, Marks.MisreadMarked, Marks.Misread);
+    }
     // Floors a little under today's figures, so that a change that makes the
     // service read worse fails here.
     EXPECT_GE(OursTuned.LinePercent(), 80.0);
-    EXPECT_GE(OursHeldOut.LinePercent(), 60.0);
+    EXPECT_GE(OursHeldOut.LinePercent(), 72.0);
     EXPECT_GT(OursHeldOut.LinesRight, PlainHeldOut.LinesRight);
 }
 

@@ -90,3 +90,43 @@ TCorpusScore ScoreCorpus(TReadingService& AService, const std::vector<TCorpusLin
     }
     return Score;
 }
+
+// How well the doubtful words point at the misreadings: how many words are marked,
+// and how many misread lines have a mark on their first wrong character.
+struct TMarkScore {
+    int Lines = 0;
+    int Marks = 0;
+    int Misread = 0;
+    int MisreadMarked = 0;
+};
+
+inline TMarkScore MarkCorpus(TReadingService& AService, const std::vector<TCorpusLine>& ALines) {
+    TMarkScore Score;
+    QString Reading;
+    QList<TReadingDoubt> Doubts;
+    int Song = -1;
+    for (const TCorpusLine& Line : ALines) {
+        if (Line.Song != Song) {
+            AService.Close();
+            if (!AService.Open())
+                return Score;
+            Song = Line.Song;
+        }
+        AService.GetPhoneticDoubts(Line.Lyric, Reading, Doubts);
+        ++Score.Lines;
+        Score.Marks += int(Doubts.size());
+        if (Reading == Line.Reading)
+            continue;
+        ++Score.Misread;
+        qsizetype Wrong = 0;
+        while (Wrong < Reading.size() && Wrong < Line.Reading.size() &&
+               Reading[Wrong] == Line.Reading[Wrong])
+            ++Wrong;
+        for (const TReadingDoubt& Doubt : Doubts)
+            if (Wrong >= Doubt.Start && Wrong < Doubt.Start + qMax<qsizetype>(Doubt.Length, 1)) {
+                ++Score.MisreadMarked;
+                break;
+            }
+    }
+    return Score;
+}

@@ -158,8 +158,9 @@ TEST(ReadingDoubts, PlainProseHasNone) {
     ASSERT_TRUE(Service->Open());
     QString Reading;
     QList<TReadingDoubt> Doubts;
-    ASSERT_TRUE(Service->GetPhoneticDoubts(QStringLiteral("ひらがなだけの うた"), Reading, Doubts));
-    EXPECT_TRUE(Doubts.isEmpty());
+    ASSERT_TRUE(Service->GetPhoneticDoubts(QStringLiteral("学校で勉強する"), Reading, Doubts));
+    EXPECT_EQ(Reading, QStringLiteral("がっこうでべんきょうする"));
+    EXPECT_TRUE(Doubts.isEmpty()) << Doubts.front().Alternative.toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "data/WordsUnit.h"
 #include "reading/ReadingUnit.h"
 #include "windows/MemoUnit.h"
+#include "windows/ReadingMarkUnit.h"
 #include "windows/WordsEditUnit.h"
 
 #include <QAction>
@@ -10,10 +11,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,11 +42,19 @@ public:
     }
     bool GetPhonetic(const QString& ALine, QString& AReading) override {
         static const QHash<QString, QString> Dictionary = {
-            {"桜", "さくら"}, {"海", "うみ"}, {"空", "そら"}};
+            {"桜", "さくら"}, {"海", "うみ"}, {"空", "そら"}, {"海と空", "うみとそら"}};
         AReading = Dictionary.value(ALine, ALine);
         return true;
     }
     void Close() override {}
+    bool GetPhoneticDoubts(const QString& ALine, QString& AReading,
+                           QList<TReadingDoubt>& ADoubts) override {
+        ADoubts = Doubts.value(ALine);
+        return GetPhonetic(ALine, AReading);
+    }
+
+    // The doubtful words the service names, by lyrics line.
+    QHash<QString, QList<TReadingDoubt>> Doubts;
 };
 
 class WordsEditTest : public ::testing::Test {
@@ -232,4 +246,59 @@ TEST_F(WordsEditTest, FillingReadingsReadsTheStoredLyrics) {
         EXPECT_EQ(Item.Input(), c.Readings) << c.Name;
         EXPECT_EQ(Item.Base(), c.Lyrics) << c.Name;
     }
+}
+
+TEST_F(WordsEditTest, FilledReadingsMarkTheDoubtfulWords) {
+    Item.SetWords({QStringLiteral("桜"), QString(), QStringLiteral("海と空")}, {});
+    Reading.Doubts = {{QStringLiteral("桜"),
+                       {{0, 3, QStringLiteral("おう")}, {2, 5, QStringLiteral("past the end")}}},
+                      {QStringLiteral("海と空"), {{3, 2, QStringLiteral("くう")}}}};
+    Player.Answers = {mbYes};
+    Press("ToolButton5");
+    auto* memo2 = Control<QPlainTextEdit>("Memo2");
+    ASSERT_EQ(MemoLines(memo2), QStringList({"さくら", "", "うみとそら"}));
+    const auto* marks = Form().findChild<TReadingMarks*>(QStringLiteral("ReadingMarks"));
+    ASSERT_NE(marks, nullptr);
+
+    // Each mark covers the word it names, and its tool tip gives the other reading.
+    const auto Marked = [&] {
+        QStringList Words;
+        for (const TReadingMark& Mark : marks->Marks())
+            Words << QStringLiteral("%1:%2:%3")
+                         .arg(Mark.Line)
+                         .arg(MemoLines(memo2)[Mark.Line].mid(Mark.Column, Mark.Length))
+                         .arg(Mark.Alternative);
+        return Words;
+    };
+    EXPECT_EQ(Marked(), QStringList({"0:さくら:おう", "2:そら:くう"}));
+    const int sora = int(memo2->toPlainText().indexOf(QStringLiteral("そら")));
+    EXPECT_TRUE(marks->ToolTipAt(sora + 1).contains(QStringLiteral("くう")));
+    EXPECT_TRUE(marks->ToolTipAt(sora - 1).isEmpty());
+    // The tool tip shows where the mouse rests on the word.
+    QTextCursor onSora(memo2->document());
+    onSora.setPosition(sora + 1);
+    const QPoint at = memo2->cursorRect(onSora).center();
+    QHelpEvent help(QEvent::ToolTip, at, memo2->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(memo2->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("くう")))
+        << QToolTip::text().toStdString();
+
+    // Marks move with the text when the player edits the line before them.
+    QTextCursor cursor(memo2->document()->findBlockByNumber(2));
+    cursor.insertText(QStringLiteral("青い"));
+    EXPECT_EQ(Marked(), QStringList({"0:さくら:おう", "2:そら:くう"}));
+
+    // The readings saved are the plain lines.
+    Press("ToolButton4");
+    EXPECT_EQ(Item.Input(), QStringList({"さくら", "", "青いうみとそら"}));
+}
+
+TEST_F(WordsEditTest, NoMarksWithoutTheService) {
+    Reading.Available = false;
+    Reading.Doubts = {{QStringLiteral("桜"), {{0, 3, QStringLiteral("おう")}}}};
+    Player.Answers = {mbYes};
+    Press("ToolButton5");
+    const auto* marks = Form().findChild<TReadingMarks*>(QStringLiteral("ReadingMarks"));
+    ASSERT_NE(marks, nullptr);
+    EXPECT_TRUE(marks->Marks().isEmpty());
 }
