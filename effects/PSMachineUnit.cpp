@@ -474,7 +474,9 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     } while (0)
     // The instructions in one table of labels where the compiler offers it, so that
     // every instruction jumps straight to the next one's code; else a plain switch.
-#if defined(__GNUC__)
+    // clang refuses a computed jump out of the scope of a value with a destructor,
+    // which a few instructions hold, so it gets the switch.
+#if defined(__GNUC__) && !defined(__clang__)
 #define OP(op) TPSOp::op : op_##op
 #define DISPATCH() goto* Labels[*ip]
     static const void* const Labels[] = {
