@@ -40,8 +40,9 @@ TEST(EffectRandom, StaysWithinTheBoundsAndReachesEveryValue) {
             ASSERT_LE(r, c.High);
             seen.insert(r);
         }
-        if (c.High - c.Low < 10)
+        if (c.High - c.Low < 10) {
             EXPECT_EQ(qint64(seen.size()), c.High - c.Low + 1);
+        }
     }
 }
 
