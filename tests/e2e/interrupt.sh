@@ -8,29 +8,17 @@ set -euo pipefail
 launcher=$(realpath "$1")
 exe=$(realpath "$2")
 sample=$(realpath "$3")
-for tool in xvfb-run xauth setsid python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "e2e: $tool is missing (scripts/packages.sh lists it; ./test.sh installs it)" >&2
-        exit 1
-    fi
-done
+source "$(dirname "$0")/e2e.sh"
+e2e_need xvfb-run xauth setsid python3
+e2e_begin
 
-work=$(mktemp -d)
 group=
-cleanup() {
+stop_group() {
     if [ -n "$group" ]; then
         kill -KILL -- "-$group" 2>/dev/null || true
     fi
-    rm -rf "$work"
 }
-trap cleanup EXIT
-
-fail() {
-    echo "e2e: $*" >&2
-    echo "--- launcher and program output:" >&2
-    cat "$work/log" >&2 || true
-    exit 1
-}
+e2e_more_cleanup=stop_group
 
 for try in 1 2 3 4 5; do
     rm -f "$work/data/lyrikey.ini"
@@ -44,11 +32,7 @@ os.execv(sys.argv[1], sys.argv[1:])' "$launcher" --data "$work/data" >"$work/log
     # The game is up once it has read its settings and shown its windows.
     sleep 3
     kill -INT -- "-$group"
-    for _ in $(seq 1 100); do
-        kill -0 "$group" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$group" 2>/dev/null && fail "try $try: Ctrl+C did not end the launcher"
+    wait_gone "$group" || fail "try $try: Ctrl+C did not end the launcher"
     status=0
     wait "$group" || status=$?
     group=

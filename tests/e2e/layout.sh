@@ -10,37 +10,10 @@ set -euo pipefail
 exe=$(realpath "$1")
 back=$(realpath "$2")
 
-if [ -z "${LYRIKEY_E2E_DISPLAY:-}" ]; then
-    for tool in xvfb-run xauth xdotool setxkbmap; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "e2e: $tool is missing (scripts/packages.sh lists it; ./test.sh installs it)" >&2
-            exit 1
-        fi
-    done
-    export LYRIKEY_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$exe" "$back"
-fi
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "e2e: $*" >&2
-    echo "--- program output:" >&2
-    cat "$work/log" >&2 || true
-    exit 1
-}
-
-find_window() {
-    timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
-}
+source "$(dirname "$0")/e2e.sh"
+e2e_need setxkbmap
+e2e_on_screen "$exe" "$back"
+e2e_begin
 
 for layout in de fr; do
     setxkbmap "$layout"
@@ -55,8 +28,7 @@ for layout in de fr; do
     printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
         >lyrikey.ini
 
-    "$exe" >"$work/log" 2>&1 &
-    pid=$!
+    start_program
     list=$(find_window '^一覧$') || fail "$layout: the title list did not show"
     strip=$(find_window '^LyrikeyForm$') || fail "$layout: the strip did not show"
     sleep 1
@@ -70,13 +42,7 @@ for layout in de fr; do
     sleep 0.5
     xdotool mousemove --sync --window "$strip" 778 14
     xdotool click 1
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "$layout: the program did not end after the exit button"
-    wait "$pid" || fail "$layout: the program ended with an error"
-    pid=
+    wait_end "the exit button ($layout)"
     [ -f score.txt ] || fail "$layout: no score.txt"
     grep -aq '^SUCCESS=6' score.txt || fail "$layout: not every character was typed: $(cat score.txt)"
     grep -aq '^MISS=0' score.txt || fail "$layout: misses were counted: $(cat score.txt)"

@@ -11,34 +11,9 @@ set -euo pipefail
 exe=$(realpath "$1")
 back=$(realpath "$2")
 
-if [ -z "${LYRIKEY_E2E_DISPLAY:-}" ]; then
-    for tool in xvfb-run xauth xdotool; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "e2e: $tool is missing (scripts/packages.sh lists it; ./test.sh installs it)" >&2
-            exit 1
-        fi
-    done
-    export LYRIKEY_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$exe" "$back"
-fi
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "e2e: $*" >&2
-    echo "--- program output:" >&2
-    cat "$work/log" >&2 || true
-    exit 1
-}
+source "$(dirname "$0")/e2e.sh"
+e2e_on_screen "$exe" "$back"
+e2e_begin
 
 cd "$work"
 mkdir words effects
@@ -53,18 +28,7 @@ printf 'begin\r\n  if State = 0 then EnableTime := 2;\r\nend.\r\n' >effects/左�
 printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n[SCORE_FORM]\r\nX=500\r\nY=300\r\nWIDTH=280\r\nHEIGHT=380\r\n[KANA]\r\nX=15\r\nY=40\r\n' \
     >lyrikey.ini
 
-"$exe" >"$work/log" 2>&1 &
-pid=$!
-
-find_window() {
-    timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
-}
-
-# The value of KEY in SECTION of lyrikey.ini.
-ini_value() {
-    tr -d '\r' <lyrikey.ini | awk -v s="[$1]" -v k="$2" -F= \
-        '$0 == s { on = 1; next } /^\[/ { on = 0 } on && $1 == k { print substr($0, length(k) + 2); exit }'
-}
+start_program
 
 # The strip's tool bars, from its geometry: a 3-pixel edge, the tool bar row 25
 # high, and on the right a bar 183 wide of 35-pixel buttons: title list, score,
@@ -89,17 +53,6 @@ click_strip() {
     sleep 0.5
 }
 
-wait_end() {
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        fail "the program did not end after $1"
-    fi
-    wait "$pid" || fail "the program ended with an error after $1"
-    pid=
-}
 list=$(find_window '^一覧$') || fail "the title list did not show"
 strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
 [ -n "$list" ] && [ -n "$strip" ] || fail "windows not found"
@@ -161,8 +114,7 @@ echo "e2e: the reading line was dragged to (55, 60) in the layout mode"
 # The score window shows the started title's record, and its delete button asks
 # to clear it (without a record it would only ask to pick a title). OK clears it.
 # The program is closed with the layout mode on: the strip's own height is stored.
-"$exe" >"$work/log" 2>&1 &
-pid=$!
+start_program
 list=$(find_window '^一覧$') || fail "the title list did not show on the second start"
 strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show on the second start"
 sleep 1
@@ -189,17 +141,10 @@ echo "e2e: the score window cleared the title's record; closing in the layout mo
 # removed here, is written again and the stored score stays.
 printf 'NAME=kept.txt\r\n' >score.txt
 rm lyrikey.ini
-"$exe" >"$work/log" 2>&1 &
-pid=$!
+start_program
 find_window '^LyrikeyForm$' >/dev/null || fail "the strip did not show on the second start"
 kill -TERM "$pid"
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "SIGTERM did not end the program"
-wait "$pid" || fail "the program ended with an error after SIGTERM"
-pid=
+wait_end "SIGTERM"
 [ -f lyrikey.ini ] || fail "SIGTERM: the settings were not written"
 grep -aq '^NAME=kept.txt' score.txt || fail "SIGTERM: the stored score was lost"
 echo "e2e: SIGTERM saved the settings and kept the score"
@@ -208,17 +153,10 @@ echo "e2e: SIGTERM saved the settings and kept the score"
 # missing): the box goes, and the closing work is done all the same.
 mv back.png back.keep
 rm lyrikey.ini
-"$exe" >"$work/log" 2>&1 &
-pid=$!
+start_program
 find_window '^Lyrikey$' >/dev/null || fail "the message box of the start did not show"
 kill -TERM "$pid"
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "SIGTERM during the start-up box did not end the program"
-wait "$pid" || fail "the program ended with an error after SIGTERM during the start-up box"
-pid=
+wait_end "SIGTERM during the start-up box"
 [ -f lyrikey.ini ] || fail "SIGTERM during the start-up box: the settings were not written"
 mv back.keep back.png
 echo "e2e: SIGTERM during the start-up box closed it and saved the settings"
@@ -237,17 +175,12 @@ term_handled() {
 }
 for delay in 0 0.05 0.1 0.2 0.3 0.5 0.8 1.2; do
     rm -f lyrikey.ini
-    "$exe" >"$work/log" 2>&1 &
-    pid=$!
+    start_program
     sleep "$delay"
     handled=no
     term_handled "$pid" && handled=yes
     kill -TERM "$pid"
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "SIGTERM after ${delay} s did not end the program"
+    wait_gone "$pid" || fail "SIGTERM after ${delay} s did not end the program"
     status=0
     wait "$pid" || status=$?
     pid=

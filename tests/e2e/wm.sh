@@ -11,38 +11,18 @@ set -euo pipefail
 exe=$(realpath "$1")
 back=$(realpath "$2")
 
-if [ -z "${LYRIKEY_E2E_DISPLAY:-}" ]; then
-    for tool in xvfb-run xauth xdotool openbox; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "e2e: $tool is missing (scripts/packages.sh lists it; ./test.sh installs it)" >&2
-            exit 1
-        fi
-    done
-    export LYRIKEY_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$exe" "$back"
-fi
+source "$(dirname "$0")/e2e.sh"
+e2e_need openbox
+e2e_on_screen "$exe" "$back"
+e2e_begin
 
-work=$(mktemp -d)
-pid=
 wm=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
+stop_wm() {
     if [ -n "$wm" ]; then
         kill "$wm" 2>/dev/null || true
     fi
-    rm -rf "$work"
 }
-trap cleanup EXIT
-
-fail() {
-    echo "e2e: $*" >&2
-    echo "--- program output:" >&2
-    cat "$work/log" >&2 || true
-    exit 1
-}
+e2e_more_cleanup=stop_wm
 
 cd "$work"
 HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
@@ -62,12 +42,7 @@ printf 'begin\r\n  if State = 0 then EnableTime := 2;\r\nend.\r\n' >effects/左�
 printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=400\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
     >lyrikey.ini
 
-"$exe" >"$work/log" 2>&1 &
-pid=$!
-
-find_window() {
-    timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
-}
+start_program
 list=$(find_window '^一覧$') || fail "the title list did not show"
 strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
 [ -n "$list" ] && [ -n "$strip" ] || fail "windows not found"
