@@ -5,9 +5,9 @@
 #include "typing/CharSlotUnit.h"
 #include "typing/ScoreUnit.h"
 #include "windows/DialogUnit.h"
-#include "windows/GridDelegateUnit.h"
 #include "windows/HistoryChartUnit.h"
 #include "windows/MessageUnit.h"
+#include "windows/ReportListUnit.h"
 #include "windows/ToolBarUnit.h"
 
 #include <QHeaderView>
@@ -136,23 +136,8 @@ void TScoreForm::BuildForm() {
 }
 
 QTreeWidget* TScoreForm::BuildList() {
-    ListView1 = new QTreeWidget(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setColumnCount(2);
-    ListView1->setHeaderLabels({QStringLiteral("項目名"), QStringLiteral("値")});
-    ListView1->setColumnWidth(0, 120);
-    ListView1->setColumnWidth(1, 120);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setItemsExpandable(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->setAllColumnsShowFocus(true);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setItemDelegate(new TGridDelegate(ListView1));
-    ListView1->setSortingEnabled(false);
-    ListView1->header()->setSectionsClickable(false);
-    ListView1->header()->setSectionsMovable(false);
+    ListView1 = NewReportList(this, QStringLiteral("ListView1"),
+                              {{QStringLiteral("項目名"), 120}, {QStringLiteral("値"), 120}});
     QList<QTreeWidgetItem*> rows;
     for (const char* caption : RowCaptions) {
         auto* row = new QTreeWidgetItem({QString::fromUtf8(caption), QString()});

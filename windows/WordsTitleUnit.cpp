@@ -4,9 +4,9 @@
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
 #include "windows/DialogUnit.h"
-#include "windows/GridDelegateUnit.h"
 #include "windows/IconUnit.h"
 #include "windows/MessageUnit.h"
+#include "windows/ReportListUnit.h"
 #include "windows/ToolBarUnit.h"
 #include "windows/WordsEditUnit.h"
 
@@ -72,28 +72,14 @@ void TLyrikeyTitleForm::BuildForm() {
                    [this] { ToolButton4Click(); }},
               }));
 
-    ListView1 = new QTreeWidget(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setColumnCount(3);
-    ListView1->setHeaderLabels(
-        {QStringLiteral("タイトル名"), QStringLiteral("ジャンル1"), QStringLiteral("ジャンル2")});
-    ListView1->setColumnWidth(0, 200);
-    ListView1->setColumnWidth(1, 100);
-    ListView1->setColumnWidth(2, 100);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setItemsExpandable(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->setAllColumnsShowFocus(true);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1 = NewReportList(this, QStringLiteral("ListView1"),
+                              {{QStringLiteral("タイトル名"), 200},
+                               {QStringLiteral("ジャンル1"), 100},
+                               {QStringLiteral("ジャンル2"), 100}});
     ListView1->setIconSize(QSize(RankIconSize, RankIconSize));
-    ListView1->setItemDelegate(new TGridDelegate(ListView1));
     // Rows are ordered only by a header click, never by the view on its own.
-    ListView1->setSortingEnabled(false);
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setSortIndicatorShown(false);
-    ListView1->header()->setSectionsMovable(false);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             &TLyrikeyTitleForm::ListView1ColumnClick);
     // A double click on a row starts it; one beside the rows does nothing.
