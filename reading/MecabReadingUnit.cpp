@@ -468,14 +468,9 @@ void AddDoubts(QStringView AText, const std::vector<TReadingSegment>& AOurs,
 
 bool TMecabReadingService::GetPhonetic(const QString& ALine, QString& AReading) {
     AReading.clear();
-    if (!FAnalyser)
-        return false;
     TLineText Line;
-    const QString Text = NormalizeKana(ALine);
-    if (!Line.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text))
-        return false;
     std::vector<TReadingSegment> Segments;
-    if (!ReadLine(*FAnalyser, Line, FSongRules, TAnalysis::Best, Segments))
+    if (!ReadSongLine(ALine, TAnalysis::Best, Line, Segments))
         return false;
     AReading = JoinSegments(Segments);
     return true;
@@ -485,14 +480,9 @@ bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& ARea
                                              QList<TReadingDoubt>& ADoubts) {
     AReading.clear();
     ADoubts.clear();
-    if (!FAnalyser)
-        return false;
     TLineText Line;
-    const QString Text = NormalizeKana(ALine);
-    if (!Line.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text))
-        return false;
     std::vector<TReadingSegment> Ours;
-    if (!ReadLine(*FAnalyser, Line, FSongRules, TAnalysis::BestAndOthers, Ours))
+    if (!ReadSongLine(ALine, TAnalysis::BestAndOthers, Line, Ours))
         return false;
     AReading = JoinSegments(Ours);
     qsizetype ReadingPos = 0;
@@ -518,6 +508,15 @@ bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& ARea
     std::sort(ADoubts.begin(), ADoubts.end(),
               [](const TReadingDoubt& A, const TReadingDoubt& B) { return A.Start < B.Start; });
     return true;
+}
+
+bool TMecabReadingService::ReadSongLine(const QString& AText, TAnalysis AAnalysis, TLineText& ALine,
+                                        std::vector<TReadingSegment>& ASegments) {
+    if (!FAnalyser)
+        return false;
+    const QString Text = NormalizeKana(AText);
+    return ALine.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text) &&
+           ReadLine(*FAnalyser, ALine, FSongRules, AAnalysis, ASegments);
 }
 
 bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules,

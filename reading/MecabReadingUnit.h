@@ -63,6 +63,11 @@ private:
     // MeCab's second-best analysis.
     enum class TAnalysis { Best, BestAndOthers, NextBest };
 
+    // Reads a lyrics line with the main analyser, as the player wrote it: kana
+    // normalised and, under the song rules, digits before kanji spelled out. ALine
+    // receives the text that was analysed.
+    bool ReadSongLine(const QString& AText, TAnalysis AAnalysis, TLineText& ALine,
+                      std::vector<TReadingSegment>& ASegments);
     bool ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules,
                   TAnalysis AAnalysis, std::vector<TReadingSegment>& ASegments);
     bool ReadRun(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
