@@ -1,17 +1,8 @@
-#include "reading/MecabReadingUnit.h"
+#include "ReadingCase.h"
 
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <ostream>
-
-// Readable failure messages.
-inline void PrintTo(const QString& AText, std::ostream* AStream) {
-    *AStream << '"' << AText.toStdString() << '"';
-}
 
 namespace {
 
@@ -28,12 +19,6 @@ protected:
         return Reading;
     }
     TMecabReadingService FService{SystemDic, QString()};
-};
-
-struct TReadingCase {
-    const char* What;
-    const char16_t* Line;
-    const char16_t* Reading;
 };
 
 const TReadingCase ReadingCases[] = {
@@ -145,13 +130,7 @@ const TReadingCase LyricsCases[] = {
 class LyricsTable : public testing::TestWithParam<TReadingCase> {};
 
 TEST_P(LyricsTable, ReadsAsSung) {
-    const TReadingCase& Case = GetParam();
-    const auto Service = CreateReadingService();
-    ASSERT_TRUE(Service->Open());
-    QString Reading;
-    ASSERT_TRUE(Service->GetPhonetic(QString::fromUtf16(Case.Line), Reading));
-    EXPECT_EQ(Reading, QString::fromUtf16(Case.Reading)) << Case.What;
-    Service->Close();
+    ExpectProgramReading(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LyricsTable, testing::ValuesIn(LyricsCases));

@@ -1,26 +1,14 @@
 // The song rules of the reading service, through the service the program creates
 // (IPADIC, the lyrics dictionary and the rules), and the number helpers they use.
-#include "reading/MecabReadingUnit.h"
+#include "ReadingCase.h"
+
 #include "reading/NumeralUnit.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-// Readable failure messages.
-inline void PrintTo(const QString& AText, std::ostream* AStream) {
-    *AStream << '"' << AText.toStdString() << '"';
-}
-
 namespace {
 
-struct TSongCase {
-    const char* What;
-    const char16_t* Line;
-    const char16_t* Reading;
-};
-
-const TSongCase SongCases[] = {
+const TReadingCase SongCases[] = {
     {"month and day", u"八月八日 七月七日の", u"はちがつようか しちがつなのかの"},
     {"day numbers with readings of their own",
      u"二日 三日 四日 五日 六日 九日 十日 十四日 二十日 二十四日",
@@ -43,15 +31,10 @@ const TSongCase SongCases[] = {
     {"no voicing across a particle", u"海の火 山の川", u"うみのひ やまのかわ"},
 };
 
-class SongRuleTable : public testing::TestWithParam<TSongCase> {};
+class SongRuleTable : public testing::TestWithParam<TReadingCase> {};
 
 TEST_P(SongRuleTable, ReadsAsSung) {
-    const TSongCase& Case = GetParam();
-    const auto Service = CreateReadingService();
-    ASSERT_TRUE(Service->Open());
-    QString Reading;
-    ASSERT_TRUE(Service->GetPhonetic(QString::fromUtf16(Case.Line), Reading));
-    EXPECT_EQ(Reading, QString::fromUtf16(Case.Reading)) << Case.What;
+    ExpectProgramReading(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SongRuleTable, testing::ValuesIn(SongCases));
