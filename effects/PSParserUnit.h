@@ -1,0 +1,387 @@
+// The script compiler's parser, shared by the units that hold its parts: the
+// declarations and types, the statements, the expressions and the built-in
+// routines. It checks the program and decides what code to emit; TPSEmitter emits it.
+#pragma once
+
+#include "effects/PSCompilerUnit.h"
+#include "effects/PSEmitterUnit.h"
+#include "effects/PSScannerUnit.h"
+
+#include <QHash>
+
+#include <functional>
+
+// Routines the compiler knows by name; each is compiled by its own rule.
+enum class TPSBuiltinName {
+    Abs,
+    Sqr,
+    Sin,
+    Cos,
+    Tan,
+    ArcTan,
+    Exp,
+    Ln,
+    Power,
+    Round,
+    Trunc,
+    Ceil,
+    Floor,
+    Int,
+    Frac,
+    Odd,
+    Ord,
+    Chr,
+    Succ,
+    Pred,
+    Inc,
+    Dec,
+    Low,
+    High,
+    Length,
+    SetLength,
+    Copy,
+    Pos,
+    Delete,
+    Insert,
+    UpperCase,
+    LowerCase,
+    Trim,
+    TrimLeft,
+    TrimRight,
+    IntToStr,
+    StrToInt,
+    StrToInt64,
+    StrToIntDef,
+    FloatToStr,
+    StrToFloat,
+    Min,
+    Max,
+};
+
+enum class TPSSymKind { Const, Type, Var, Routine, HostFunc, Builtin, ExcClass, ExcVar };
+
+// Where a variable lives.
+enum class TPSWhere { Global, Local, Host, Ref };
+
+struct TPSSym {
+    TPSSymKind Kind = TPSSymKind::Const;
+    const TPSType* Type = nullptr;
+    TPSCell Value; // constants
+    int Index = 0; // slot, routine, host routine, built-in name, exception class
+    TPSWhere Where = TPSWhere::Global;
+    bool ReadOnly = false;
+};
+
+struct TPSParam {
+    const TPSType* Type;
+    bool ByRef;
+    bool ReadOnly;
+    QString Key;
+};
+
+struct TPSRoutineInfo {
+    QString Key;
+    std::vector<TPSParam> Params;
+    const TPSType* Result = nullptr;
+    bool Defined = false;
+    TPSToken Decl;
+};
+
+// An expression's static type; constants are kept out of the code until needed.
+struct TPSExpr {
+    const TPSType* Type = nullptr;
+    bool IsConst = false;
+    TPSCell Value;
+};
+
+struct TPSTry {
+    bool Finally;
+    std::vector<int> FinPatches; // CallFin operands waiting for the finally address
+};
+
+struct TPSLoop {
+    std::vector<int> Breaks;
+    std::vector<int> Continues;
+    size_t TryDepth;
+    int FinallyDepth;
+};
+
+class TPSParser {
+public:
+    TPSParser(TPSProgram& AProgram, TPSCompileError& AError)
+        : P(AProgram), E(AError), FEmit(AProgram) {}
+
+    bool Run(const QStringList& ALines, const std::vector<TPSHostVarReg>& AVars,
+             const std::vector<TPSHostFuncReg>& AFuncs);
+
+private:
+    TPSProgram& P;
+    TPSCompileError& E;
+    bool FFailed = false;
+    std::vector<TPSToken> FToks;
+    size_t FI = 0;
+    TPSToken FEof;
+
+    QHash<QString, TPSSym> FSystem;
+    QHash<QString, TPSSym> FGlobal;
+    QHash<QString, TPSSym> FLocal;
+    bool FInRoutine = false;
+    std::vector<TPSRoutineInfo> FRoutines;
+
+    // The routine being compiled.
+    int FRoutine = 0;
+    int FNextSlot = 0;
+    std::vector<int> FExits;
+    std::vector<TPSTry> FTries;
+    std::vector<TPSLoop> FLoops;
+    int FFinallyDepth = 0;
+    int FExceptDepth = 0;
+    int FExprDepth = 0;
+    int FDepth = 0; // nesting of statements, factors and types
+    // Bytes that the program holds for the script (its global cells and constant
+    // strings), against the script's memory budget.
+    qint64 FHeldBytes = 0;
+
+    // Bounds the compiler's recursion, so that a deeply nested text cannot exhaust
+    // the stack of the game.
+    struct TDepthGuard {
+        TPSParser& C;
+        explicit TDepthGuard(TPSParser& AC) : C(AC) {
+            if (++C.FDepth > 256)
+                C.Error(QStringLiteral("Nesting too deep"));
+        }
+        ~TDepthGuard() { --C.FDepth; }
+    };
+
+    const TPSType* TInteger = nullptr;
+    const TPSType* TCardinal = nullptr;
+    const TPSType* TInt64 = nullptr;
+    const TPSType* TDouble = nullptr;
+    const TPSType* TSingle = nullptr;
+    const TPSType* TBoolean = nullptr;
+    const TPSType* TChar = nullptr;
+    const TPSType* TString = nullptr;
+
+    // ---- tokens and messages ----
+    const TPSToken& Cur() const { return FFailed ? FEof : FToks[FI]; }
+    const TPSToken& Ahead() const {
+        return FFailed || FI + 1 >= FToks.size() ? FEof : FToks[FI + 1];
+    }
+    void Next() {
+        if (!FFailed && FI + 1 < FToks.size())
+            ++FI;
+    }
+    bool Check(TPSTok AKind) const { return Cur().Kind == AKind; }
+    bool CheckKey(const char* AKey) const {
+        return Cur().Kind == TPSTok::Ident && Cur().Key == QLatin1String(AKey);
+    }
+    bool Accept(TPSTok AKind) {
+        if (!Check(AKind))
+            return false;
+        Next();
+        return true;
+    }
+    static QString Describe(const TPSToken& AToken) {
+        if (AToken.Kind == TPSTok::Ident)
+            return QStringLiteral("identifier '%1'").arg(AToken.Text);
+        return PSTokenName(AToken.Kind);
+    }
+    bool Expect(TPSTok AKind) {
+        if (Accept(AKind))
+            return true;
+        Error(QStringLiteral("%1 expected but %2 found").arg(PSTokenName(AKind), Describe(Cur())));
+        return false;
+    }
+    void ErrorAt(const TPSToken& AToken, const QString& AText) {
+        if (FFailed)
+            return;
+        FFailed = true;
+        E.Row = AToken.Row;
+        E.Col = AToken.Col;
+        E.Text = AText;
+    }
+    void Error(const QString& AText) { ErrorAt(Cur(), AText); }
+    QString ExpectIdent() {
+        if (!Check(TPSTok::Ident)) {
+            Error(QStringLiteral("Identifier expected but %1 found").arg(Describe(Cur())));
+            return {};
+        }
+        const QString key = Cur().Key;
+        Next();
+        return key;
+    }
+
+    // ---- emission ----
+    TPSEmitter FEmit;
+    void MarkPos() { FEmit.SetPos(Cur().Row, Cur().Col); }
+    void MarkPos(const TPSToken& AToken) { FEmit.SetPos(AToken.Row, AToken.Col); }
+
+    // ---- types ----
+    const TPSType* NewType(TPSType AType) {
+        P.Types.push_back(std::move(AType));
+        return &P.Types.back();
+    }
+    const TPSType* IntType(const char* AName, TPSBaseType ABase, qint64 ALow, qint64 AHigh) {
+        TPSType t;
+        t.Kind = TPSKind::Int;
+        t.Name = QString::fromLatin1(AName);
+        t.Base = ABase;
+        t.Low = ALow;
+        t.High = AHigh;
+        return NewType(t);
+    }
+    void DeclareSystem();
+    const TPSType* ParseType();
+    const TPSType* ParseArrayType();
+    const TPSType* ParseRecordType();
+    const TPSType* ParseEnumType();
+    static bool SameType(const TPSType* A, const TPSType* B) { return A == B; }
+    static bool Is(const TPSType* AType, TPSKind AKind) { return AType && AType->Kind == AKind; }
+    const TPSType* IntResult(const TPSType* A, const TPSType* B) const;
+    static bool Contains(const TPSType* AOuter, const TPSType* AInner) {
+        return AInner->Low >= AOuter->Low && AInner->High <= AOuter->High;
+    }
+
+    // ---- symbols ----
+    const TPSSym* Find(const QString& AKey) const {
+        if (FInRoutine) {
+            auto it = FLocal.constFind(AKey);
+            if (it != FLocal.constEnd())
+                return &*it;
+        }
+        auto g = FGlobal.constFind(AKey);
+        if (g != FGlobal.constEnd())
+            return &*g;
+        auto s = FSystem.constFind(AKey);
+        if (s != FSystem.constEnd())
+            return &*s;
+        return nullptr;
+    }
+    QHash<QString, TPSSym>& Scope() { return FInRoutine ? FLocal : FGlobal; }
+    bool Declare(const TPSToken& AToken, const QString& AKey, const TPSSym& ASym) {
+        QHash<QString, TPSSym>& scope = Scope();
+        if (scope.contains(AKey)) {
+            ErrorAt(AToken, QStringLiteral("Duplicate identifier '%1'").arg(AToken.Text));
+            return false;
+        }
+        scope.insert(AKey, ASym);
+        return true;
+    }
+    // Cells for a variable named by AAt: in the frame of the routine being compiled,
+    // or among the globals, which count against the script's memory.
+    int AllocSlots(int ACount, const TPSToken& AAt) {
+        if (FInRoutine || FRoutine != 0) {
+            if (FNextSlot + qint64(ACount) > MaxFrameCells) {
+                ErrorAt(AAt, QStringLiteral("Too many local variables"));
+                return 0;
+            }
+            const int slot = FNextSlot;
+            FNextSlot += ACount;
+            return slot;
+        }
+        if (!Hold(qint64(ACount) * qint64(sizeof(TPSCell)), AAt))
+            return 0;
+        const int slot = P.GlobalCells;
+        P.GlobalCells += ACount;
+        return slot;
+    }
+    // Counts ABytes that the program will hold for the script; an error at AAt when
+    // the script would then hold more than its memory allows.
+    bool Hold(qint64 ABytes, const TPSToken& AAt) {
+        FHeldBytes += ABytes;
+        if (FHeldBytes <= TPSScript::MaxMemory)
+            return true;
+        ErrorAt(AAt, QStringLiteral("Out of memory: the script needs more than %1 MB")
+                         .arg(TPSScript::MaxMemory >> 20));
+        return false;
+    }
+    // A routine's cells never fit the machine's stack beyond this; the bound keeps
+    // the count far from overflowing.
+    static constexpr qint64 MaxFrameCells = qint64(1) << 24;
+    int AllocTemp() {
+        const int slot = FNextSlot;
+        FNextSlot += 1;
+        return slot;
+    }
+
+    // Code words that count as one step when a routine is entered: about the time of
+    // one loop iteration.
+    static constexpr qint64 StepWords = 16;
+    void SetCost(TPSRoutine& ARoutine);
+
+    // ---- declarations ----
+    void ParseProgram();
+    void ParseDeclarations();
+    void ParseConstSection();
+    void ParseTypeSection();
+    void ParseVarSection();
+    void ParseRoutine();
+    bool ParseParams(std::vector<TPSParam>& AParams, std::vector<TPSToken>* ANames);
+    void ParseInitializer(const TPSType* AType, TPSCell* ACells);
+    TPSExpr ParseConstExpr();
+
+    // ---- statements ----
+    void ParseBlock(); // begin ... end
+    void ParseStatement();
+    void ParseStatementList(std::initializer_list<TPSTok> AEnds);
+    void ParseIdentStatement();
+    void ParseIf();
+    void ParseCase();
+    void ParseFor();
+    void ParseWhile();
+    void ParseRepeat();
+    void ParseTry();
+    bool TryIsFinally() const;
+    void ParseRaise();
+    void ParseExit();
+    void ParseBreakContinue(bool ABreak);
+    void LeaveTries(size_t ADepth);
+
+    // ---- expressions ----
+    TPSExpr ParseExpr();
+    TPSExpr ParseSimple();
+    TPSExpr ParseTerm();
+    TPSExpr ParseFactor();
+    TPSExpr ParseIdentFactor();
+    void ParseSetTest(TPSExpr& ALeft);
+    void Binary(TPSExpr& ALeft, TPSTok AOp, TPSExpr& ARight, int ARightStart, const TPSToken& AAt);
+    void Materialize(TPSExpr& AExpr) {
+        if (!AExpr.IsConst || !AExpr.Type)
+            return;
+        FEmit.EmitConst(AExpr.Type, AExpr.Value);
+        AExpr.IsConst = false;
+    }
+    bool Coerce(TPSExpr& AExpr, const TPSType* ATarget, const TPSToken& AAt);
+    bool CoerceMaterialized(TPSExpr& AExpr, const TPSType* ATarget, const TPSToken& AAt) {
+        if (!Coerce(AExpr, ATarget, AAt))
+            return false;
+        Materialize(AExpr);
+        return true;
+    }
+    TPSExpr ParseValue(const TPSType* ATarget) {
+        const TPSToken& at = Cur();
+        TPSExpr e = ParseExpr();
+        CoerceMaterialized(e, ATarget, at);
+        return e;
+    }
+    void ConvertOnTop(TPSExpr& AExpr, const TPSType* ATarget, bool AUnder);
+    bool CheckOrdinal(const TPSExpr& AExpr, const TPSToken& AAt) {
+        if (AExpr.Type && AExpr.Type->IsOrdinal())
+            return true;
+        ErrorAt(AAt, QStringLiteral("Ordinal type required"));
+        return false;
+    }
+
+    // ---- variables and calls ----
+    bool ParseDesignator(const TPSSym& ASym, TPSLValue& AOut);
+    void ToAddr(TPSLValue& AVal) {
+        if (!FEmit.ToAddr(AVal))
+            Error(QStringLiteral("Host variables cannot be indexed or passed by reference"));
+    }
+    bool ParseVariable(TPSLValue& AOut, bool AForWrite);
+    TPSExpr ParseCall(int ARoutine, const TPSToken& AName);
+    TPSExpr ParseHostCall(int AFunc, const TPSToken& AName);
+    void DeclareBuiltins();
+    TPSExpr ParseBuiltin(TPSBuiltinName AName, const TPSToken& AAt);
+    void ReadModifyWrite(TPSLValue& AVal, const std::function<void()>& AModify);
+};
