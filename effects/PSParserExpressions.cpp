@@ -494,7 +494,7 @@ TPSExpr TPSParser::ParseIdentFactor() {
                     QStringLiteral("Expression expected but procedure '%1' found").arg(name.Text));
         return e;
     case TPSSymKind::Builtin:
-        e = ParseBuiltin(TPSBuiltinName(sym.Index), name);
+        e = ParseBuiltin(sym.Index, name);
         if (!FFailed && !e.Type)
             ErrorAt(name,
                     QStringLiteral("Expression expected but procedure '%1' found").arg(name.Text));

@@ -144,7 +144,7 @@ void TPSParser::ParseIdentStatement() {
     }
     case TPSSymKind::Builtin: {
         Next();
-        TPSExpr e = ParseBuiltin(TPSBuiltinName(sym.Index), name);
+        TPSExpr e = ParseBuiltin(sym.Index, name);
         if (e.Type && !e.IsConst)
             for (int i = 0; i < e.Type->Size; ++i)
                 FEmit.Emit(TPSOp::Pop);

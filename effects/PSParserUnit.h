@@ -11,53 +11,6 @@
 
 #include <functional>
 
-// Routines the compiler knows by name; each is compiled by its own rule.
-enum class TPSBuiltinName {
-    Abs,
-    Sqr,
-    Sin,
-    Cos,
-    Tan,
-    ArcTan,
-    Exp,
-    Ln,
-    Power,
-    Round,
-    Trunc,
-    Ceil,
-    Floor,
-    Int,
-    Frac,
-    Odd,
-    Ord,
-    Chr,
-    Succ,
-    Pred,
-    Inc,
-    Dec,
-    Low,
-    High,
-    Length,
-    SetLength,
-    Copy,
-    Pos,
-    Delete,
-    Insert,
-    UpperCase,
-    LowerCase,
-    Trim,
-    TrimLeft,
-    TrimRight,
-    IntToStr,
-    StrToInt,
-    StrToInt64,
-    StrToIntDef,
-    FloatToStr,
-    StrToFloat,
-    Min,
-    Max,
-};
-
 enum class TPSSymKind { Const, Type, Var, Routine, HostFunc, Builtin, ExcClass, ExcVar };
 
 // Where a variable lives.
@@ -67,7 +20,7 @@ struct TPSSym {
     TPSSymKind Kind = TPSSymKind::Const;
     const TPSType* Type = nullptr;
     TPSCell Value; // constants
-    int Index = 0; // slot, routine, host routine, built-in name, exception class
+    int Index = 0; // slot, routine, host routine, built-in row, exception class
     TPSWhere Where = TPSWhere::Global;
     bool ReadOnly = false;
 };
@@ -104,6 +57,35 @@ struct TPSLoop {
     std::vector<int> Continues;
     size_t TryDepth;
     int FinallyDepth;
+};
+
+// How a built-in routine's argument is read.
+enum class TPSArgKind : quint8 {
+    NoArg,    // no more arguments
+    Real,     // a value converted to Double
+    Int,      // a value converted to Int64
+    Str,      // a value converted to string
+    VarStr,   // a string variable, passed by its address
+    OptCount, // an Int64 that may be left out, for "all that follows"
+};
+
+// The type of a built-in routine's result; Own when its emitter decides.
+enum class TPSResultKind : quint8 { Own, Void, Double, Integer, Int64, Boolean, String };
+
+class TPSParser;
+struct TPSBuiltinRow;
+using TPSBuiltinEmitter = TPSExpr (TPSParser::*)(const TPSBuiltinRow& ARow, const TPSToken& AAt);
+
+// One built-in routine. A plain row's arguments are read as Args says, and its one
+// operation is emitted; a row with an emitter leaves both to it, and lists the
+// operations it chooses from.
+struct TPSBuiltinRow {
+    const char* Name; // lower case
+    TPSArgKind Args[3];
+    TPSResultKind Result;
+    TPSBuiltin Ops[3];
+    TPSBuiltinEmitter Emitter = nullptr;
+    int Step = 0; // Succ and Inc 1, Pred and Dec -1; High 1, Low 0
 };
 
 class TPSParser {
@@ -381,7 +363,28 @@ private:
     bool ParseVariable(TPSLValue& AOut, bool AForWrite);
     TPSExpr ParseCall(int ARoutine, const TPSToken& AName);
     TPSExpr ParseHostCall(int AFunc, const TPSToken& AName);
+
+    // ---- built-in routines ----
+    static const TPSBuiltinRow Builtins[];
     void DeclareBuiltins();
-    TPSExpr ParseBuiltin(TPSBuiltinName AName, const TPSToken& AAt);
+    TPSExpr ParseBuiltin(int ARow, const TPSToken& AAt);
+    const TPSType* ResultType(TPSResultKind AKind) const;
+    void EmitBuiltin(TPSBuiltin AOp, const TPSToken& AAt, qint32 AB = 0);
+    static TPSExpr Typed(const TPSType* AType) {
+        TPSExpr e;
+        e.Type = AType;
+        return e;
+    }
+    bool ParseOrdinalArg(TPSExpr& AOut);
+    TPSExpr BuiltinAbsSqr(const TPSBuiltinRow& ARow, const TPSToken& AAt);
+    TPSExpr BuiltinMinMax(const TPSBuiltinRow& ARow, const TPSToken& AAt);
+    TPSExpr BuiltinOdd(const TPSBuiltinRow& ARow, const TPSToken& AAt);
+    TPSExpr BuiltinOrd(const TPSBuiltinRow& ARow, const TPSToken& AAt);
+    TPSExpr BuiltinChr(const TPSBuiltinRow& ARow, const TPSToken& AAt);
+    TPSExpr BuiltinSuccPred(const TPSBuiltinRow& ARow, const TPSToken& AAt);
+    TPSExpr BuiltinIncDec(const TPSBuiltinRow& ARow, const TPSToken& AAt);
+    TPSExpr BuiltinLowHigh(const TPSBuiltinRow& ARow, const TPSToken& AAt);
+    TPSExpr BuiltinLength(const TPSBuiltinRow& ARow, const TPSToken& AAt);
+    TPSExpr BuiltinSetLength(const TPSBuiltinRow& ARow, const TPSToken& AAt);
     void ReadModifyWrite(TPSLValue& AVal, const std::function<void()>& AModify);
 };
