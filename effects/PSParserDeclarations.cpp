@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+// ======================================================================= types
+
 void TPSParser::DeclareSystem() {
     TInteger = IntType("Integer", btS32, INT32_MIN, INT32_MAX);
     TCardinal = IntType("Cardinal", btU32, 0, UINT32_MAX);
@@ -299,6 +301,8 @@ const TPSType* TPSParser::ParseEnumType() {
     }
     return type;
 }
+
+// ================================================================ declarations
 
 void TPSParser::ParseProgram() {
     P.Routines.push_back({QStringLiteral("main"), -1, 0, 0, 0, 0});
