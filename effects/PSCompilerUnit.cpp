@@ -1,8 +1,118 @@
-// The script compiler's entry: the host's variables and routines are declared first,
-// then the parser compiles the script (its parts are the PSParser units).
+// The script compiler's entry and the ground its parser stands on: reading tokens,
+// reporting the first error, finding and declaring names. The host's variables and
+// routines are declared first, then the PSParser units compile the script.
 #include "effects/PSCompilerUnit.h"
 
 #include "effects/PSParserUnit.h"
+
+// ---- tokens and messages ----
+
+void TPSParser::Next() {
+    if (!FFailed && FI + 1 < FToks.size())
+        ++FI;
+}
+
+bool TPSParser::CheckKey(const char* AKey) const {
+    return Cur().Kind == TPSTok::Ident && Cur().Key == QLatin1String(AKey);
+}
+
+bool TPSParser::Accept(TPSTok AKind) {
+    if (!Check(AKind))
+        return false;
+    Next();
+    return true;
+}
+
+QString TPSParser::Describe(const TPSToken& AToken) {
+    if (AToken.Kind == TPSTok::Ident)
+        return QStringLiteral("identifier '%1'").arg(AToken.Text);
+    return PSTokenName(AToken.Kind);
+}
+
+bool TPSParser::Expect(TPSTok AKind) {
+    if (Accept(AKind))
+        return true;
+    Error(QStringLiteral("%1 expected but %2 found").arg(PSTokenName(AKind), Describe(Cur())));
+    return false;
+}
+
+void TPSParser::ErrorAt(const TPSToken& AToken, const QString& AText) {
+    if (FFailed)
+        return;
+    FFailed = true;
+    E.Row = AToken.Row;
+    E.Col = AToken.Col;
+    E.Text = AText;
+}
+
+void TPSParser::Error(const QString& AText) {
+    ErrorAt(Cur(), AText);
+}
+
+QString TPSParser::ExpectIdent() {
+    if (!Check(TPSTok::Ident)) {
+        Error(QStringLiteral("Identifier expected but %1 found").arg(Describe(Cur())));
+        return {};
+    }
+    const QString key = Cur().Key;
+    Next();
+    return key;
+}
+
+// ---- symbols ----
+
+const TPSSym* TPSParser::Find(const QString& AKey) const {
+    if (FInRoutine) {
+        auto it = FLocal.constFind(AKey);
+        if (it != FLocal.constEnd())
+            return &*it;
+    }
+    auto g = FGlobal.constFind(AKey);
+    if (g != FGlobal.constEnd())
+        return &*g;
+    auto s = FSystem.constFind(AKey);
+    if (s != FSystem.constEnd())
+        return &*s;
+    return nullptr;
+}
+
+bool TPSParser::Declare(const TPSToken& AToken, const QString& AKey, const TPSSym& ASym) {
+    QHash<QString, TPSSym>& scope = Scope();
+    if (scope.contains(AKey)) {
+        ErrorAt(AToken, QStringLiteral("Duplicate identifier '%1'").arg(AToken.Text));
+        return false;
+    }
+    scope.insert(AKey, ASym);
+    return true;
+}
+
+int TPSParser::AllocSlots(int ACount, const TPSToken& AAt) {
+    if (FInRoutine || FRoutine != 0) {
+        if (FNextSlot + qint64(ACount) > MaxFrameCells) {
+            ErrorAt(AAt, QStringLiteral("Too many local variables"));
+            return 0;
+        }
+        const int slot = FNextSlot;
+        FNextSlot += ACount;
+        return slot;
+    }
+    if (!Hold(qint64(ACount) * qint64(sizeof(TPSCell)), AAt))
+        return 0;
+    const int slot = P.GlobalCells;
+    P.GlobalCells += ACount;
+    return slot;
+}
+
+bool TPSParser::Hold(qint64 ABytes, const TPSToken& AAt) {
+    FHeldBytes += ABytes;
+    if (FHeldBytes <= TPSScript::MaxMemory)
+        return true;
+    ErrorAt(AAt, QStringLiteral("Out of memory: the script needs more than %1 MB")
+                     .arg(TPSScript::MaxMemory >> 20));
+    return false;
+}
+
+// ---- the host's names, then the script ----
 
 bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>& AVars,
                     const std::vector<TPSHostFuncReg>& AFuncs) {

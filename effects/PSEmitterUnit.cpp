@@ -33,6 +33,44 @@ TPSOp HostAccess(TPSBaseType ABase, bool AStore) {
 
 } // namespace
 
+void TPSEmitter::Rewind(const TPSMark& AMark) {
+    P.Code.resize(AMark.At);
+    P.Lines.resize(AMark.At);
+    FStackNow = AMark.Stack;
+}
+
+void TPSEmitter::Emit(TPSOp AOp) {
+    FLastOps[0] = FLastOps[1];
+    FLastOps[1] = FLastOps[2];
+    FLastOps[2] = Here();
+    Word(qint32(AOp));
+    const TPSOpInfo& info = PSOpInfo[int(AOp)];
+    if (info.Pops != PSVar)
+        Effect(info.Pops, info.Pushes);
+}
+
+void TPSEmitter::Emit(TPSOp AOp, qint32 A) {
+    Emit(AOp);
+    Word(A);
+}
+
+void TPSEmitter::Emit(TPSOp AOp, qint32 A, qint32 B) {
+    Emit(AOp, A);
+    Word(B);
+}
+
+void TPSEmitter::Emit(TPSOp AOp, qint32 A, qint32 B, qint32 C) {
+    Emit(AOp, A, B);
+    Word(C);
+}
+
+void TPSEmitter::EmitConv(const TPSType* AType) {
+    if (AType->Kind == TPSKind::Int && AType->Base != btS64)
+        Emit(TPSOp::Conv, AType->Base);
+    else if (AType->Kind == TPSKind::Char)
+        Emit(TPSOp::Conv, btChar);
+}
+
 void TPSEmitter::StartAside(TPSAside& AAside) {
     AAside.Mark = Mark();
     AAside.Peak = FStackPeak;

@@ -50,11 +50,7 @@ public:
         FStackPeak = std::max(FStackPeak, FStackNow);
     }
     TPSMark Mark() const { return {Here(), FStackNow}; }
-    void Rewind(const TPSMark& AMark) {
-        P.Code.resize(AMark.At);
-        P.Lines.resize(AMark.At);
-        FStackNow = AMark.Stack;
-    }
+    void Rewind(const TPSMark& AMark);
     void StartAside(TPSAside& AAside);
     void EndAside(TPSAside& AAside);
     // Emits code set aside, which leaves one cell on the stack.
@@ -63,27 +59,10 @@ public:
     // ---- instructions ----
     // Emits an instruction; its stack effect comes from the opcode table, or, for
     // one whose operands decide it, from the caller through Effect.
-    void Emit(TPSOp AOp) {
-        FLastOps[0] = FLastOps[1];
-        FLastOps[1] = FLastOps[2];
-        FLastOps[2] = Here();
-        Word(qint32(AOp));
-        const TPSOpInfo& info = PSOpInfo[int(AOp)];
-        if (info.Pops != PSVar)
-            Effect(info.Pops, info.Pushes);
-    }
-    void Emit(TPSOp AOp, qint32 A) {
-        Emit(AOp);
-        Word(A);
-    }
-    void Emit(TPSOp AOp, qint32 A, qint32 B) {
-        Emit(AOp, A);
-        Word(B);
-    }
-    void Emit(TPSOp AOp, qint32 A, qint32 B, qint32 C) {
-        Emit(AOp, A, B);
-        Word(C);
-    }
+    void Emit(TPSOp AOp);
+    void Emit(TPSOp AOp, qint32 A);
+    void Emit(TPSOp AOp, qint32 A, qint32 B);
+    void Emit(TPSOp AOp, qint32 A, qint32 B, qint32 C);
     // Emits a jump with an open target; returns where to patch it.
     int EmitJump(TPSOp AOp) {
         Emit(AOp, 0);
@@ -93,12 +72,7 @@ public:
     void PatchHere(int AAt) { Patch(AAt, Here()); }
     void EmitBuiltin(TPSBuiltin AOp, qint32 AB);
     // Wraps the value on top into an integer or character type.
-    void EmitConv(const TPSType* AType) {
-        if (AType->Kind == TPSKind::Int && AType->Base != btS64)
-            Emit(TPSOp::Conv, AType->Base);
-        else if (AType->Kind == TPSKind::Char)
-            Emit(TPSOp::Conv, btChar);
-    }
+    void EmitConv(const TPSType* AType);
 
     // ---- constants ----
     void EmitConst(const TPSType* AType, const TPSCell& AValue);

@@ -5,6 +5,20 @@
 
 #include <algorithm>
 
+bool TPSParser::CoerceMaterialized(TPSExpr& AExpr, const TPSType* ATarget, const TPSToken& AAt) {
+    if (!Coerce(AExpr, ATarget, AAt))
+        return false;
+    Materialize(AExpr);
+    return true;
+}
+
+TPSExpr TPSParser::ParseValue(const TPSType* ATarget) {
+    const TPSToken& at = Cur();
+    TPSExpr e = ParseExpr();
+    CoerceMaterialized(e, ATarget, at);
+    return e;
+}
+
 // Converts a value to ATarget where the language converts implicitly.
 bool TPSParser::Coerce(TPSExpr& AExpr, const TPSType* ATarget, const TPSToken& AAt) {
     const TPSType* s = AExpr.Type;

@@ -149,49 +149,15 @@ private:
     const TPSToken& Ahead() const {
         return FFailed || FI + 1 >= FToks.size() ? FEof : FToks[FI + 1];
     }
-    void Next() {
-        if (!FFailed && FI + 1 < FToks.size())
-            ++FI;
-    }
+    void Next();
     bool Check(TPSTok AKind) const { return Cur().Kind == AKind; }
-    bool CheckKey(const char* AKey) const {
-        return Cur().Kind == TPSTok::Ident && Cur().Key == QLatin1String(AKey);
-    }
-    bool Accept(TPSTok AKind) {
-        if (!Check(AKind))
-            return false;
-        Next();
-        return true;
-    }
-    static QString Describe(const TPSToken& AToken) {
-        if (AToken.Kind == TPSTok::Ident)
-            return QStringLiteral("identifier '%1'").arg(AToken.Text);
-        return PSTokenName(AToken.Kind);
-    }
-    bool Expect(TPSTok AKind) {
-        if (Accept(AKind))
-            return true;
-        Error(QStringLiteral("%1 expected but %2 found").arg(PSTokenName(AKind), Describe(Cur())));
-        return false;
-    }
-    void ErrorAt(const TPSToken& AToken, const QString& AText) {
-        if (FFailed)
-            return;
-        FFailed = true;
-        E.Row = AToken.Row;
-        E.Col = AToken.Col;
-        E.Text = AText;
-    }
-    void Error(const QString& AText) { ErrorAt(Cur(), AText); }
-    QString ExpectIdent() {
-        if (!Check(TPSTok::Ident)) {
-            Error(QStringLiteral("Identifier expected but %1 found").arg(Describe(Cur())));
-            return {};
-        }
-        const QString key = Cur().Key;
-        Next();
-        return key;
-    }
+    bool CheckKey(const char* AKey) const;
+    bool Accept(TPSTok AKind);
+    static QString Describe(const TPSToken& AToken);
+    bool Expect(TPSTok AKind);
+    void ErrorAt(const TPSToken& AToken, const QString& AText);
+    void Error(const QString& AText);
+    QString ExpectIdent();
 
     // ---- emission ----
     TPSEmitter FEmit;
@@ -225,58 +191,15 @@ private:
     }
 
     // ---- symbols ----
-    const TPSSym* Find(const QString& AKey) const {
-        if (FInRoutine) {
-            auto it = FLocal.constFind(AKey);
-            if (it != FLocal.constEnd())
-                return &*it;
-        }
-        auto g = FGlobal.constFind(AKey);
-        if (g != FGlobal.constEnd())
-            return &*g;
-        auto s = FSystem.constFind(AKey);
-        if (s != FSystem.constEnd())
-            return &*s;
-        return nullptr;
-    }
+    const TPSSym* Find(const QString& AKey) const;
     QHash<QString, TPSSym>& Scope() { return FInRoutine ? FLocal : FGlobal; }
-    bool Declare(const TPSToken& AToken, const QString& AKey, const TPSSym& ASym) {
-        QHash<QString, TPSSym>& scope = Scope();
-        if (scope.contains(AKey)) {
-            ErrorAt(AToken, QStringLiteral("Duplicate identifier '%1'").arg(AToken.Text));
-            return false;
-        }
-        scope.insert(AKey, ASym);
-        return true;
-    }
+    bool Declare(const TPSToken& AToken, const QString& AKey, const TPSSym& ASym);
     // Cells for a variable named by AAt: in the frame of the routine being compiled,
     // or among the globals, which count against the script's memory.
-    int AllocSlots(int ACount, const TPSToken& AAt) {
-        if (FInRoutine || FRoutine != 0) {
-            if (FNextSlot + qint64(ACount) > MaxFrameCells) {
-                ErrorAt(AAt, QStringLiteral("Too many local variables"));
-                return 0;
-            }
-            const int slot = FNextSlot;
-            FNextSlot += ACount;
-            return slot;
-        }
-        if (!Hold(qint64(ACount) * qint64(sizeof(TPSCell)), AAt))
-            return 0;
-        const int slot = P.GlobalCells;
-        P.GlobalCells += ACount;
-        return slot;
-    }
+    int AllocSlots(int ACount, const TPSToken& AAt);
     // Counts ABytes that the program will hold for the script; an error at AAt when
     // the script would then hold more than its memory allows.
-    bool Hold(qint64 ABytes, const TPSToken& AAt) {
-        FHeldBytes += ABytes;
-        if (FHeldBytes <= TPSScript::MaxMemory)
-            return true;
-        ErrorAt(AAt, QStringLiteral("Out of memory: the script needs more than %1 MB")
-                         .arg(TPSScript::MaxMemory >> 20));
-        return false;
-    }
+    bool Hold(qint64 ABytes, const TPSToken& AAt);
     // A routine's cells never fit the machine's stack beyond this; the bound keeps
     // the count far from overflowing.
     static constexpr qint64 MaxFrameCells = qint64(1) << 24;
@@ -334,18 +257,8 @@ private:
         AExpr.IsConst = false;
     }
     bool Coerce(TPSExpr& AExpr, const TPSType* ATarget, const TPSToken& AAt);
-    bool CoerceMaterialized(TPSExpr& AExpr, const TPSType* ATarget, const TPSToken& AAt) {
-        if (!Coerce(AExpr, ATarget, AAt))
-            return false;
-        Materialize(AExpr);
-        return true;
-    }
-    TPSExpr ParseValue(const TPSType* ATarget) {
-        const TPSToken& at = Cur();
-        TPSExpr e = ParseExpr();
-        CoerceMaterialized(e, ATarget, at);
-        return e;
-    }
+    bool CoerceMaterialized(TPSExpr& AExpr, const TPSType* ATarget, const TPSToken& AAt);
+    TPSExpr ParseValue(const TPSType* ATarget);
     void ConvertOnTop(TPSExpr& AExpr, const TPSType* ATarget, bool AUnder);
     bool CheckOrdinal(const TPSExpr& AExpr, const TPSToken& AAt) {
         if (AExpr.Type && AExpr.Type->IsOrdinal())
