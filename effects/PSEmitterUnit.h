@@ -6,6 +6,7 @@
 #include "effects/PSCodeUnit.h"
 #include "effects/PSRuntimeUnit.h"
 
+#include <algorithm>
 #include <vector>
 
 // A variable being read or written. Local, Global, Host and Ref name their slot;
