@@ -6,9 +6,11 @@
 // returns the changed ones, and a chunk that reads and writes globals. The three
 // are timed in turns within one benchmark, so that each figure and the ratio to
 // the faster Lua form come from the same moments of a shared machine.
+#include "data/TextFileUnit.h"
 #include "effects/PSScriptUnit.h"
 #include "effects/ScriptUnit.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -295,5 +297,39 @@ void BM_ScriptCompile200Lines(benchmark::State& AState) {
     AState.counters["lines"] = double(script.Script().size());
 }
 BENCHMARK(BM_ScriptCompile200Lines)->Unit(benchmark::kMicrosecond);
+
+// Every effect bundled with the game, read as the effect pool reads it.
+std::vector<QStringList> BundledScripts() {
+    std::vector<QStringList> scripts;
+    const QDir dir(QStringLiteral(LYRIKEY_SOURCE_DIR "/sample/effects"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        std::optional<QStringList> lines = ReadTextLines(dir.filePath(name));
+        if (!lines)
+            qFatal("cannot read %s", qPrintable(name));
+        scripts.push_back(*lines);
+    }
+    return scripts;
+}
+
+// One iteration compiles each bundled effect once, with the host's variables.
+void BM_ScriptCompileBundled(benchmark::State& AState) {
+    const std::vector<QStringList> scripts = BundledScripts();
+    TPSScript script;
+    TScriptHost host(&script);
+    qint64 lines = 0;
+    for (const QStringList& s : scripts)
+        lines += s.size();
+    for (auto _ : AState)
+        for (const QStringList& s : scripts) {
+            script.Script() = s;
+            if (!script.Compile()) {
+                AState.SkipWithError(script.CompilerMessageText(0).toStdString().c_str());
+                return;
+            }
+        }
+    AState.counters["scripts"] = double(scripts.size());
+    AState.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_ScriptCompileBundled)->Unit(benchmark::kMicrosecond);
 
 } // namespace
