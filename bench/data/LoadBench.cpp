@@ -1,7 +1,8 @@
 // Loading the "words" folder at start: 2,000 titles of 40 lyrics and 40
-// reading lines each, in code page 932, read and parsed into the collection.
-// Bytes per second count the files' bytes. Then the whole program's start on
-// that folder, as a process of its own, and its resident memory.
+// reading lines each, in code page 932, read and parsed into the collection;
+// the files are in the page cache after the first pass. Bytes per second count
+// the files' bytes over the loading thread's time. Then the whole program's
+// start on that folder, as a process of its own, and its resident memory.
 #include "app/LyrikeyUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +91,29 @@ void LoadWordsFolder(benchmark::State& AState) {
     AState.counters["titles"] = words.Count();
 }
 BENCHMARK(LoadWordsFolder)->Unit(benchmark::kMillisecond);
+
+// The load at the program's start: a new collection each time, as the main
+// window makes one. Freeing the one before is not timed; the program frees its
+// titles only when it closes.
+void LoadWordsAtStart(benchmark::State& AState) {
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(Fixture().Path());
+    int count = 0;
+    for (auto _ : AState) {
+        auto words = std::make_unique<TWords>();
+        words->ReadData();
+        count = words->Count();
+        AState.PauseTiming();
+        words.reset();
+        AState.ResumeTiming();
+    }
+    QDir::setCurrent(old);
+    if (count != TitleCount) {
+        AState.SkipWithError("not every title loaded");
+    }
+    AState.SetBytesProcessed(AState.iterations() * Fixture().Bytes());
+}
+BENCHMARK(LoadWordsAtStart)->Unit(benchmark::kMillisecond);
 
 // The same work without the file system: decoding and parsing one title.
 void ParseTitle(benchmark::State& AState) {
