@@ -21,6 +21,9 @@
 
 #include <cstdio>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <unistd.h>
 
@@ -93,8 +96,8 @@ void LoadWordsFolder(benchmark::State& AState) {
 BENCHMARK(LoadWordsFolder)->Unit(benchmark::kMillisecond);
 
 // The load at the program's start: a new collection each time, as the main
-// window makes one. Freeing the one before is not timed; the program frees its
-// titles only when it closes.
+// window makes one, in memory the system hands out anew, as to a new process:
+// the memory of the collection before is freed and given back untimed.
 void LoadWordsAtStart(benchmark::State& AState) {
     const QString old = QDir::currentPath();
     QDir::setCurrent(Fixture().Path());
@@ -105,6 +108,9 @@ void LoadWordsAtStart(benchmark::State& AState) {
         count = words->Count();
         AState.PauseTiming();
         words.reset();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
         AState.ResumeTiming();
     }
     QDir::setCurrent(old);
@@ -237,6 +243,12 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--start-child") == 0) {
         return RunStartChild(argc, argv);
     }
+#ifdef __GLIBC__
+    // The allocator keeps what a reload frees: whether it would give the
+    // memory back to the system, to fault it in again page by page on the next
+    // load, depends only on where the last freed block happens to lie.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
