@@ -83,7 +83,7 @@ struct TTextBuffers {
 };
 
 // ReadFileBytes into ABytes, whose memory is reused; false when the file
-// cannot be opened or read (ABytes is then undefined).
+// cannot be opened or read (ABytes then holds nothing of use).
 bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError = nullptr);
 // Reads, decodes and splits the file into ABuffers, as ReadTextLines does.
 bool ReadTextLines(const TFilePath& AFileName, TTextBuffers& ABuffers,

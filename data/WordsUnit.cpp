@@ -195,8 +195,8 @@ template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
     int state = StateTitle;
     // The lyrics are the lines between the two section keys, the readings all
     // lines after the second; both are found first so that each list grows once.
-    qsizetype base = count;
-    qsizetype input = count;
+    qsizetype base = -1;     // the first lyrics line, once the first key was read
+    qsizetype input = count; // the second key's line
     // Anything the title will not keep: skipped lines, text beside a section key.
     bool lost = false;
     for (qsizetype i = 0; i < count && state != StateInput; ++i) {
@@ -214,7 +214,7 @@ template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
             }
             break;
         default:
-            if (base == count) {
+            if (base < 0) {
                 if (line.contains(Keys[StateBase], Qt::CaseSensitive)) {
                     base = i + 1;
                 }
@@ -227,9 +227,11 @@ template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
             break;
         }
     }
-    FBase.reserve(FBase.size() + (input - base));
-    for (qsizetype i = base; i < input; ++i) {
-        FBase.append(KeptLine(ALines[i]));
+    if (base >= 0) {
+        FBase.reserve(FBase.size() + (input - base));
+        for (qsizetype i = base; i < input; ++i) {
+            FBase.append(KeptLine(ALines[i]));
+        }
     }
     if (state == StateInput) {
         FInput.reserve(FInput.size() + (count - input - 1));
