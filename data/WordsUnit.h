@@ -65,7 +65,8 @@ public:
     bool ReadFile(TFileError* AError = nullptr);
     // The same through buffers kept from one file to the next.
     bool ReadFile(TTextBuffers& ABuffers, TFileError* AError = nullptr);
-    // The reading of a title file's lines, without the file.
+    // The reading of a title file's lines, without the file; a view is
+    // copied only when the title keeps its line.
     void ReadLines(const QStringList& ALines);
     void ReadLines(const std::vector<QStringView>& ALines);
     // Writes the title file, replacing the old one only when the new one is
