@@ -136,14 +136,24 @@ const TCp932Table& Table() {
 } // namespace
 
 QString Cp932Decode(QByteArrayView ABytes, bool* AExact) {
+    // Allocated to the size needed, not with room to grow.
+    QString result(ABytes.size(), Qt::Uninitialized);
+    Cp932Decode(ABytes, result, AExact);
+    return result;
+}
+
+void Cp932Decode(QByteArrayView ABytes, QString& AText, bool* AExact) {
     if (AExact) {
         *AExact = true;
     }
     if (ABytes.isEmpty()) {
-        return {};
+        AText.clear();
+        return;
     }
-    // Every character takes one or two bytes and one UTF-16 code unit.
-    QString result(ABytes.size(), Qt::Uninitialized);
+    // Every character takes one or two bytes and one UTF-16 code unit. A
+    // string of its own keeps its memory on resize.
+    QString& result = AText;
+    result.resize(ABytes.size());
     char16_t* out = reinterpret_cast<char16_t*>(result.data());
     char16_t* const outBegin = out;
     bool exact = true;
@@ -182,7 +192,7 @@ QString Cp932Decode(QByteArrayView ABytes, bool* AExact) {
         if (AExact) {
             *AExact = exact;
         }
-        return result;
+        return;
     }
     const TIconv& conv = Decoder();
     if (!conv.Valid()) {
@@ -219,7 +229,6 @@ QString Cp932Decode(QByteArrayView ABytes, bool* AExact) {
     if (AExact) {
         *AExact = exact;
     }
-    return result;
 }
 
 std::optional<QByteArray> Cp932Encode(QStringView AText) {

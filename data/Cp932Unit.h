@@ -13,6 +13,9 @@
 // Decodes code page 932 bytes. A byte sequence with no character in the code
 // page becomes U+FFFD, one per byte, and clears *AExact.
 QString Cp932Decode(QByteArrayView ABytes, bool* AExact = nullptr);
+// The same into AText, whose memory is kept when it is large enough: a load of
+// many files decodes each into one string.
+void Cp932Decode(QByteArrayView ABytes, QString& AText, bool* AExact = nullptr);
 
 // Encodes text in code page 932, or nothing when some character would not come
 // back unchanged from the bytes (an emoji, a Korean syllable, or a character

@@ -52,10 +52,40 @@ QString DecodeUtf16(QByteArrayView ABytes, bool ABigEndian) {
     return result;
 }
 
+// Calls AOnLine with each line of AText as a view: lines end at CR, LF or CR
+// LF, and a line break at the very end adds no empty line.
+template <typename TOnLine> void ForEachLine(QStringView AText, TOnLine&& AOnLine) {
+    const char16_t* const begin = AText.utf16();
+    const char16_t* const end = begin + AText.size();
+    const char16_t* start = begin;
+    for (const char16_t* p = begin; p < end; ++p) {
+        // Most characters are far above both line ends.
+        if (*p > u'\r' || (*p != u'\r' && *p != u'\n')) {
+            continue;
+        }
+        AOnLine(QStringView(start, p));
+        if (*p == u'\r' && p + 1 < end && p[1] == u'\n') {
+            ++p;
+        }
+        start = p + 1;
+    }
+    if (start < end) {
+        AOnLine(QStringView(start, end));
+    }
+}
+
 } // namespace
 
 TDecodedText DecodeText(QByteArrayView ABytes) {
     TDecodedText result;
+    DecodeText(ABytes, result);
+    return result;
+}
+
+void DecodeText(QByteArrayView ABytes, TDecodedText& AText) {
+    TDecodedText& result = AText;
+    result.Encoding = TTextEncoding::Cp932;
+    result.Exact = true;
     for (const TByteOrderMark& mark : ByteOrderMarks) {
         if (ABytes.startsWith(mark.Bytes)) {
             result.Encoding = mark.Encoding;
@@ -65,7 +95,7 @@ TDecodedText DecodeText(QByteArrayView ABytes) {
     }
     switch (result.Encoding) {
     case TTextEncoding::Cp932:
-        result.Text = Cp932Decode(ABytes, &result.Exact);
+        Cp932Decode(ABytes, result.Text, &result.Exact);
         break;
     case TTextEncoding::Utf8: {
         // A second mark is text (U+FEFF), not another mark to skip.
@@ -86,28 +116,18 @@ TDecodedText DecodeText(QByteArrayView ABytes) {
         result.Text.truncate(nul);
         result.Exact = false;
     }
-    return result;
 }
 
 QStringList SplitLines(QStringView AText) {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = AText.size();
     lines.reserve(AText.count(u'\n') + 1);
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = AText[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.append(AText.sliced(start, i - start).toString());
-            if (c == u'\r' && i + 1 < size && AText[i + 1] == u'\n') {
-                ++i;
-            }
-            start = i + 1;
-        }
-    }
-    if (start < size) {
-        lines.append(AText.sliced(start).toString());
-    }
+    ForEachLine(AText, [&lines](QStringView ALine) { lines.append(ALine.toString()); });
     return lines;
+}
+
+void SplitLines(QStringView AText, std::vector<QStringView>& ALines) {
+    ALines.clear();
+    ForEachLine(AText, [&ALines](QStringView ALine) { ALines.push_back(ALine); });
 }
 
 QByteArray EncodeLines(const QStringList& ALines) {
@@ -187,6 +207,14 @@ QByteArray FolderOf(const QByteArray& APath) {
 #endif
 
 std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError) {
+    QByteArray bytes;
+    if (!ReadFileBytes(AFileName, bytes, AError)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError) {
 #ifdef Q_OS_UNIX
     // Loading the titles opens thousands of small files at start: one open,
     // one fstat and the reads, which is half the system calls QFile makes.
@@ -196,7 +224,14 @@ std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* 
         // A regular file is read to the size it has now: no read to learn
         // that nothing follows.
         const bool regular = S_ISREG(info.st_mode);
-        QByteArray bytes(regular ? qsizetype(info.st_size) : 4096, Qt::Uninitialized);
+        const qsizetype first = regular ? qsizetype(info.st_size) : 4096;
+        QByteArray& bytes = ABytes;
+        if (bytes.isDetached() && bytes.capacity() >= first) {
+            bytes.resize(first);
+        } else {
+            // Exactly the size: the caller may keep the bytes.
+            bytes = QByteArray(first, Qt::Uninitialized);
+        }
         qsizetype size = 0;
         for (;;) {
             if (size == bytes.size() && !regular) {
@@ -210,7 +245,7 @@ std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* 
             } else if (count == 0) {
                 ::close(fd);
                 bytes.truncate(size);
-                return bytes;
+                return true;
             } else if (errno != EINTR) {
                 break;
             }
@@ -225,23 +260,23 @@ std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* 
                                          ? QStringLiteral("Is a directory")
                                          : SystemMessage(error)};
     }
-    return std::nullopt;
+    return false;
 #else
     QFile file(AFileName.Text());
     if (!file.open(QIODevice::ReadOnly)) {
         if (AError) {
             *AError = {AFileName.Text(), file.errorString()};
         }
-        return std::nullopt;
+        return false;
     }
-    QByteArray bytes = file.readAll();
+    ABytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (AError) {
             *AError = {AFileName.Text(), file.errorString()};
         }
-        return std::nullopt;
+        return false;
     }
-    return bytes;
+    return true;
 #endif
 }
 
@@ -259,6 +294,15 @@ std::optional<QStringList> ReadTextLines(const TFilePath& AFileName, TFileError*
         return std::nullopt;
     }
     return SplitLines(text->Text);
+}
+
+bool ReadTextLines(const TFilePath& AFileName, TTextBuffers& ABuffers, TFileError* AError) {
+    if (!ReadFileBytes(AFileName, ABuffers.Bytes, AError)) {
+        return false;
+    }
+    DecodeText(ABuffers.Bytes, ABuffers.Text);
+    SplitLines(ABuffers.Text.Text, ABuffers.Lines);
+    return true;
 }
 
 #ifdef Q_OS_UNIX

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 // A file's path: the text shown for it and, on POSIX systems, the bytes the
 // system knows it by. A name listed from a folder keeps its own bytes, which
@@ -50,9 +51,13 @@ struct TDecodedText {
 
 // Byte-order mark or code page 932; the text ends at the first NUL character.
 TDecodedText DecodeText(QByteArrayView ABytes);
+// The same into AText, keeping the memory of its string where it can.
+void DecodeText(QByteArrayView ABytes, TDecodedText& AText);
 
 // Lines end at CR, LF or CR LF; a line break at the very end adds no empty line.
 QStringList SplitLines(QStringView AText);
+// The same lines as views into AText, into ALines (cleared first).
+void SplitLines(QStringView AText, std::vector<QStringView>& ALines);
 
 // Every line followed by CR LF, in code page 932 without a byte-order mark; when
 // the text holds a character code page 932 cannot hold, the whole file is
@@ -67,6 +72,22 @@ QString DecodeFileName(QByteArrayView ANative);
 std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError = nullptr);
 std::optional<TDecodedText> ReadTextFile(const TFilePath& AFileName, TFileError* AError = nullptr);
 std::optional<QStringList> ReadTextLines(const TFilePath& AFileName, TFileError* AError = nullptr);
+
+// The memory a text file is read, decoded and split into, kept from one file
+// to the next: loading thousands of small files then allocates nothing per
+// file but what is kept of it.
+struct TTextBuffers {
+    QByteArray Bytes;
+    TDecodedText Text;
+    std::vector<QStringView> Lines; // into Text.Text
+};
+
+// ReadFileBytes into ABytes, whose memory is reused; false when the file
+// cannot be opened or read (ABytes then holds nothing of use).
+bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError = nullptr);
+// Reads, decodes and splits the file into ABuffers, as ReadTextLines does.
+bool ReadTextLines(const TFilePath& AFileName, TTextBuffers& ABuffers,
+                   TFileError* AError = nullptr);
 
 // The system calls of a save, one place where a test can make any of them fail
 // (a full disk, a short write). Each returns what the system call returns and

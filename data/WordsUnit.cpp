@@ -27,8 +27,16 @@ const std::array<QString, 6> Keys = {
 };
 enum TReadState { StateTitle, StateGenre1, StateGenre2, StateData, StateBase, StateInput };
 
-QString WithoutKey(QString ALine, const QString& AKey) {
-    return ALine.remove(AKey, Qt::CaseSensitive);
+QString WithoutKey(QStringView ALine, const QString& AKey) {
+    return ALine.toString().remove(AKey, Qt::CaseSensitive);
+}
+
+// A line to keep: a list's own string is shared, a view is copied.
+const QString& KeptLine(const QString& ALine) {
+    return ALine;
+}
+QString KeptLine(QStringView ALine) {
+    return ALine.toString();
 }
 
 // A name that stays inside the folder it is joined to.
@@ -142,14 +150,20 @@ void TWordsItem::SetExecData(const QString& AValue) {
 }
 
 TFilePath TWordsItem::FilePath() const {
-    const QString folder = QString::fromLatin1(WordsFolder) + u'/';
+    static const QString Folder = QString::fromLatin1(WordsFolder) + u'/';
+    static const QByteArray NativeFolder = QFile::encodeName(Folder);
     if (FNativeName.isEmpty()) {
-        return TFilePath(folder + FFileName);
+        return TFilePath(Folder + FFileName);
     }
-    return TFilePath(folder + FFileName, QFile::encodeName(folder) + FNativeName);
+    return TFilePath(Folder + FFileName, NativeFolder + FNativeName);
 }
 
 bool TWordsItem::ReadFile(TFileError* AError) {
+    TTextBuffers buffers;
+    return ReadFile(buffers, AError);
+}
+
+bool TWordsItem::ReadFile(TTextBuffers& ABuffers, TFileError* AError) {
     if (FNativeName.isEmpty() ? !IsPlainName(FFileName) : !IsPlainNativeName(FNativeName)) {
         FPartlyLoaded = true;
         if (AError) {
@@ -158,23 +172,35 @@ bool TWordsItem::ReadFile(TFileError* AError) {
         }
         return false;
     }
-    std::optional<TDecodedText> text = ReadTextFile(FilePath(), AError);
-    if (!text) {
+    if (!ReadTextLines(FilePath(), ABuffers, AError)) {
         FPartlyLoaded = true;
         return false;
     }
-    ReadLines(SplitLines(text->Text));
-    FPartlyLoaded = FPartlyLoaded || !text->Exact;
+    ReadLines(ABuffers.Lines);
+    FPartlyLoaded = FPartlyLoaded || !ABuffers.Text.Exact;
     return true;
 }
 
 void TWordsItem::ReadLines(const QStringList& ALines) {
+    ReadLinesOf(ALines);
+}
+
+void TWordsItem::ReadLines(const std::vector<QStringView>& ALines) {
+    ReadLinesOf(ALines);
+}
+
+template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
     QString* const values[] = {&FTitle, &FGenre1, &FGenre2, &FExecData};
+    const qsizetype count = qsizetype(ALines.size());
     int state = StateTitle;
-    bool started = false;
+    // The lyrics are the lines between the two section keys, the readings all
+    // lines after the second; both are found first so that each list grows once.
+    qsizetype base = -1;     // the first lyrics line, once the first key was read
+    qsizetype input = count; // the second key's line
     // Anything the title will not keep: skipped lines, text beside a section key.
     bool lost = false;
-    for (const QString& line : ALines) {
+    for (qsizetype i = 0; i < count && state != StateInput; ++i) {
+        const QStringView line(ALines[i]);
         switch (state) {
         case StateTitle:
         case StateGenre1:
@@ -187,20 +213,30 @@ void TWordsItem::ReadLines(const QStringList& ALines) {
                 lost = true;
             }
             break;
-        case StateBase:
-            if (!started) {
-                started = line.contains(Keys[StateBase], Qt::CaseSensitive);
+        default:
+            if (base < 0) {
+                if (line.contains(Keys[StateBase], Qt::CaseSensitive)) {
+                    base = i + 1;
+                }
                 lost = lost || line != Keys[StateBase];
             } else if (line.contains(Keys[StateInput], Qt::CaseSensitive)) {
                 state = StateInput;
+                input = i;
                 lost = lost || line != Keys[StateInput];
-            } else {
-                FBase.append(line);
             }
             break;
-        default:
-            FInput.append(line);
-            break;
+        }
+    }
+    if (base >= 0) {
+        FBase.reserve(FBase.size() + (input - base));
+        for (qsizetype i = base; i < input; ++i) {
+            FBase.append(KeptLine(ALines[i]));
+        }
+    }
+    if (state == StateInput) {
+        FInput.reserve(FInput.size() + (count - input - 1));
+        for (qsizetype i = input + 1; i < count; ++i) {
+            FInput.append(KeptLine(ALines[i]));
         }
     }
     FPartlyLoaded = lost || state != StateInput;
@@ -343,11 +379,14 @@ TFileErrors TWords::ReadData() {
         errors.append({folder, QStringLiteral("The folder cannot be created")});
     }
     Clear();
-    for (const TListedFile& file : ListRegularFiles(folder)) {
+    const QList<TListedFile> files = ListRegularFiles(folder);
+    FItem.reserve(FItem.size() + files.size());
+    TTextBuffers buffers;
+    for (const TListedFile& file : files) {
         auto item = std::make_unique<TWordsItem>(FParent);
         item->SetFileName(file.Name, file.NativeName);
         TFileError error;
-        if (!item->ReadFile(&error)) {
+        if (!item->ReadFile(buffers, &error)) {
             errors.append(error);
         }
         Append(std::move(item));

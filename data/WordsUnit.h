@@ -63,8 +63,12 @@ public:
     // when the file cannot be read; the item then stays as it was and is
     // marked as loaded in part.
     bool ReadFile(TFileError* AError = nullptr);
-    // The reading of a title file's lines, without the file.
+    // The same through buffers kept from one file to the next.
+    bool ReadFile(TTextBuffers& ABuffers, TFileError* AError = nullptr);
+    // The reading of a title file's lines, without the file; a view is
+    // copied only when the title keeps its line.
     void ReadLines(const QStringList& ALines);
+    void ReadLines(const std::vector<QStringView>& ALines);
     // Writes the title file, replacing the old one only when the new one is
     // complete. Refuses a FileName that cannot be a file inside "words".
     std::optional<TFileError> WriteFile();
@@ -95,6 +99,7 @@ public:
 
 private:
     friend class TWords;
+    template <typename TLines> void ReadLinesOf(const TLines& ALines);
     // Tells the collection that holds this title that its lines were replaced.
     void LinesChanged();
 

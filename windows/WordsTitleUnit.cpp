@@ -12,6 +12,7 @@
 
 #include <QCollator>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTreeWidget>
@@ -111,11 +112,19 @@ void TLyrikeyTitleForm::UpdateList() {
     ListView1->setUpdatesEnabled(false);
     ListView1->clear();
     QList<QTreeWidgetItem*> rows;
+    // One icon per rank, shared by its rows: an icon drawn for each of
+    // thousands of titles took much of the start, and memory besides.
+    QHash<int, QIcon> icons;
     for (int i = 0; i < FWords->Count(); ++i) {
         const TWordsItem* words = FWords->GetItem(i);
         auto* row = new QTreeWidgetItem;
         row->setText(0, words->Title());
-        row->setIcon(0, RankIcon(FScore->GetRank(words->FileName())));
+        const int rank = FScore->GetRank(words->FileName());
+        auto icon = icons.constFind(rank);
+        if (icon == icons.cend()) {
+            icon = icons.insert(rank, QIcon(RankIcon(rank)));
+        }
+        row->setIcon(0, *icon);
         row->setText(1, words->Genre1());
         row->setText(2, words->Genre2());
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);

@@ -1,7 +1,8 @@
 // Loading the "words" folder at start: 2,000 titles of 40 lyrics and 40
-// reading lines each, in code page 932, read and parsed into the collection.
-// Bytes per second count the files' bytes. Then the whole program's start on
-// that folder, as a process of its own, and its resident memory.
+// reading lines each, in code page 932, read and parsed into the collection;
+// the files are in the page cache after the first pass. Bytes per second count
+// the files' bytes over the loading thread's time. Then the whole program's
+// start on that folder, as a process of its own, and its resident memory.
 #include "app/LyrikeyUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
@@ -20,6 +21,10 @@
 
 #include <cstdio>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +94,32 @@ void LoadWordsFolder(benchmark::State& AState) {
     AState.counters["titles"] = words.Count();
 }
 BENCHMARK(LoadWordsFolder)->Unit(benchmark::kMillisecond);
+
+// The load at the program's start: a new collection each time, as the main
+// window makes one, in memory the system hands out anew, as to a new process:
+// the memory of the collection before is freed and given back untimed.
+void LoadWordsAtStart(benchmark::State& AState) {
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(Fixture().Path());
+    int count = 0;
+    for (auto _ : AState) {
+        auto words = std::make_unique<TWords>();
+        words->ReadData();
+        count = words->Count();
+        AState.PauseTiming();
+        words.reset();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        AState.ResumeTiming();
+    }
+    QDir::setCurrent(old);
+    if (count != TitleCount) {
+        AState.SkipWithError("not every title loaded");
+    }
+    AState.SetBytesProcessed(AState.iterations() * Fixture().Bytes());
+}
+BENCHMARK(LoadWordsAtStart)->Unit(benchmark::kMillisecond);
 
 // The same work without the file system: decoding and parsing one title.
 void ParseTitle(benchmark::State& AState) {
@@ -212,6 +243,12 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--start-child") == 0) {
         return RunStartChild(argc, argv);
     }
+#ifdef __GLIBC__
+    // The allocator keeps what a reload frees: whether it would give the
+    // memory back to the system, to fault it in again page by page on the next
+    // load, depends only on where the last freed block happens to lie.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

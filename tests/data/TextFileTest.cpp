@@ -210,6 +210,49 @@ protected:
     }
 };
 
+// One set of buffers read file after file must give what each file alone
+// gives: nothing of a longer, inexact or otherwise encoded file before stays.
+TEST_F(TextFileWrite, ReusedBuffersKeepNothingOfTheFileBefore) {
+    const QByteArray files[] = {
+        B("\x82\xa0\x80long line\r\nsecond\r\nthird\r\n"),
+        B("ab\r\n"),
+        B("\xEF\xBB\xBF\xE3\x81\x82\nb"),
+        B("\x82\xa0\n"),
+        B(""),
+        B("cd\0ef\r\n"),
+        B("\xFF\xFE"
+          "x\0\n\0"),
+        B("\xb1"),
+    };
+    TTextBuffers buffers;
+    int i = 0;
+    for (const QByteArray& bytes : files) {
+        const QString name = Path(QString::number(i++));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ASSERT_TRUE(ReadTextLines(name, buffers)) << i;
+        const TDecodedText alone = DecodeText(bytes);
+        QStringList lines;
+        for (QStringView line : buffers.Lines) {
+            lines << line.toString();
+        }
+        EXPECT_EQ(lines, SplitLines(alone.Text)) << i;
+        EXPECT_EQ(buffers.Text.Text, alone.Text) << i;
+        EXPECT_EQ(buffers.Text.Encoding, alone.Encoding) << i;
+        EXPECT_EQ(buffers.Text.Exact, alone.Exact) << i;
+        EXPECT_EQ(buffers.Bytes, bytes) << i;
+    }
+
+    TFileError error;
+    EXPECT_FALSE(ReadTextLines(Path("missing"), buffers, &error));
+    EXPECT_EQ(error.FileName, Path("missing"));
+    EXPECT_FALSE(error.Message.isEmpty());
+    EXPECT_TRUE(ReadTextLines(Path("0"), buffers));
+    EXPECT_EQ(buffers.Lines.size(), 3u);
+}
+
 TEST_F(TextFileWrite, ReplacesTheFileWhole) {
     ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"one", "two", "three"}));
     ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"新"}));

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,6 +231,47 @@ TEST_F(WordsFolder, WritesAndReadsBackByteExact) {
     EXPECT_EQ(back.Base(), (QStringList{"シャボン玉とんだ", ""}));
     EXPECT_EQ(back.Input(), QStringList{"しゃぼんだまとんだ"});
     EXPECT_FALSE(back.PartlyLoaded());
+}
+
+// The folder is read through buffers shared by its files; each title must
+// still read as its lines alone read.
+TEST_F(WordsFolder, EveryTitleReadsAsItsLinesAlone) {
+    const QByteArray files[] = {
+        B("TITLE=a\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n\x82\xa0\r\n\r\n"
+          "INPUT_WORDS=\r\n\x82\xa0\r\nx\r\n"),
+        B("TITLE=b\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS="),
+        B("TITLE=c\nGENRE1=g\nGENRE2=\nDATA=d\njunk\nBASE_WORDS=\nl1\nl2\nl3"),
+        B("TITLE=d\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n\x80\r\n"
+          "INPUT_WORDS=\r\n"),
+        B("\xEF\xBB\xBFTITLE=e\nGENRE1=\nGENRE2=\nDATA=\nBASE_WORDS=\n\xE3\x81\x82\n"
+          "INPUT_WORDS=\n\xE3\x81\x82"),
+        B("TITLE=f\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\na\0b\r\n"
+          "INPUT_WORDS=\r\nb\r\n"),
+        B(""),
+        B("TITLE=h\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=x\r\na\r\n"
+          "INPUT_WORDS=y\r\nb\r\n"),
+    };
+    ASSERT_TRUE(QDir().mkdir("words"));
+    for (int i = 0; i < int(std::size(files)); ++i) {
+        Put(QStringLiteral("words/%1.txt").arg(i), files[i]);
+    }
+    TWords words;
+    ASSERT_TRUE(words.ReadData().isEmpty());
+    ASSERT_EQ(words.Count(), int(std::size(files)));
+    for (int i = 0; i < words.Count(); ++i) {
+        const TWordsItem& item = *words.GetItem(i);
+        const QByteArray& bytes = files[item.FileName().section(u'.', 0, 0).toInt()];
+        const TDecodedText text = DecodeText(bytes);
+        TWordsItem alone;
+        alone.ReadLines(SplitLines(text.Text));
+        EXPECT_EQ((QStringList{item.Title(), item.Genre1(), item.Genre2(), item.ExecData()}),
+                  (QStringList{alone.Title(), alone.Genre1(), alone.Genre2(), alone.ExecData()}))
+            << item.FileName().toStdString();
+        EXPECT_EQ(item.Base(), alone.Base()) << item.FileName().toStdString();
+        EXPECT_EQ(item.Input(), alone.Input()) << item.FileName().toStdString();
+        EXPECT_EQ(item.PartlyLoaded(), alone.PartlyLoaded() || !text.Exact)
+            << item.FileName().toStdString();
+    }
 }
 
 TEST_F(WordsFolder, LoadsOnlyRegularFilesDirectlyInside) {
