@@ -121,9 +121,8 @@ void TLyrikeyTitleForm::UpdateList() {
         row->setText(0, words->Title());
         const int rank = FScore->GetRank(words->FileName());
         auto icon = icons.constFind(rank);
-        if (icon == icons.cend()) {
+        if (icon == icons.cend())
             icon = icons.insert(rank, QIcon(RankIcon(rank)));
-        }
         row->setIcon(0, *icon);
         row->setText(1, words->Genre1());
         row->setText(2, words->Genre2());
