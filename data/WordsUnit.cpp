@@ -9,7 +9,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -29,6 +35,43 @@ enum TReadState { StateTitle, StateGenre1, StateGenre2, StateData, StateBase, St
 
 QString WithoutKey(QStringView ALine, const QString& AKey) {
     return ALine.toString().remove(AKey, Qt::CaseSensitive);
+}
+
+// Reads the titles' files into AItems, a failure into AFailures at the same
+// place. Most of a load is the system's work on many small files, so they are
+// read on a few threads at once, each taking the next block of titles; a title
+// is read by one thread only, each thread with buffers of its own.
+void ReadTitles(const std::vector<std::unique_ptr<TWordsItem>>& AItems,
+                std::vector<std::optional<TFileError>>& AFailures) {
+    constexpr size_t Block = 32;
+    constexpr size_t TitlesPerThread = 256;
+    std::atomic<size_t> next = 0;
+    const auto read = [&] {
+        TTextBuffers buffers;
+        for (size_t from = next.fetch_add(Block); from < AItems.size();
+             from = next.fetch_add(Block)) {
+            for (size_t i = from; i < std::min(from + Block, AItems.size()); ++i) {
+                TFileError error;
+                if (!AItems[i]->ReadFile(buffers, &error)) {
+                    AFailures[i] = error;
+                }
+            }
+        }
+    };
+    const size_t threads = std::min<size_t>({std::max(std::thread::hardware_concurrency(), 1u), 4,
+                                             AItems.size() / TitlesPerThread + 1});
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(read);
+        } catch (const std::system_error&) {
+            break; // no more threads: the ones there share the rest
+        }
+    }
+    read();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
 }
 
 // A line to keep: a list's own string is shared, a view is copied.
@@ -380,16 +423,21 @@ TFileErrors TWords::ReadData() {
     }
     Clear();
     const QList<TListedFile> files = ListRegularFiles(folder);
-    FItem.reserve(FItem.size() + files.size());
-    TTextBuffers buffers;
+    std::vector<std::unique_ptr<TWordsItem>> items;
+    items.reserve(size_t(files.size()));
     for (const TListedFile& file : files) {
-        auto item = std::make_unique<TWordsItem>(FParent);
-        item->SetFileName(file.Name, file.NativeName);
-        TFileError error;
-        if (!item->ReadFile(buffers, &error)) {
-            errors.append(error);
+        items.push_back(std::make_unique<TWordsItem>(FParent));
+        items.back()->SetFileName(file.Name, file.NativeName);
+    }
+    std::vector<std::optional<TFileError>> failures(items.size());
+    ReadTitles(items, failures);
+    // The titles join in the listing's order, with their failures.
+    FItem.reserve(FItem.size() + items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (failures[i]) {
+            errors.append(*failures[i]);
         }
-        Append(std::move(item));
+        Append(std::move(items[i]));
     }
     return errors;
 }

@@ -1,8 +1,11 @@
 // Loading the "words" folder at start: 2,000 titles of 40 lyrics and 40
 // reading lines each, in code page 932, read and parsed into the collection;
 // the files are in the page cache after the first pass. Bytes per second count
-// the files' bytes over the loading thread's time. Then the whole program's
-// start on that folder, as a process of its own, and its resident memory.
+// the files' bytes over the time the load took (wall time: it reads on
+// several threads). Then the whole program's
+// start on that folder, as a process of its own, and its resident memory. The
+// rows in a process of their own run both as the launcher starts the game (the
+// heap on huge pages) and without that setting.
 #include "app/LyrikeyUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
@@ -93,7 +96,7 @@ void LoadWordsFolder(benchmark::State& AState) {
     AState.SetBytesProcessed(AState.iterations() * Fixture().Bytes());
     AState.counters["titles"] = words.Count();
 }
-BENCHMARK(LoadWordsFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadWordsFolder)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The load at the program's start: a new collection each time, as the main
 // window makes one, in memory the system hands out anew, as to a new process:
@@ -119,7 +122,7 @@ void LoadWordsAtStart(benchmark::State& AState) {
     }
     AState.SetBytesProcessed(AState.iterations() * Fixture().Bytes());
 }
-BENCHMARK(LoadWordsAtStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadWordsAtStart)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same work without the file system: decoding and parsing one title.
 void ParseTitle(benchmark::State& AState) {
@@ -146,6 +149,70 @@ void WriteWordsFolder(benchmark::State& AState) {
     AState.SetBytesProcessed(AState.iterations() * Fixture().Bytes());
 }
 BENCHMARK(WriteWordsFolder)->Unit(benchmark::kMillisecond);
+
+// The environment of a started program: the offscreen platform, and the C
+// library's heap on huge pages as the launcher asks for it (AAsLauncher), or
+// without any C library setting.
+QProcessEnvironment ChildEnvironment(bool AAsLauncher) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.remove("GLIBC_TUNABLES");
+    if (AAsLauncher) {
+        environment.insert("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1");
+    }
+    return environment;
+}
+
+QString SelfPath() {
+    char path[4096];
+    const ssize_t size = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return size > 0 ? QString::fromLocal8Bit(path, size) : QString();
+}
+
+// The load in a process of its own, started for it: it loads the folder once
+// and prints the time the load took in nanoseconds.
+int RunLoadChild(char** argv) {
+    if (::chdir(argv[2]) != 0) {
+        return 2;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    TWords words;
+    words.ReadData();
+    const qint64 elapsed = clock.nsecsElapsed();
+    if (words.Count() != TitleCount) {
+        return 3;
+    }
+    std::printf("%lld\n", static_cast<long long>(elapsed));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// The load exactly as at the program's start: into a new process's memory,
+// range(0) = 1 with the heap on huge pages as the launcher starts the game,
+// 0 without. Only the load is timed, not the process's start.
+void LoadWordsNewProcess(benchmark::State& AState) {
+    const QString folder = Fixture().Path();
+    const QProcessEnvironment environment = ChildEnvironment(AState.range(0) != 0);
+    for (auto _ : AState) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(SelfPath(), {"--load-child", folder});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            AState.SkipWithError("the load did not end well");
+            break;
+        }
+        AState.SetIterationTime(child.readAllStandardOutput().trimmed().toDouble() / 1e9);
+    }
+    AState.SetBytesProcessed(AState.iterations() * Fixture().Bytes());
+    AState.counters["huge_pages"] = static_cast<double>(AState.range(0));
+}
+BENCHMARK(LoadWordsNewProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // The program's own files beside the titles, so that it starts without a
 // message box: the sample settings, background picture and effect scripts.
@@ -192,15 +259,10 @@ int RunStartChild(int argc, char** argv) {
     return app.exec();
 }
 
-QString SelfPath() {
-    char path[4096];
-    const ssize_t size = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    return size > 0 ? QString::fromLocal8Bit(path, size) : QString();
-}
-
 // The whole program's start, from the process's creation until the strip and
 // the title list are shown, with range(0) titles in "words" (0: an empty
-// folder, the program's own start for reference).
+// folder, the program's own start for reference); range(1) = 1 started as the
+// launcher starts it, 0 without its C library setting.
 void ProgramStart(benchmark::State& AState) {
     QTemporaryDir empty;
     QString folder;
@@ -211,8 +273,7 @@ void ProgramStart(benchmark::State& AState) {
         folder = Fixture().Path();
     }
     CopySampleFiles(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const QProcessEnvironment environment = ChildEnvironment(AState.range(1) != 0);
     double rss = 0;
     for (auto _ : AState) {
         QProcess child;
@@ -229,10 +290,12 @@ void ProgramStart(benchmark::State& AState) {
     }
     AState.counters["rss_MiB"] = rss / 1024;
     AState.counters["titles"] = static_cast<double>(AState.range(0));
+    AState.counters["huge_pages"] = static_cast<double>(AState.range(1));
 }
 BENCHMARK(ProgramStart)
-    ->Arg(0)
-    ->Arg(TitleCount)
+    ->Args({0, 1})
+    ->Args({TitleCount, 0})
+    ->Args({TitleCount, 1})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -242,6 +305,9 @@ BENCHMARK(ProgramStart)
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--start-child") == 0) {
         return RunStartChild(argc, argv);
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--load-child") == 0) {
+        return RunLoadChild(argv);
     }
 #ifdef __GLIBC__
     // The allocator keeps what a reload frees: whether it would give the

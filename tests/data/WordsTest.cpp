@@ -251,16 +251,23 @@ TEST_F(WordsFolder, EveryTitleReadsAsItsLinesAlone) {
         B("TITLE=h\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=x\r\na\r\n"
           "INPUT_WORDS=y\r\nb\r\n"),
     };
+    // Enough copies that a large folder's load, read on several threads, is
+    // checked too: every title as its file alone, in the folder's listing order.
+    constexpr int Copies = 150;
     ASSERT_TRUE(QDir().mkdir("words"));
     for (int i = 0; i < int(std::size(files)); ++i) {
-        Put(QStringLiteral("words/%1.txt").arg(i), files[i]);
+        for (int k = 0; k < Copies; ++k) {
+            Put(QStringLiteral("words/%1_%2.txt").arg(i).arg(k), files[i]);
+        }
     }
     TWords words;
     ASSERT_TRUE(words.ReadData().isEmpty());
-    ASSERT_EQ(words.Count(), int(std::size(files)));
+    ASSERT_EQ(words.Count(), int(std::size(files)) * Copies);
+    const QStringList listed = QDir(QStringLiteral("words")).entryList(QDir::Files, QDir::Unsorted);
     for (int i = 0; i < words.Count(); ++i) {
         const TWordsItem& item = *words.GetItem(i);
-        const QByteArray& bytes = files[item.FileName().section(u'.', 0, 0).toInt()];
+        EXPECT_EQ(item.FileName(), listed.value(i));
+        const QByteArray& bytes = files[item.FileName().section(u'_', 0, 0).toInt()];
         const TDecodedText text = DecodeText(bytes);
         TWordsItem alone;
         alone.ReadLines(SplitLines(text.Text));
