@@ -59,6 +59,15 @@ QString TPSParser::ExpectIdent() {
     return key;
 }
 
+std::vector<TPSToken> TPSParser::ParseNameList() {
+    std::vector<TPSToken> names;
+    do {
+        names.push_back(Cur());
+        ExpectIdent();
+    } while (Accept(TPSTok::Comma));
+    return names;
+}
+
 // ---- symbols ----
 
 const TPSSym* TPSParser::Find(const QString& AKey) const {

@@ -242,11 +242,7 @@ const TPSType* TPSParser::ParseRecordType() {
     t.Name = QStringLiteral("record");
     int offset = 0;
     while (Check(TPSTok::Ident)) {
-        std::vector<TPSToken> names;
-        do {
-            names.push_back(Cur());
-            ExpectIdent();
-        } while (Accept(TPSTok::Comma));
+        const std::vector<TPSToken> names = ParseNameList();
         if (!Expect(TPSTok::Colon))
             return nullptr;
         const TPSType* ft = ParseType();
@@ -279,12 +275,9 @@ const TPSType* TPSParser::ParseEnumType() {
     TPSType t;
     t.Kind = TPSKind::Enum;
     t.Base = btU8;
-    std::vector<TPSToken> names;
-    do {
-        names.push_back(Cur());
-        t.EnumNames << Cur().Text;
-        ExpectIdent();
-    } while (Accept(TPSTok::Comma));
+    const std::vector<TPSToken> names = ParseNameList();
+    for (const TPSToken& n : names)
+        t.EnumNames << n.Text;
     if (!Expect(TPSTok::RParen))
         return nullptr;
     t.Low = 0;
@@ -525,11 +518,7 @@ void TPSParser::ParseTypeSection() {
 void TPSParser::ParseVarSection() {
     Next();
     while (Check(TPSTok::Ident)) {
-        std::vector<TPSToken> names;
-        do {
-            names.push_back(Cur());
-            ExpectIdent();
-        } while (Accept(TPSTok::Comma));
+        const std::vector<TPSToken> names = ParseNameList();
         if (!Expect(TPSTok::Colon))
             return;
         const TPSType* type = ParseType();
@@ -574,11 +563,7 @@ bool TPSParser::ParseParams(std::vector<TPSParam>& AParams, std::vector<TPSToken
             Next();
             byRef = true;
         }
-        std::vector<TPSToken> names;
-        do {
-            names.push_back(Cur());
-            ExpectIdent();
-        } while (Accept(TPSTok::Comma));
+        const std::vector<TPSToken> names = ParseNameList();
         if (!Expect(TPSTok::Colon))
             return false;
         if (Check(TPSTok::KwArray) && Ahead().Kind == TPSTok::KwOf) {

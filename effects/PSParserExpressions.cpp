@@ -496,19 +496,12 @@ TPSExpr TPSParser::ParseIdentFactor() {
         e.Type = TString;
         return e;
     case TPSSymKind::Routine:
-        e = ParseCall(sym.Index, name);
-        if (!FFailed && !e.Type)
-            ErrorAt(name,
-                    QStringLiteral("Expression expected but procedure '%1' found").arg(name.Text));
-        return e;
     case TPSSymKind::HostFunc:
-        e = ParseHostCall(sym.Index, name);
-        if (!FFailed && !e.Type)
-            ErrorAt(name,
-                    QStringLiteral("Expression expected but procedure '%1' found").arg(name.Text));
-        return e;
     case TPSSymKind::Builtin:
-        e = ParseBuiltin(sym.Index, name);
+        e = sym.Kind == TPSSymKind::Routine    ? ParseCall(sym.Index, name)
+            : sym.Kind == TPSSymKind::HostFunc ? ParseHostCall(sym.Index, name)
+                                               : ParseBuiltin(sym.Index, name);
+        // A call in an expression must give a value.
         if (!FFailed && !e.Type)
             ErrorAt(name,
                     QStringLiteral("Expression expected but procedure '%1' found").arg(name.Text));

@@ -158,6 +158,8 @@ private:
     void ErrorAt(const TPSToken& AToken, const QString& AText);
     void Error(const QString& AText);
     QString ExpectIdent();
+    // The names of a list "a, b, c", each as its token.
+    std::vector<TPSToken> ParseNameList();
 
     // ---- emission ----
     TPSEmitter FEmit;
