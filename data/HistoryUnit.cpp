@@ -121,7 +121,7 @@ QString FormatWhen(const THistoryPlay& APlay) {
 std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& ABytes) {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadWrite)) {
-        return file.errorString();
+        return FileErrorReason(file);
     }
     QByteArray out;
     if (file.size() == 0) {
@@ -132,7 +132,7 @@ std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& 
     out += ABytes;
     if (!file.seek(file.size()) || file.write(out) != out.size() || !file.flush() ||
         _commit(file.handle()) != 0) {
-        return file.errorString();
+        return FileErrorReason(file);
     }
     return std::nullopt;
 }
@@ -141,12 +141,12 @@ std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& 
     const QByteArray path = QFile::encodeName(AFileName);
     const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return qt_error_string(errno);
+        return FileErrorReason(errno);
     }
     auto fail = [fd]() {
         const int error = errno;
         ::close(fd);
-        return std::optional<QString>(qt_error_string(error));
+        return std::optional<QString>(FileErrorReason(error));
     };
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -187,7 +187,7 @@ std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& 
         return fail();
     }
     if (::close(fd) != 0) {
-        return qt_error_string(errno);
+        return FileErrorReason(errno);
     }
     if (info.st_size == 0) {
         // A new file's name must outlive a crash as well as its line.
@@ -393,7 +393,7 @@ std::optional<TFileError> THistory::WriteError() const {
     if (FLost == 0) {
         return std::nullopt;
     }
-    return TFileError{FFileName, QStringLiteral("%1 回分のプレイを記録できませんでした（%2）")
-                                     .arg(FLost)
-                                     .arg(FFirstFailure)};
+    return TFileError{
+        FFileName,
+        QStringLiteral("%1 回分のプレイを記録できませんでした。%2").arg(FLost).arg(FFirstFailure)};
 }

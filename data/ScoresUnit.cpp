@@ -221,7 +221,7 @@ std::optional<TFileError> TScores::SaveFile() const {
     if (FLoadFailed) {
         // The records that could not be read are still in the file.
         return TFileError{FFileName,
-                          QStringLiteral("Not saved: the file could not be read at start")};
+                          QStringLiteral("起動時に読み込めなかったため、上書きせずに残しました。")};
     }
     return WriteTextLines(FFileName, SaveLines());
 }

@@ -9,10 +9,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
+
+#ifdef Q_OS_UNIX
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,7 +74,74 @@ template <typename TOnLine> void ForEachLine(QStringView AText, TOnLine&& AOnLin
     }
 }
 
+// The reasons of the system's common failures; any other one is named by its
+// number.
+struct TErrorReason {
+    int Error;
+    const char16_t* Reason;
+};
+
+constexpr TErrorReason ErrorReasons[] = {
+    {ENOENT, u"ファイルまたはフォルダーが存在しません。"},
+    {ENOTDIR, u"パスの途中にフォルダーでないものがあります。"},
+    {EISDIR, u"ファイルではなくフォルダーです。"},
+    {EACCES, u"アクセス権がありません。"},
+    {EPERM, u"アクセス権がありません。"},
+    {EROFS, u"読み取り専用の場所なので書き込めません。"},
+    {ENOSPC, u"ディスクがいっぱいです。"},
+#ifdef EDQUOT
+    {EDQUOT, u"ディスクの使用量が上限に達しました。"},
+#endif
+    {EFBIG, u"ファイルが大きすぎます。"},
+    {EIO, u"ディスクの読み書きに失敗しました。"},
+    {EXDEV, u"別のドライブへは移せません。"},
+    {ENAMETOOLONG, u"名前が長すぎます。"},
+    {ELOOP, u"シンボリックリンクが多すぎるか、循環しています。"},
+    {EEXIST, u"同じ名前のものがすでにあります。"},
+    {EBUSY, u"ほかのプログラムが使用中です。"},
+    {ETXTBSY, u"ほかのプログラムが使用中です。"},
+    {EMFILE, u"開いているファイルが多すぎます。"},
+    {ENFILE, u"開いているファイルが多すぎます。"},
+    {ENOMEM, u"メモリーが足りません。"},
+    {ENXIO, u"つながっている装置がありません。"},
+    {ENODEV, u"つながっている装置がありません。"},
+};
+
 } // namespace
+
+QString FileErrorReason(int ASystemError) {
+    for (const TErrorReason& r : ErrorReasons) {
+        if (r.Error == ASystemError) {
+            return QString::fromUtf16(r.Reason);
+        }
+    }
+    return QStringLiteral("システムのエラーです（エラー番号 %1）。").arg(ASystemError);
+}
+
+QString FileErrorReason(const QFileDevice& AFile) {
+    switch (AFile.error()) {
+    case QFileDevice::NoError:
+        return QString();
+    case QFileDevice::OpenError:
+        return QFileInfo::exists(AFile.fileName())
+                   ? QStringLiteral(
+                         "開けません。アクセス権がないか、ほかのプログラムが使用中です。")
+                   : FileErrorReason(ENOENT);
+    case QFileDevice::ReadError:
+        return QStringLiteral("読み込めません。");
+    case QFileDevice::WriteError:
+        return QStringLiteral("書き込めません。");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("ディスクがいっぱいか、メモリーが足りません。");
+    case QFileDevice::PermissionsError:
+        return FileErrorReason(EACCES);
+    case QFileDevice::RenameError:
+    case QFileDevice::CopyError:
+        return QStringLiteral("新しいファイルを古いファイルと置き換えられません。");
+    default:
+        return QStringLiteral("ファイルを扱えません。");
+    }
+}
 
 TDecodedText DecodeText(QByteArrayView ABytes) {
     TDecodedText result;
@@ -174,10 +241,6 @@ QString DecodeFileName(QByteArrayView ANative) {
 
 namespace {
 
-QString SystemMessage(int AError) {
-    return QString::fromLocal8Bit(std::strerror(AError));
-}
-
 bool SameBytes(int AFile, QByteArrayView ABytes) {
     QByteArray old(ABytes.size() + 1, Qt::Uninitialized);
     qsizetype size = 0;
@@ -256,23 +319,22 @@ bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* A
         ::close(fd);
     }
     if (AError) {
-        *AError = {AFileName.Text(), fd >= 0 && S_ISDIR(info.st_mode)
-                                         ? QStringLiteral("Is a directory")
-                                         : SystemMessage(error)};
+        *AError = {AFileName.Text(),
+                   FileErrorReason(fd >= 0 && S_ISDIR(info.st_mode) ? EISDIR : error)};
     }
     return false;
 #else
     QFile file(AFileName.Text());
     if (!file.open(QIODevice::ReadOnly)) {
         if (AError) {
-            *AError = {AFileName.Text(), file.errorString()};
+            *AError = {AFileName.Text(), FileErrorReason(file)};
         }
         return false;
     }
     ABytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (AError) {
-            *AError = {AFileName.Text(), file.errorString()};
+            *AError = {AFileName.Text(), FileErrorReason(file)};
         }
         return false;
     }
@@ -349,13 +411,16 @@ std::optional<TFileError> WriteFileAtomically(const TFilePath& AFileName, QByteA
                                               TFileWriter& AWriter) {
 #ifdef Q_OS_UNIX
     const QByteArray path = AFileName.Native();
-    auto failure = [&](int AError) { return TFileError{AFileName.Text(), SystemMessage(AError)}; };
+    auto failure = [&](int AError) {
+        return TFileError{AFileName.Text(), FileErrorReason(AError)};
+    };
 
     struct stat old {};
     const bool exists = ::lstat(path.constData(), &old) == 0;
     if (exists && S_ISLNK(old.st_mode)) {
         // The link could lead out of the program's folders.
-        return TFileError{AFileName.Text(), QStringLiteral("Is a symbolic link: not written")};
+        return TFileError{AFileName.Text(),
+                          QStringLiteral("シンボリックリンクなので書き込みません。")};
     }
     if (exists && S_ISREG(old.st_mode) && old.st_size == ABytes.size()) {
         // Most files are unchanged at close; leaving them alone spares a flush
@@ -443,15 +508,15 @@ std::optional<TFileError> WriteFileAtomically(const TFilePath& AFileName, QByteA
     QSaveFile file(fileName);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
-        return TFileError{fileName, file.errorString()};
+        return TFileError{fileName, FileErrorReason(file)};
     }
     if (file.write(ABytes.data(), ABytes.size()) != ABytes.size()) {
-        const QString message = file.errorString();
+        const QString message = FileErrorReason(file);
         file.cancelWriting();
         return TFileError{fileName, message};
     }
     if (!file.commit()) {
-        return TFileError{fileName, file.errorString()};
+        return TFileError{fileName, FileErrorReason(file)};
     }
     return std::nullopt;
 #endif

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,12 @@ struct TFileError {
     QString Message;
 };
 using TFileErrors = QList<TFileError>;
+
+// Why a file could not be read or written, in the player's words (a sentence
+// ending in "。"): the reason for a system error number, or for the last
+// failure of a QFile.
+QString FileErrorReason(int ASystemError);
+QString FileErrorReason(const QFileDevice& AFile);
 
 enum class TTextEncoding { Cp932, Utf8, Utf16LE, Utf16BE };
 

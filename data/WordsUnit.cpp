@@ -211,7 +211,7 @@ bool TWordsItem::ReadFile(TTextBuffers& ABuffers, TFileError* AError) {
         FPartlyLoaded = true;
         if (AError) {
             *AError = {FilePath().Text(),
-                       QStringLiteral("The name cannot be a file in the folder")};
+                       QStringLiteral("この名前はフォルダーの中のファイル名にできません。")};
         }
         return false;
     }
@@ -302,7 +302,7 @@ std::optional<TFileError> TWordsItem::WriteFile() {
     if (FNativeName.isEmpty() ? !TWords::IsFileNameAllowed(FFileName)
                               : !IsPlainNativeName(FNativeName)) {
         return TFileError{FilePath().Text(),
-                          QStringLiteral("The name cannot be a file in the folder")};
+                          QStringLiteral("この名前はフォルダーの中のファイル名にできません。")};
     }
     std::optional<TFileError> error = WriteTextLines(FilePath(), WriteLines());
     if (!error) {
@@ -419,7 +419,7 @@ TFileErrors TWords::ReadData() {
     TFileErrors errors;
     const QString folder = QString::fromLatin1(WordsFolder);
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
-        errors.append({folder, QStringLiteral("The folder cannot be created")});
+        errors.append({folder, QStringLiteral("フォルダーを作れません。")});
     }
     Clear();
     const QList<TListedFile> files = ListRegularFiles(folder);

@@ -86,7 +86,7 @@ TEST(DiskFull, SavesFailWithoutLosingTheOldFiles) {
         const TFileErrors wordErrors = words.WriteData();
         ASSERT_EQ(wordErrors.size(), 1);
         EXPECT_EQ(wordErrors[0].FileName, "words/Song.txt");
-        EXPECT_EQ(wordErrors[0].Message, "No space left on device");
+        EXPECT_EQ(wordErrors[0].Message, "ディスクがいっぱいです。");
         TScores scores;
         ASSERT_FALSE(scores.LoadFile());
         scores.RegScore("Song.txt", Play(200));
@@ -128,7 +128,7 @@ TEST(DiskFull, UnreadableScoreFileIsNotReplaced) {
     TScores scores(path);
     const std::optional<TFileError> error = scores.LoadFile();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->Message, "Permission denied");
+    EXPECT_EQ(error->Message, "アクセス権がありません。");
     EXPECT_EQ(scores.Count(), 0);
     scores.RegScore("b.txt", Play(10));
     EXPECT_TRUE(scores.SaveFile());

@@ -198,8 +198,8 @@ TEST(History, AWriteFailureIsKeptForTheClosingReport) {
     const std::optional<TFileError> error = history.WriteError();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->FileName, history.FileName());
-    EXPECT_TRUE(error->Message.startsWith("2 回分のプレイを記録できませんでした"))
-        << error->Message.toStdString();
+    EXPECT_EQ(error->Message,
+              "2 回分のプレイを記録できませんでした。ファイルではなくフォルダーです。");
 
     std::vector<THistoryPlay> plays{play};
     EXPECT_TRUE(history.ReadFile(plays)); // a folder cannot be read either

@@ -278,19 +278,44 @@ TEST_F(TextFileWrite, FailureIsReportedAndLeavesNoTrace) {
     const struct {
         const char* Name;
         QString Target;
-    } cases[] = {{"target is a folder", Path("folder")},
-                 {"missing parent folder", Path("missing/a.txt")}};
+        QString Message;
+    } cases[] = {{"target is a folder", Path("folder"), "ファイルではなくフォルダーです。"},
+                 {"missing parent folder", Path("missing/a.txt"),
+                  "ファイルまたはフォルダーが存在しません。"}};
     for (const auto& c : cases) {
         const std::optional<TFileError> error = WriteTextLines(c.Target, {"x"});
         ASSERT_TRUE(error) << c.Name;
         EXPECT_EQ(error->FileName, c.Target);
-        EXPECT_FALSE(error->Message.isEmpty());
+        EXPECT_EQ(error->Message, c.Message) << c.Name;
         EXPECT_EQ(Entries(), QStringList{"folder"}) << c.Name;
         EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
     }
     TFileError error;
     EXPECT_FALSE(ReadTextLines(Path("missing.txt"), &error));
     EXPECT_EQ(error.FileName, Path("missing.txt"));
+    EXPECT_EQ(error.Message, "ファイルまたはフォルダーが存在しません。");
+    EXPECT_FALSE(ReadTextLines(Path("folder"), &error));
+    EXPECT_EQ(error.Message, "ファイルではなくフォルダーです。");
+}
+
+// The player reads why in Japanese, whichever way the file was reached; a
+// failure without a reason of its own is named by its number.
+TEST_F(TextFileWrite, ReasonsAreTheSystemFailuresInJapanese) {
+    QFile missing(Path("missing.txt"));
+    EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(FileErrorReason(missing), "ファイルまたはフォルダーが存在しません。");
+    EXPECT_EQ(FileErrorReason(EACCES), "アクセス権がありません。");
+    EXPECT_EQ(FileErrorReason(ENOLINK),
+              QStringLiteral("システムのエラーです（エラー番号 %1）。").arg(ENOLINK));
+
+    // Only where a file can be unreadable (not for root).
+    ASSERT_FALSE(WriteTextLines(Path("locked.txt"), {"x"}));
+    ASSERT_TRUE(QFile::setPermissions(Path("locked.txt"), QFileDevice::WriteOwner));
+    if (!QFile(Path("locked.txt")).open(QIODevice::ReadOnly)) {
+        TFileError error;
+        EXPECT_FALSE(ReadTextLines(Path("locked.txt"), &error));
+        EXPECT_EQ(error.Message, "アクセス権がありません。");
+    }
 }
 
 // A write that fails half-way (here the process may not grow a file beyond
@@ -370,7 +395,7 @@ TEST_F(TextFileWrite, FailedSaveStepKeepsTheOldFile) {
              w.FRoom = 0;
              return w;
          }(),
-         "No space left on device"},
+         "ディスクがいっぱいです。"},
         {"disk full half-way",
          [] {
              TFailingWriter w;
@@ -378,7 +403,7 @@ TEST_F(TextFileWrite, FailedSaveStepKeepsTheOldFile) {
              w.FChunk = 1000;
              return w;
          }(),
-         "No space left on device"},
+         "ディスクがいっぱいです。"},
         {"write that takes nothing",
          [] {
              TFailingWriter w;
@@ -386,28 +411,28 @@ TEST_F(TextFileWrite, FailedSaveStepKeepsTheOldFile) {
              w.FZeroWrite = true;
              return w;
          }(),
-         "No space left on device"},
+         "ディスクがいっぱいです。"},
         {"flush fails",
          [] {
              TFailingWriter w;
              w.FSyncError = EIO;
              return w;
          }(),
-         "Input/output error"},
+         "ディスクの読み書きに失敗しました。"},
         {"close fails",
          [] {
              TFailingWriter w;
              w.FCloseError = ENOSPC;
              return w;
          }(),
-         "No space left on device"},
+         "ディスクがいっぱいです。"},
         {"rename fails",
          [] {
              TFailingWriter w;
              w.FRenameError = EXDEV;
              return w;
          }(),
-         "Invalid cross-device link"},
+         "別のドライブへは移せません。"},
     };
     for (auto c : cases) {
         ASSERT_FALSE(WriteFileAtomically(Path("a.txt"), old));
