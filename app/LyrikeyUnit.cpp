@@ -25,6 +25,7 @@
 #include "windows/WordsTitleUnit.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -241,6 +242,7 @@ void TLyrikeyForm::FormCreate() {
     connect(FWords.get(), &TWords::TitleChanged, this,
             [this](int AIndex) { TitleChanged(AIndex); });
     QStringList unread;
+    AddFailures(unread, FConfig->LoadError());
     AddFailures(unread, FWords->ReadData());
     FScore = std::make_unique<TScores>();
     AddFailures(unread, FScore->LoadFile());
@@ -336,12 +338,30 @@ bool TLyrikeyForm::LoadEffect() {
 }
 
 void TLyrikeyForm::LoadBackImage() {
-    QImageReader reader(FConfig->BackImg());
+    const QString fileName = FConfig->BackImg();
+    // The picture's bytes come through the file layer, which reads only a
+    // regular file of a picture's size; the reader then knows its format by
+    // its contents.
+    QString reason = ImageErrorText(QImageReader::FileNotFoundError);
+    TFileError error;
+    std::optional<QByteArray> bytes;
+    if (QFileInfo::exists(fileName)) {
+        bytes = ReadFileBytes(fileName, &error, MaxPictureFileSize);
+        if (!bytes)
+            reason = error.Message + QStringLiteral("。");
+    }
     QImage image;
-    if (!reader.read(&image)) {
+    bool loaded = false;
+    if (bytes) {
+        QBuffer buffer(&*bytes);
+        QImageReader reader(&buffer);
+        loaded = reader.read(&image);
+        if (!loaded)
+            reason = ImageErrorText(reader.error());
+    }
+    if (!loaded) {
         MessageDlg(this,
-                   QStringLiteral("背景画像「%1」を読み込めませんでした。%2")
-                       .arg(FConfig->BackImg(), ImageErrorText(reader.error())),
+                   QStringLiteral("背景画像「%1」を読み込めませんでした。%2").arg(fileName, reason),
                    TMsgDlgType::mtError, mbOK);
         return;
     }

@@ -107,7 +107,11 @@ TConfig::TConfig(const QString& AFileName) : FFile(std::make_unique<TIniFile>(AF
 TConfig::~TConfig() = default;
 
 void TConfig::Read() {
-    FFile->Load();
+    TFileError error;
+    FLoadError.reset();
+    if (!FFile->Load(&error)) {
+        FLoadError = error;
+    }
     Read(*FFile);
 }
 

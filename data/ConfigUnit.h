@@ -41,6 +41,9 @@ public:
     TConfig& operator=(const TConfig&) = delete;
 
     const QString& FileName() const { return FFile->FileName(); }
+    // Why the file could not be read at the last Read; nothing when it was
+    // read or is missing.
+    const std::optional<TFileError>& LoadError() const { return FLoadError; }
 
     // Every key from the file, or its default where it is missing or unreadable.
     void Read();
@@ -213,6 +216,7 @@ private:
                         QString& AName, int& ASize, int& ACSet);
 
     std::unique_ptr<TIniFile> FFile;
+    std::optional<TFileError> FLoadError;
     int FX = 0;
     int FY = 0;
     int FWidth = 0;

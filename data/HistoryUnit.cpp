@@ -370,7 +370,7 @@ std::optional<TFileError> THistory::ReadFile(std::vector<THistoryPlay>& APlays,
         return std::nullopt;
     }
     TFileError error;
-    const std::optional<QByteArray> bytes = ReadFileBytes(FFileName, &error);
+    const std::optional<QByteArray> bytes = ReadFileBytes(FFileName, &error, MaxHistoryFileSize);
     if (!bytes) {
         return error;
     }

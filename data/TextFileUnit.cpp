@@ -206,40 +206,61 @@ QByteArray FolderOf(const QByteArray& APath) {
 
 #endif
 
-std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError) {
+namespace {
+
+QString NotRegularText() {
+    return QStringLiteral("通常のファイルではありません");
+}
+
+QString TooLargeText(qint64 AMaxSize) {
+    return QStringLiteral("ファイルが大きすぎます（%1 MB まで）").arg(AMaxSize >> 20);
+}
+
+} // namespace
+
+std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError,
+                                        qint64 AMaxSize) {
     QByteArray bytes;
-    if (!ReadFileBytes(AFileName, bytes, AError)) {
+    if (!ReadFileBytes(AFileName, bytes, AError, AMaxSize)) {
         return std::nullopt;
     }
     return bytes;
 }
 
-bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError) {
+bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError,
+                   qint64 AMaxSize) {
+    QString reason;
 #ifdef Q_OS_UNIX
     // Loading the titles opens thousands of small files at start: one open,
     // one fstat and the reads, which is half the system calls QFile makes.
-    const int fd = ::open(AFileName.Native().constData(), O_RDONLY | O_CLOEXEC);
+    // The open does not wait (a pipe's would, for a writer that never comes)
+    // and the fstat says whether the file is one to read at all.
+    const int fd =
+        ::open(AFileName.Native().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) {
-        // A regular file is read to the size it has now: no read to learn
-        // that nothing follows.
-        const bool regular = S_ISREG(info.st_mode);
-        const qsizetype first = regular ? qsizetype(info.st_size) : 4096;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        reason = SystemMessage(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        reason = QStringLiteral("Is a directory");
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = NotRegularText();
+    } else if (info.st_size > AMaxSize) {
+        reason = TooLargeText(AMaxSize);
+    } else {
+        // Read to the size the file has now: no read to learn that nothing
+        // follows.
+        const qsizetype expected = qsizetype(info.st_size);
         QByteArray& bytes = ABytes;
-        if (bytes.isDetached() && bytes.capacity() >= first) {
-            bytes.resize(first);
+        if (bytes.isDetached() && bytes.capacity() >= expected) {
+            bytes.resize(expected);
         } else {
             // Exactly the size: the caller may keep the bytes.
-            bytes = QByteArray(first, Qt::Uninitialized);
+            bytes = QByteArray(expected, Qt::Uninitialized);
         }
         qsizetype size = 0;
         for (;;) {
-            if (size == bytes.size() && !regular) {
-                bytes.resize(bytes.size() * 2);
-            }
             const ssize_t count =
-                size == bytes.size() ? 0
-                                     : ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+                size == expected ? 0 : ::read(fd, bytes.data() + size, size_t(expected - size));
             if (count > 0) {
                 size += count;
             } else if (count == 0) {
@@ -247,37 +268,38 @@ bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* A
                 bytes.truncate(size);
                 return true;
             } else if (errno != EINTR) {
+                reason = SystemMessage(errno);
                 break;
             }
         }
     }
-    const int error = errno;
     if (fd >= 0) {
         ::close(fd);
     }
+#else
+    const QFileInfo info(AFileName.Text());
+    QFile file(AFileName.Text());
+    if (info.exists() && !info.isDir() && !info.isFile()) {
+        reason = NotRegularText();
+    } else if (info.size() > AMaxSize) {
+        reason = TooLargeText(AMaxSize);
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else {
+        ABytes = file.read(AMaxSize + 1);
+        if (file.error() != QFileDevice::NoError) {
+            reason = file.errorString();
+        } else if (ABytes.size() > AMaxSize) {
+            reason = TooLargeText(AMaxSize);
+        } else {
+            return true;
+        }
+    }
+#endif
     if (AError) {
-        *AError = {AFileName.Text(), fd >= 0 && S_ISDIR(info.st_mode)
-                                         ? QStringLiteral("Is a directory")
-                                         : SystemMessage(error)};
+        *AError = {AFileName.Text(), reason};
     }
     return false;
-#else
-    QFile file(AFileName.Text());
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (AError) {
-            *AError = {AFileName.Text(), file.errorString()};
-        }
-        return false;
-    }
-    ABytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (AError) {
-            *AError = {AFileName.Text(), file.errorString()};
-        }
-        return false;
-    }
-    return true;
-#endif
 }
 
 std::optional<TDecodedText> ReadTextFile(const TFilePath& AFileName, TFileError* AError) {

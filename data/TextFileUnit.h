@@ -68,8 +68,17 @@ QByteArray EncodeLines(const QStringList& ALines);
 // page 932.
 QString DecodeFileName(QByteArrayView ANative);
 
-// Nothing when the file cannot be opened or read; AError then says why.
-std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError = nullptr);
+// The most a stored file of each kind may hold. Only regular files are read,
+// and none beyond its kind's limit: a pipe would never end and a device (or
+// a link to one) never stop giving bytes.
+inline constexpr qint64 MaxTextFileSize = qint64(16) << 20;     // titles, scores, settings, effects
+inline constexpr qint64 MaxHistoryFileSize = qint64(256) << 20; // years of plays
+inline constexpr qint64 MaxPictureFileSize = qint64(128) << 20;
+
+// Nothing when the file cannot be opened or read, is no regular file or holds
+// more than AMaxSize bytes; AError then says why. Opening never waits.
+std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError = nullptr,
+                                        qint64 AMaxSize = MaxTextFileSize);
 std::optional<TDecodedText> ReadTextFile(const TFilePath& AFileName, TFileError* AError = nullptr);
 std::optional<QStringList> ReadTextLines(const TFilePath& AFileName, TFileError* AError = nullptr);
 
@@ -84,7 +93,8 @@ struct TTextBuffers {
 
 // ReadFileBytes into ABytes, whose memory is reused; false when the file
 // cannot be opened or read (ABytes then holds nothing of use).
-bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError = nullptr);
+bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError = nullptr,
+                   qint64 AMaxSize = MaxTextFileSize);
 // Reads, decodes and splits the file into ABuffers, as ReadTextLines does.
 bool ReadTextLines(const TFilePath& AFileName, TTextBuffers& ABuffers,
                    TFileError* AError = nullptr);

@@ -253,6 +253,41 @@ TEST_F(TextFileWrite, ReusedBuffersKeepNothingOfTheFileBefore) {
     EXPECT_EQ(buffers.Lines.size(), 3u);
 }
 
+// Only regular files are read: opening a pipe would wait for a writer that
+// never comes and a device gives bytes without end. A file beyond its kind's
+// limit is not read either; one at the limit is.
+TEST_F(TextFileWrite, OnlyRegularFilesWithinTheLimitAreRead) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", Path("zero")));
+    constexpr qint64 Limit = qint64(1) << 20;
+    for (const qint64 size : {Limit, Limit + 1}) {
+        QFile file(Path(QString::number(size)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+    const struct {
+        const char* Name;
+        const char* Reason;
+    } refused[] = {
+        {"pipe", "通常のファイルではありません"},
+        {"zero", "通常のファイルではありません"},
+        {"1048577", "ファイルが大きすぎます（1 MB まで）"},
+    };
+    for (const auto& c : refused) {
+        TFileError error;
+        EXPECT_FALSE(ReadFileBytes(Path(c.Name), &error, Limit)) << c.Name;
+        EXPECT_EQ(error.FileName, Path(c.Name));
+        EXPECT_EQ(error.Message, QString::fromUtf8(c.Reason)) << c.Name;
+    }
+    const std::optional<QByteArray> atLimit = ReadFileBytes(Path("1048576"), nullptr, Limit);
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(atLimit->size(), Limit);
+    // Every reader goes the same way, with the text files' own limit.
+    TTextBuffers buffers;
+    EXPECT_FALSE(ReadTextLines(Path("pipe"), buffers));
+    EXPECT_FALSE(ReadTextLines(Path("zero")));
+}
+
 TEST_F(TextFileWrite, ReplacesTheFileWhole) {
     ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"one", "two", "three"}));
     ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"新"}));
