@@ -492,6 +492,80 @@ bool RemoveFile(const TFilePath& AFileName) {
 #endif
 }
 
+namespace {
+
+constexpr int AsideNames = 100;
+
+QString AsideName(const QString& AFileName, int ANumber) {
+    return AFileName + (ANumber == 1 ? QStringLiteral(".unreadable")
+                                     : QStringLiteral(".unreadable-%1").arg(ANumber));
+}
+
+QString NotKeptText(const QString& AReason) {
+    return QStringLiteral("元のファイルを別の名前で残せないため、保存しません（%1）").arg(AReason);
+}
+
+} // namespace
+
+QString AsideName(const QString& AFileName) {
+    for (int n = 1; n < AsideNames; ++n) {
+        const QFileInfo info(AsideName(AFileName, n));
+        if (!info.exists() && !info.isSymLink()) {
+            return info.filePath();
+        }
+    }
+    return AsideName(AFileName, AsideNames);
+}
+
+std::optional<TFileError> KeepAside(const QString& AFileName) {
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(AFileName);
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) {
+        return errno == ENOENT
+                   ? std::nullopt
+                   : std::optional(TFileError{AFileName, NotKeptText(SystemMessage(errno))});
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return TFileError{AFileName, NotKeptText(QStringLiteral("Is a directory"))};
+    }
+    for (int n = 1; n <= AsideNames; ++n) {
+        const QByteArray aside = QFile::encodeName(AsideName(AFileName, n));
+        // A second name first, then the first one goes: no file is replaced,
+        // and the old one is never without a name.
+        if (::link(path.constData(), aside.constData()) == 0) {
+            ::unlink(path.constData());
+            const int dir = ::open(FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+            return std::nullopt;
+        }
+        if (errno != EEXIST) {
+            return TFileError{AFileName, NotKeptText(SystemMessage(errno))};
+        }
+    }
+    return TFileError{AFileName, NotKeptText(SystemMessage(EEXIST))};
+#else
+    const QFileInfo info(AFileName);
+    if (!info.exists() && !info.isSymLink()) {
+        return std::nullopt;
+    }
+    if (info.isDir()) {
+        return TFileError{AFileName, NotKeptText(QStringLiteral("Is a directory"))};
+    }
+    QFile file(AFileName);
+    for (int n = 1; n <= AsideNames; ++n) {
+        // A rename never replaces an existing file here.
+        if (file.rename(AsideName(AFileName, n))) {
+            return std::nullopt;
+        }
+    }
+    return TFileError{AFileName, NotKeptText(file.errorString())};
+#endif
+}
+
 bool IsSaveTemporary(QStringView AName) {
     if (AName.size() != SaveTemporaryPrefix.size() + SaveTemporaryLetters ||
         !AName.startsWith(SaveTemporaryPrefix)) {

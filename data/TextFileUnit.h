@@ -127,6 +127,14 @@ std::optional<TFileError> WriteTextLines(const TFilePath& AFileName, const QStri
 // Removes a file; false when it could not be removed (a missing file is fine).
 bool RemoveFile(const TFilePath& AFileName);
 
+// The first name beside AFileName that no file has: AFileName + ".unreadable",
+// then + ".unreadable-2" and so on.
+QString AsideName(const QString& AFileName);
+// Gives the file (whatever it is but a folder) the first free name of
+// AsideName's, never replacing another file, so that a new file can take its
+// place and the old stays as it was. A missing file is fine.
+std::optional<TFileError> KeepAside(const QString& AFileName);
+
 // Temporary files of a save are named ".lyrikey-save-" and six letters or
 // digits, so that no loader takes one for a file of its own.
 bool IsSaveTemporary(QStringView AName);
