@@ -443,6 +443,7 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey) {
     if (FTyping->Finished() && MusicMode()) {
         FTyping->UpdateScore();
         FScore->RegScore(FPlayedItem->FileName(), FTyping->Score());
+        ReportStoreSave(FScore->SaveFile());
         // Every scored play also goes into the history; a failure waits for the close.
         FHistory->Append(THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
                                           FPlayedItem->Title(), FTyping->Score()));
@@ -451,6 +452,24 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey) {
     }
     // The key's result on the strip, with the effects of what it completed.
     DrawStrip();
+}
+
+// The store is saved after every stored play; a failure is told once, after
+// the key's work, until a save succeeds again, and waits for the closing save.
+void TLyrikeyForm::ReportStoreSave(const std::optional<TFileError>& AError) {
+    if (!AError) {
+        FStoreFailureReported = false;
+        return;
+    }
+    if (FStoreFailureReported)
+        return;
+    FStoreFailureReported = true;
+    QStringList failed;
+    AddFailures(failed, AError);
+    QMetaObject::invokeMethod(
+        this,
+        [failed] { ReportFiles(QStringLiteral("次のファイルを保存できませんでした:"), failed); },
+        Qt::QueuedConnection);
 }
 
 void TLyrikeyForm::UpdateScoreForm() {

@@ -171,6 +171,32 @@ TEST_F(LyrikeyFormTest, MusicModeStoresTheFinishedPlayOnce) {
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
 }
 
+// A stored play is on disk at once, not only when the game closes. A store
+// that cannot be saved is told once after the play, until a save succeeds.
+TEST_F(LyrikeyFormTest, AStoredPlayIsSavedAtOnce) {
+    Start(0);
+    Type("KAKIAI");
+    TScores saved;
+    ASSERT_FALSE(saved.LoadFile());
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved.GetItem(0)->Name(), QStringLiteral("t.txt"));
+    EXPECT_EQ(saved.GetItem(0)->Score(), Form().Typing()->Score().Score());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+
+    ASSERT_TRUE(QFile::remove(QStringLiteral("score.txt")));
+    QDir().mkdir(QStringLiteral("score.txt"));
+    for (int play = 0; play < 2; ++play) {
+        Form().ToolButton2Click();
+        Type("KAKIAI");
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(FMessages.size(), 1) << FMessages.join('|').toStdString();
+    EXPECT_TRUE(
+        FMessages[0].startsWith(QStringLiteral("次のファイルを保存できませんでした:\nscore.txt: ")))
+        << FMessages[0].toStdString();
+}
+
 TEST_F(LyrikeyFormTest, PracticeModeStoresNothing) {
     Form().ModeBox()->setCurrentIndex(1);
     Start(0);
@@ -402,6 +428,7 @@ TEST_F(LyrikeyFormTest, FilesThatCannotBeWrittenAreListedInOneBox) {
     Start(0);
     Type("KAKIAI");
     // A folder where the score file should go: it cannot be written, the rest can.
+    ASSERT_TRUE(QFile::remove(QStringLiteral("score.txt")));
     QDir().mkdir(QStringLiteral("score.txt"));
     const QStringList failed = Form().FormDestroy();
     ASSERT_EQ(failed.size(), 1);
