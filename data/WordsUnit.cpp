@@ -123,15 +123,16 @@ struct TListedFile {
 
 // The regular files directly inside AFolder, in listing order, but for the
 // temporary files of a save, which are removed. Symbolic links could lead out of the folder, and
-// special files (pipes, devices) are no titles.
-QList<TListedFile> ListRegularFiles(const QString& AFolder) {
+// special files (pipes, devices) are no titles. Nothing when the folder cannot
+// be listed.
+std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
     QList<TListedFile> names;
 #ifdef Q_OS_UNIX
     // The directory entries' own types spare a stat per file where the file
     // system gives them.
     DIR* dir = ::opendir(QFile::encodeName(AFolder).constData());
     if (!dir) {
-        return names;
+        return std::nullopt;
     }
     while (const dirent* entry = ::readdir(dir)) {
         bool regular = entry->d_type == DT_REG;
@@ -154,6 +155,9 @@ QList<TListedFile> ListRegularFiles(const QString& AFolder) {
     }
     ::closedir(dir);
 #else
+    if (!QDir(AFolder).isReadable()) {
+        return std::nullopt;
+    }
     const QFileInfoList entries =
         QDir(AFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
@@ -422,7 +426,12 @@ TFileErrors TWords::ReadData() {
         errors.append({folder, QStringLiteral("The folder cannot be created")});
     }
     Clear();
-    const QList<TListedFile> files = ListRegularFiles(folder);
+    const std::optional<QList<TListedFile>> listed = ListRegularFiles(folder);
+    if (!listed && errors.isEmpty()) {
+        // Not an empty folder: the player's titles may all be in it.
+        errors.append({folder, QStringLiteral("フォルダーの中を読めません")});
+    }
+    const QList<TListedFile> files = listed.value_or(QList<TListedFile>());
     std::vector<std::unique_ptr<TWordsItem>> items;
     items.reserve(size_t(files.size()));
     for (const TListedFile& file : files) {

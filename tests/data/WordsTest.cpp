@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -293,6 +295,33 @@ TEST_F(WordsFolder, LoadsOnlyRegularFilesDirectlyInside) {
     TWords words;
     EXPECT_TRUE(words.ReadData().isEmpty());
     EXPECT_EQ(Titles(words), (QStringList{"a", "b", "hidden"}));
+}
+
+// A words folder that cannot be listed is named at start, not taken for an
+// empty one. Root lists every folder, so as root the load runs as another
+// user in a child process.
+TEST_F(WordsFolder, AFolderThatCannotBeListedIsReported) {
+    ASSERT_TRUE(QDir().mkdir("words"));
+    Put("words/a.txt", "TITLE=a\r\n");
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::chmod("words", 0300), 0);
+    const auto load = [] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            std::_Exit(2);
+        }
+        TWords words;
+        const TFileErrors errors = words.ReadData();
+        for (const TFileError& error : errors) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(error.FileName), qPrintable(error.Message));
+        }
+        std::_Exit(errors.size() == 1 && errors[0].FileName == "words" &&
+                           errors[0].Message == QStringLiteral("フォルダーの中を読めません") &&
+                           words.Count() == 0
+                       ? 0
+                       : 1);
+    };
+    EXPECT_EXIT(load(), testing::ExitedWithCode(0), "words: ");
+    ::chmod("words", 0755);
 }
 
 TEST_F(WordsFolder, PartlyLoadedTitleIsRewrittenOnlyAfterAnEdit) {
