@@ -35,8 +35,12 @@ constexpr TByteOrderMark ByteOrderMarks[] = {
 constexpr QByteArrayView Utf8Mark = ByteOrderMarks[0].Bytes;
 constexpr QByteArrayView Utf16LEMark = ByteOrderMarks[1].Bytes;
 
-constexpr QStringView SaveTemporaryPrefix = u".lyrikey-save-";
-constexpr int SaveTemporaryLetters = 6;
+// A save's temporary files live in a folder of their own inside the target's
+// folder, where no file of the player's is: the start-up clean-up removes
+// only what a save made.
+constexpr QStringView SaveFolderName = u".lyrikey-save";
+constexpr int SaveTemporaryLetters = 8;
+constexpr QStringView SaveTemporarySuffix = u".tmp";
 constexpr char SaveTemporaryAlphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -392,32 +396,41 @@ std::optional<TFileError> WriteFileAtomically(const TFilePath& AFileName, QByteA
         }
     }
 
-    // The temporary file: beside the target, so that the rename stays inside
-    // one file system, and named so that no loader takes it for a file.
+    // The temporary file: in the save folder beside the target, so that the
+    // rename stays inside one file system, and out of every loader's way.
     const QByteArray folder = FolderOf(path);
+    const QByteArray saveFolder = folder + '/' + SaveFolderName.toLatin1();
+    if (::mkdir(saveFolder.constData(), 0700) != 0 && errno != EEXIST) {
+        return failure(errno);
+    }
+    // The save folder goes with its last temporary file.
+    auto leaveFolder = [&](int AError) {
+        ::rmdir(saveFolder.constData());
+        return AError;
+    };
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        QByteArray name = SaveTemporaryPrefix.toLatin1();
+        QByteArray name;
         for (int i = 0; i < SaveTemporaryLetters; ++i) {
             name += SaveTemporaryAlphabet[QRandomGenerator::global()->bounded(
                 int(sizeof(SaveTemporaryAlphabet) - 1))];
         }
-        temporary = folder + '/' + name;
+        temporary = saveFolder + '/' + name + SaveTemporarySuffix.toLatin1();
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             break;
         }
     }
     if (fd < 0) {
-        return failure(errno);
+        return failure(leaveFolder(errno));
     }
     auto abandon = [&](int AError, bool AOpen) {
         if (AOpen) {
             AWriter.Close(fd);
         }
         ::unlink(temporary.constData());
-        return failure(AError);
+        return failure(leaveFolder(AError));
     };
     if (exists && S_ISREG(old.st_mode)) {
         // The new file keeps the old one's permissions.
@@ -447,6 +460,7 @@ std::optional<TFileError> WriteFileAtomically(const TFilePath& AFileName, QByteA
     if (AWriter.Rename(temporary.constData(), path.constData()) != 0) {
         return abandon(errno, false);
     }
+    leaveFolder(0);
     // The rename itself reaches the disk only with its folder.
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -567,11 +581,11 @@ std::optional<TFileError> KeepAside(const QString& AFileName) {
 }
 
 bool IsSaveTemporary(QStringView AName) {
-    if (AName.size() != SaveTemporaryPrefix.size() + SaveTemporaryLetters ||
-        !AName.startsWith(SaveTemporaryPrefix)) {
+    if (AName.size() != SaveTemporaryLetters + SaveTemporarySuffix.size() ||
+        !AName.endsWith(SaveTemporarySuffix)) {
         return false;
     }
-    for (QChar c : AName.sliced(SaveTemporaryPrefix.size())) {
+    for (QChar c : AName.first(SaveTemporaryLetters)) {
         if (!c.isLetterOrNumber() || c.unicode() > 0x7F) {
             return false;
         }
@@ -580,14 +594,18 @@ bool IsSaveTemporary(QStringView AName) {
 }
 
 void RemoveSaveTemporaries(const QString& AFolder) {
+    const QString saveFolder = AFolder + u'/' + SaveFolderName.toString();
 #ifdef Q_OS_UNIX
-    const QByteArray folder = QFile::encodeName(AFolder);
+    const QByteArray folder = QFile::encodeName(saveFolder);
+    struct stat info {};
+    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return;
+    }
     DIR* dir = ::opendir(folder.constData());
     if (!dir) {
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        struct stat info {};
         if (IsSaveTemporary(QString::fromLatin1(entry->d_name)) &&
             ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode)) {
@@ -595,13 +613,18 @@ void RemoveSaveTemporaries(const QString& AFolder) {
         }
     }
     ::closedir(dir);
+    ::rmdir(folder.constData());
 #else
-    const QStringList names = QDir(AFolder).entryList(
-        {SaveTemporaryPrefix.toString() + u'*'}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    QDir dir(saveFolder);
+    if (!QFileInfo(saveFolder).isDir() || QFileInfo(saveFolder).isSymLink()) {
+        return;
+    }
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : names) {
         if (IsSaveTemporary(name)) {
-            QFile::remove(QDir(AFolder).filePath(name));
+            QFile::remove(dir.filePath(name));
         }
     }
+    QDir(AFolder).rmdir(SaveFolderName.toString());
 #endif
 }

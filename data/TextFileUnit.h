@@ -135,9 +135,11 @@ QString AsideName(const QString& AFileName);
 // place and the old stays as it was. A missing file is fine.
 std::optional<TFileError> KeepAside(const QString& AFileName);
 
-// Temporary files of a save are named ".lyrikey-save-" and six letters or
-// digits, so that no loader takes one for a file of its own.
+// A save writes its temporary file into the folder ".lyrikey-save" beside
+// its target, named with eight letters or digits and ".tmp", and removes the
+// folder with its last file. AName is such a file's name.
 bool IsSaveTemporary(QStringView AName);
-// Removes the temporary files a save left in AFolder when the program was
-// killed in the middle of it; nothing else is touched.
+// Removes the temporary files a save left in AFolder's save folder when the
+// program was killed in the middle of it, and the folder once empty; nothing
+// else is touched.
 void RemoveSaveTemporaries(const QString& AFolder);

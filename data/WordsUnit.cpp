@@ -121,10 +121,9 @@ struct TListedFile {
     QByteArray NativeName;
 };
 
-// The regular files directly inside AFolder, in listing order, but for the
-// temporary files of a save, which are removed. Symbolic links could lead out of the folder, and
-// special files (pipes, devices) are no titles. Nothing when the folder cannot
-// be listed.
+// The regular files directly inside AFolder, in listing order. Symbolic links
+// could lead out of the folder, and special files (pipes, devices) are no
+// titles. Nothing when the folder cannot be listed.
 std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
     QList<TListedFile> names;
 #ifdef Q_OS_UNIX
@@ -141,16 +140,9 @@ std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
             regular = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                       S_ISREG(info.st_mode);
         }
-        const QByteArray native(entry->d_name);
-        const QString name = DecodeFileName(native);
-        if (!regular) {
-            continue;
-        }
-        if (IsSaveTemporary(name)) {
-            // What a save killed half-way left behind.
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        } else {
-            names.append({name, native});
+        if (regular) {
+            const QByteArray native(entry->d_name);
+            names.append({DecodeFileName(native), native});
         }
     }
     ::closedir(dir);
@@ -161,12 +153,7 @@ std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
     const QFileInfoList entries =
         QDir(AFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
-        if (!entry.isFile() || entry.isSymLink()) {
-            continue;
-        }
-        if (IsSaveTemporary(entry.fileName())) {
-            QFile::remove(entry.filePath());
-        } else {
+        if (entry.isFile() && !entry.isSymLink()) {
             names.append({entry.fileName(), QByteArray()});
         }
     }
@@ -426,6 +413,8 @@ TFileErrors TWords::ReadData() {
         errors.append({folder, QStringLiteral("The folder cannot be created")});
     }
     Clear();
+    // What a save killed half-way left behind.
+    RemoveSaveTemporaries(folder);
     const std::optional<QList<TListedFile>> listed = ListRegularFiles(folder);
     if (!listed && errors.isEmpty()) {
         // Not an empty folder: the player's titles may all be in it.

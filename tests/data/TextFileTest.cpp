@@ -485,29 +485,52 @@ TEST_F(TextFileWrite, NewFileKeepsTheOldPermissions) {
 }
 
 // A save killed between writing its temporary file and the rename leaves the
-// temporary file; the next start removes exactly those.
+// temporary file in the save folder; the next start removes exactly those, and
+// the folder once empty. Nothing outside that folder is touched, whatever its
+// name: a player's file may be named as anything.
 TEST_F(TextFileWrite, LeftoverTemporariesAreRemovedAndNothingElse) {
-    const char* const removed[] = {".lyrikey-save-Ab12Cd", ".lyrikey-save-000000"};
-    const char* const kept[] = {".lyrikey-save-Ab12C",  ".lyrikey-save-Ab12Cde",
-                                "lyrikey-save-Ab12Cd",  "a.txt.Ab12Cd",
-                                ".lyrikey-save-Ab-2Cd", "a.txt"};
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(".lyrikey-save"));
+    const char* const removed[] = {"Ab12Cd34.tmp", "00000000.tmp"};
+    const char* const kept[] = {"Ab12Cd3.tmp", "Ab12Cd345.tmp", "Ab12Cd34.txt", "Ab-2Cd34.tmp"};
     for (const char* name : removed) {
-        ASSERT_FALSE(WriteTextLines(Path(name), {"TITLE=leftover"}));
+        ASSERT_FALSE(WriteTextLines(Path(".lyrikey-save/") + name, {"TITLE=leftover"}));
     }
     for (const char* name : kept) {
+        ASSERT_FALSE(WriteTextLines(Path(".lyrikey-save/") + name, {"TITLE=keep"}));
+    }
+    ASSERT_TRUE(QFile::link(Path("a.txt"), Path(".lyrikey-save/linkln00.tmp")));
+    // Beside the save folder: names a save once gave its temporaries, and the
+    // same names as in the folder.
+    const char* const beside[] = {".lyrikey-save-Ab12Cd", ".lyrikey-save-000000", "Ab12Cd34.tmp",
+                                  "a.txt"};
+    for (const char* name : beside) {
         ASSERT_FALSE(WriteTextLines(Path(name), {"TITLE=keep"}));
     }
-    ASSERT_TRUE(QDir(FDir.path()).mkdir(".lyrikey-save-folder"));
-    ASSERT_TRUE(QFile::link(Path("a.txt"), Path(".lyrikey-save-linkln")));
     RemoveSaveTemporaries(FDir.path());
-    QStringList expected = {".lyrikey-save-folder", ".lyrikey-save-linkln"};
+    QStringList expected = {"linkln00.tmp"};
     for (const char* name : kept) {
         expected << name;
     }
     expected.sort();
+    QStringList inside = QDir(Path(".lyrikey-save"))
+                             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    inside.sort();
+    EXPECT_EQ(inside, expected);
+    QStringList besideList(std::begin(beside), std::end(beside));
+    besideList << ".lyrikey-save";
+    besideList.sort();
     QStringList entries = Entries();
     entries.sort();
-    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(entries, besideList);
+
+    // An empty save folder goes; a save leaves none behind.
+    for (const QString& name : expected) {
+        QFile::remove(Path(".lyrikey-save/") + name);
+    }
+    RemoveSaveTemporaries(FDir.path());
+    EXPECT_FALSE(QFileInfo::exists(Path(".lyrikey-save")));
+    ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"new"}));
+    EXPECT_FALSE(QFileInfo::exists(Path(".lyrikey-save")));
 }
 
 } // namespace

@@ -422,16 +422,23 @@ TEST_F(WordsFolder, CodePage932FileNameIsReadWrittenAndDeleted) {
     EXPECT_EQ(NativeNames(), QByteArrayList{"plain.txt"});
 }
 
-// A save killed before its rename left its temporary file in the folder: it
-// is no title, and the next start removes it.
+// A save killed before its rename left its temporary file in the save folder:
+// it is no title, and the next start removes it. A title named as the
+// temporaries once were is the player's and stays.
 TEST_F(WordsFolder, LeftoverSaveIsNoTitleAndIsRemoved) {
-    ASSERT_TRUE(QDir().mkdir("words"));
+    ASSERT_TRUE(QDir().mkpath("words/.lyrikey-save"));
     Put("words/a.txt", "TITLE=a\r\n");
-    Put("words/.lyrikey-save-x7Yz09", "TITLE=a\r\n");
+    Put("words/.lyrikey-save-x7Yz09", "TITLE=b\r\n");
+    Put("words/.lyrikey-save/x7Yz09Ab.tmp", "TITLE=leftover\r\n");
     TWords words;
     EXPECT_TRUE(words.ReadData().isEmpty());
-    EXPECT_EQ(Titles(words), QStringList{"a"});
-    EXPECT_EQ(QDir("words").entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+    QStringList titles = Titles(words);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"a", "b"}));
+    QStringList names =
+        QDir("words").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{".lyrikey-save-x7Yz09", "a.txt"}));
 }
 
 // A UTF-16 file holding a lone surrogate cannot be written back the same in
