@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QKeyEvent;
@@ -17,6 +18,7 @@ class QTimer;
 class QToolButton;
 class TConfig;
 class TEffect;
+struct TFileError;
 class THistory;
 class TLayoutMode;
 class TLyrikeyTitleForm;
@@ -109,6 +111,7 @@ private:
     // False when the effect file could not be read (the title is not started then).
     bool LoadEffect();
     void ReportHaltedScript();
+    void ReportStoreSave(const std::optional<TFileError>& AError);
     void LoadBackImage();
     // Shows the played title's stored record in the score window while it shows.
     void UpdateScoreForm();
@@ -147,7 +150,8 @@ private:
     bool FTopmost = true;
     bool FCreated = false; // FormCreate has made everything the events reach
     bool FDestroyed = false;
-    bool FHaltReported = false; // the player was told that the effect script was halted
+    bool FHaltReported = false;         // the player was told that the effect script was halted
+    bool FStoreFailureReported = false; // the player was told that the store was not saved
 
     QWidget* Panel2 = nullptr;
     QWidget* ToolBar1 = nullptr;
