@@ -14,6 +14,22 @@ scripts/ensure-deps.sh "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
 mkdir -p build
 log=build/run-build.log
 : > "$log"
+# Copies the build's output into the log and says once that the game is being
+# built as soon as the output shows work to do (a build with nothing to do only
+# re-checks the source folders). "announced": said already.
+log_build() {
+    local line announced=${1:-}
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >> "$log"
+        case $line in
+            *"Re-checking globbed directories"* | "ninja: no work to do.") ;;
+            *)
+                [ -n "$announced" ] || echo "Building the game (the output goes to $log)"
+                announced=1
+                ;;
+        esac
+    done
+}
 build_failed() {
     cat "$log" >&2
     echo "./run.sh: the build failed; its output is above and in $log" >&2
@@ -23,13 +39,11 @@ build_failed() {
 # here; an existing one is left as it is, and the build step below regenerates
 # it when the CMake files change.
 if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYRIKEY_TESTS=OFF \
-        >> "$log" 2>&1 || build_failed
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYRIKEY_TESTS=OFF 2>&1 \
+        | log_build || build_failed
+    configured=announced
 fi
-if ! cmake --build build --target lyrikey -- -n 2>/dev/null | grep -q 'no work to do'; then
-    echo "Building the game (the output goes to $log)"
-fi
-cmake --build build --target lyrikey >> "$log" 2>&1 || build_failed
+cmake --build build --target lyrikey 2>&1 | log_build "${configured:-}" || build_failed
 
 export LYRIKEY_PROGRAM=$PWD/build/app/lyrikey LYRIKEY_SAMPLE=$PWD/sample
 exec scripts/lyrikey-launcher.sh "$@"

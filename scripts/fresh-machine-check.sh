@@ -190,8 +190,9 @@ until game_pid > /dev/null || [ $waited -ge 60 ] || ! kill -0 "$game" 2>/dev/nul
 done
 sleep 3
 end_game
-if grep -Ev '^lyrikey: ' "$run_log" | grep -q .; then
-    echo "fresh-machine-check: FAILED: the second ./run.sh printed more than the launcher's lines" >&2
+# The launcher's and the program's own lines may be there, nothing of the build.
+if grep -Eq 'Building the game|ninja|^-- |^\[[0-9]+/[0-9]+\]' "$run_log"; then
+    echo "fresh-machine-check: FAILED: the second ./run.sh showed the build's output" >&2
     exit 1
 fi
 phase_took
