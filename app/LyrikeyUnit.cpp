@@ -6,6 +6,8 @@
 #include "app/LayoutModeUnit.h"
 #include "app/ModeBoxUnit.h"
 #include "app/MovePanelUnit.h"
+#include "app/MusicPlayerUnit.h"
+#include "app/StripNoticeUnit.h"
 #include "app/StripSurfaceUnit.h"
 #include "app/StripUnit.h"
 #include "data/ConfigUnit.h"
@@ -166,6 +168,8 @@ void TLyrikeyForm::BuildForm() {
     ToolBar1 = MakeToolBar(new TMovePanel(moveWindow, Panel2));
     ToolButton1 = AddButton(ToolBar1, style()->standardIcon(QStyle::SP_MediaPlay),
                             QStringLiteral("音楽を再生"));
+    // Down while the music plays.
+    ToolButton1->setCheckable(true);
     ToolButton2 = AddButton(ToolBar1, style()->standardIcon(QStyle::SP_BrowserReload),
                             QStringLiteral("最初から始める"));
     AddSeparator(ToolBar1);
@@ -220,6 +224,7 @@ void TLyrikeyForm::BuildForm() {
     // The layout tools go above the surface once the settings exist (FormCreate).
     Image1 = new TStripSurface(moveWindow, Panel1);
     panel1Layout->addWidget(Image1, 1);
+    FNotice = new TStripNotice(Image1);
 
     // Started once everything it reaches exists, at the end of FormCreate.
     Timer1 = new QTimer(this);
@@ -280,6 +285,9 @@ QStringList TLyrikeyForm::FormDestroy() {
         return {};
     FDestroyed = true;
     Timer1->stop();
+    // The music ends with the strip.
+    FClock.SetSource(nullptr);
+    FMusic.reset();
     FConfig->SetX(x());
     FConfig->SetY(y());
     FConfig->SetWidth(width());
@@ -485,6 +493,17 @@ void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
     // An index at or past the title count starts no title: the strip shows only
     // its background and keys are ignored.
     FIndex = int(AWParam);
+    // The music of the title started again starts again with it; any other
+    // start stops the music.
+    if (FMusic && FMusic->Playing()) {
+        const TWordsItem* item =
+            AWParam >= 0 && AWParam < FWords->Count() ? FWords->GetItem(FIndex) : nullptr;
+        if (item && item->ExecUrl().toLocalFile() == FMusic->FileName())
+            FMusic->Rewind();
+        else
+            FMusic->Stop();
+    }
+    FClock.Restart();
     if (AWParam >= 0 && AWParam < FWords->Count()) {
         FPlayedItem = FWords->GetItem(FIndex);
         FTyping->Start(FPlayedItem);
@@ -514,11 +533,60 @@ void TLyrikeyForm::Timer1Timer() {
 }
 
 void TLyrikeyForm::ToolButton1Click() {
-    FTyping->Exec();
+    // Pressed while the music plays, the button stops it.
+    if (FMusic && FMusic->Playing())
+        FMusic->Stop();
+    else if (FPlayedItem)
+        PlayMusic();
+    ShowMusicState();
+}
+
+void TLyrikeyForm::PlayMusic() {
+    const QString file = FPlayedItem->ExecUrl().toLocalFile();
+    if (file.isEmpty()) {
+        FNotice->Notify(QStringLiteral("このタイトルには音楽ファイルが指定されていません。"));
+        return;
+    }
+    if (!FMusic) {
+        FMusic = std::make_unique<TMusicPlayer>();
+        FClock.SetSource(FMusic.get());
+        connect(FMusic.get(), &TMusicPlayer::PlayingChanged, this, [this] { ShowMusicState(); });
+        connect(FMusic.get(), &TMusicPlayer::Failed, this,
+                [this](const QString& AReason) { MusicFailed(AReason); });
+    }
+    if (const std::optional<QString> reason = FMusic->Play(file, FConfig->Volume()))
+        MusicFailed(*reason);
+}
+
+void TLyrikeyForm::MusicFailed(const QString& AReason) {
+    // The desktop opens the file as it did before the game played music itself;
+    // it cannot open a file that is not there.
+    const QString file = FMusic->FileName();
+    const bool open =
+        QFileInfo(file).isFile() && FPlayedItem && FPlayedItem->ExecUrl().toLocalFile() == file;
+    const QString text =
+        open ? AReason + QStringLiteral("デスクトップに関連付けられたアプリケーションで開きます。")
+             : AReason;
+    std::fprintf(stderr, "lyrikey: %s\n", qPrintable(text));
+    std::fflush(stderr);
+    FNotice->Notify(text);
+    if (open)
+        FTyping->Exec();
+}
+
+void TLyrikeyForm::ShowMusicState() {
+    const bool playing = FMusic && FMusic->Playing();
+    ToolButton1->setChecked(playing);
+    ToolButton1->setIcon(
+        style()->standardIcon(playing ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    ToolButton1->setToolTip(playing ? QStringLiteral("音楽を停止") : QStringLiteral("音楽を再生"));
 }
 
 void TLyrikeyForm::ToolButton2Click() {
     FTyping->Restart();
+    FClock.Restart();
+    if (FMusic)
+        FMusic->Rewind();
 }
 
 void TLyrikeyForm::ToolButton3Click() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/WindowMoveUnit.h"
+#include "play/SongClockUnit.h"
 
 #include <QImage>
 #include <QStringList>
@@ -22,11 +23,13 @@ struct TFileError;
 class THistory;
 class TLayoutMode;
 class TLyrikeyTitleForm;
+class TMusicPlayer;
 class TPSScript;
 class TScoreForm;
 class TScores;
 class TScriptHost;
 class TStrip;
+class TStripNotice;
 class TStripSurface;
 class TTyping;
 class TWords;
@@ -72,6 +75,11 @@ public:
     QToolButton* AboutButton() const { return ToolButton9; }
     QToolButton* ExitButton() const { return ToolButton8; }
     QTimer* Timer() const { return Timer1; }
+    QToolButton* MusicButton() const { return ToolButton1; }
+    // Null until the first press of the music button.
+    TMusicPlayer* Music() const { return FMusic.get(); }
+    TStripNotice* Notice() const { return FNotice; }
+    TSongClock& Clock() { return FClock; }
     bool Topmost() const { return FTopmost; }
 
     // Button handlers.
@@ -112,6 +120,12 @@ private:
     bool LoadEffect();
     void ReportHaltedScript();
     void ReportStoreSave(const std::optional<TFileError>& AError);
+    // The played title's music inside the game, or through the desktop where
+    // it cannot be played here.
+    void PlayMusic();
+    void MusicFailed(const QString& AReason);
+    // The music button shows whether the music plays.
+    void ShowMusicState();
     void LoadBackImage();
     // Shows the played title's stored record in the score window while it shows.
     void UpdateScoreForm();
@@ -146,6 +160,11 @@ private:
     std::unique_ptr<TPSScript> PSScript1;
     std::unique_ptr<TScriptHost> FScriptHost;
 
+    // The played title's music, made at the first press of the music button,
+    // and the play's clock that follows it.
+    std::unique_ptr<TMusicPlayer> FMusic;
+    TSongClock FClock;
+
     TWindowMove FWindowMove;
     bool FTopmost = true;
     bool FCreated = false; // FormCreate has made everything the events reach
@@ -168,5 +187,6 @@ private:
     // The layout editing mode: its tool panel, sample labels and dialogs.
     TLayoutMode* FLayout = nullptr;
     TStripSurface* Image1 = nullptr;
+    TStripNotice* FNotice = nullptr; // messages shown over the strip
     QTimer* Timer1 = nullptr;
 };

@@ -68,6 +68,9 @@ public:
     void SetBackImg(const QString& AValue) { FBackImg = AValue; }
     const QString& Effect() const { return FEffect; }
     void SetEffect(const QString& AValue) { FEffect = AValue; }
+    // The loudness of the music played inside the game, in percent of full.
+    int Volume() const { return FVolume; }
+    void SetVolume(int AValue) { FVolume = AValue; }
     int TitleFormX() const { return FTitleFormX; }
     void SetTitleFormX(int AValue) { FTitleFormX = AValue; }
     int TitleFormY() const { return FTitleFormY; }
@@ -224,6 +227,7 @@ private:
     int FHeight = 0;
     QString FBackImg;
     QString FEffect;
+    int FVolume = 0;
     int FTitleFormX = 0;
     int FTitleFormY = 0;
     int FTitleFormWidth = 0;
