@@ -202,7 +202,7 @@ bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClas
         return true;
     }
     case TPSBuiltin::Pos:
-        if (!work(sp[-2].S.size() + top.S.size()))
+        if (!work(PosWork(sp[-2].S.size(), top.S.size())))
             return false;
         sp[-2].I = Pos(sp[-2].S, top.S);
         --sp;

@@ -109,6 +109,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     const qint32* const code = P.Code.data();
     void* const* const host = P.HostData.data();
     const TPSRoutine* const routines = P.Routines.data();
+    const qint32* const runs = P.Runs.data();
     TPSCell* const base = FStack.data();
     TPSCell* const end = base + FStack.size();
     FFrames.clear();
@@ -131,9 +132,10 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     TPSCell* sp = base + routines[0].FrameCells;
     const qint32* ip = code + routines[0].Entry;
     const qint32* at = ip; // the instruction running, for error positions
-    // The main block's own code counts too, so that long code without loops cannot
-    // make a thousand runs slow.
-    FSteps = ASteps - (routines[0].Cost - 1);
+    // Every instruction counts: the straight code up to the first jump now, and what
+    // follows wherever a jump lands (see JUMP), so that neither long code nor a long
+    // loop body can make a run slow.
+    FSteps = ASteps - routines[0].Cost;
 
     // The error being raised, and the one an except block is handling.
     TPSExcClass errClass = excException;
@@ -168,6 +170,15 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
 #define NEXT(op)                                                                                   \
     {                                                                                              \
         ip += PSOpLength(TPSOp::op);                                                               \
+        DISPATCH();                                                                                \
+    }
+    // Continues at code position AT, charging the straight run of instructions there.
+#define JUMP(at)                                                                                   \
+    {                                                                                              \
+        const qint32 to = (at);                                                                    \
+        if ((FSteps -= runs[to]) < 0)                                                              \
+            goto outOfSteps;                                                                       \
+        ip = code + to;                                                                            \
         DISPATCH();                                                                                \
     }
 
@@ -585,6 +596,8 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             QString& a = sp[-2].S;
             const qint64 n = a.size() + sp[-1].S.size();
             if (a.isDetached() && a.capacity() >= n) {
+                if ((FSteps -= sp[-1].S.size() / StepChars) < 0)
+                    goto outOfSteps;
                 a += sp[-1].S;
             } else {
                 if ((FSteps -= n / StepChars) < 0)
@@ -615,22 +628,15 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             NEXT(InSet);
         }
         case OP(Jmp):
-            ip = code + ip[1];
-            DISPATCH();
-        case OP(JmpF):
-            ip = (--sp)->I ? ip + PSOpLength(TPSOp::JmpF) : code + ip[1];
-            DISPATCH();
-        case OP(JmpT):
-            ip = (--sp)->I ? code + ip[1] : ip + PSOpLength(TPSOp::JmpT);
-            DISPATCH();
         case OP(Loop):
-            if (--FSteps < 0)
-                goto outOfSteps;
-            ip = code + ip[1];
-            DISPATCH();
+            JUMP(ip[1]);
+        case OP(JmpF):
+            JUMP((--sp)->I ? qint32(ip - code) + PSOpLength(TPSOp::JmpF) : ip[1]);
+        case OP(JmpT):
+            JUMP((--sp)->I ? ip[1] : qint32(ip - code) + PSOpLength(TPSOp::JmpT));
         case OP(Call): {
             const TPSRoutine& r = routines[ip[1]];
-            // A call counts its frame and its code besides itself.
+            // A call counts its frame and the routine's first instructions.
             FSteps -= r.Cost;
             if (FSteps < 0)
                 goto outOfSteps;
@@ -728,15 +734,12 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             NEXT(EndTry);
         case OP(CallFin):
             FFins.push_back({ip + PSOpLength(TPSOp::CallFin), excException, QString(), nullptr});
-            ip = code + ip[1];
-            DISPATCH();
+            JUMP(ip[1]);
         case OP(EndFin): {
             TFin f = std::move(FFins.back());
             FFins.pop_back();
-            if (f.Return) {
-                ip = f.Return;
-                DISPATCH();
-            }
+            if (f.Return)
+                JUMP(qint32(f.Return - code));
             errClass = f.Class;
             errMessage = f.Message;
             at = f.At;
@@ -807,6 +810,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
                 curMessage = errMessage;
                 curAt = at;
             }
+            FSteps -= runs[h.Target];
             ip = code + h.Target;
             continue;
         }
@@ -820,4 +824,5 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
 #undef OP
 #undef DISPATCH
 #undef NEXT
+#undef JUMP
 }
