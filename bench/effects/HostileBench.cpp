@@ -66,14 +66,28 @@ QString LongCase() {
 QString LongIfChain() {
     return Looping(
         QStringLiteral("var k: Integer;"),
-        Repeat(QStringLiteral("if k = # then k := # + 1 else"), 1000, QStringLiteral("\n")) +
+        Repeat(QStringLiteral("if k = # then k := # + 1 else"), 120, QStringLiteral("\n")) +
             QStringLiteral("\nk := 0;"));
+}
+
+QString ManyIfs() {
+    return Looping(
+        QStringLiteral("var k: Integer;"),
+        Repeat(QStringLiteral("if k mod 2000 = # then k := k + 1;"), 2000, QStringLiteral("\n")));
 }
 
 QString LongRealExpression() {
     return Looping(QString(), QStringLiteral("X := X * 0.5") +
                                   Repeat(QStringLiteral(" + DX * # - Y / 3"), 1000) +
                                   QStringLiteral(";"));
+}
+
+// Built-in routines that do much work in one instruction.
+QString SlowBuiltins() {
+    return Looping(
+        QStringLiteral("var S: string; R: Double;"),
+        QStringLiteral("S := FloatToStr(R / 7); R := StrToFloat(S) + Power(1.0001, 3.5) + "
+                       "Exp(0.5);"));
 }
 
 const struct {
@@ -85,8 +99,10 @@ const struct {
     {"60,000 statements in a loop", [] { return Statements(60000); }},
     {"Pos of 8 KB in 16 KB per run", LongPos},
     {"a 2,000-label case in a loop", LongCase},
-    {"a 1,000-branch if chain in a loop", LongIfChain},
+    {"a 120-branch if chain in a loop", LongIfChain},
+    {"2,000 if statements in a loop", ManyIfs},
     {"a 4,000-term real expression in a loop", LongRealExpression},
+    {"number texts and powers in a loop", SlowBuiltins},
 };
 
 void BM_HostileScriptLongestDrawing(benchmark::State& AState) {
