@@ -3,6 +3,7 @@
 #include "effects/PSBudgetUnit.h"
 #include "effects/PSRuntimeUnit.h"
 
+#include <atomic>
 #include <cmath>
 #include <unordered_set>
 
@@ -35,6 +36,8 @@ QString DefaultMessage(TPSExcClass AClass) {
 }
 
 } // namespace
+
+extern std::atomic<bool> PSStopRequested;
 
 using namespace PSBudget;
 
@@ -120,6 +123,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     ErrorPos = {};
     OutOfSteps = false;
     OutOfMemory = false;
+    Stopped = false;
     StepsUsed = 0;
     FProgram = &P;
     FGlobals = G;
@@ -628,7 +632,11 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             NEXT(InSet);
         }
         case OP(Jmp):
+            JUMP(ip[1]);
         case OP(Loop):
+            // Every run that does not end passes here or through a call.
+            if (PSStopRequested.load(std::memory_order_relaxed))
+                goto stopped;
             JUMP(ip[1]);
         case OP(JmpF):
             JUMP((--sp)->I ? qint32(ip - code) + PSOpLength(TPSOp::JmpF) : ip[1]);
@@ -640,6 +648,8 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             FSteps -= r.Cost;
             if (FSteps < 0)
                 goto outOfSteps;
+            if (PSStopRequested.load(std::memory_order_relaxed))
+                goto stopped;
             TPSCell* nfp = sp - r.ParamCells;
             if (FFrames.size() >= size_t(TPSScript::MaxCallDepth) ||
                 nfp + r.FrameCells + r.MaxStack > end) {
@@ -782,6 +792,12 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
         errClass = excException;
         errMessage = StepLimitText();
         goto fail;
+    stopped:
+        at = ip;
+        Stopped = true;
+        errClass = excException;
+        errMessage = StoppedText();
+        goto fail;
     outOfMemory:
         at = ip;
         OutOfMemory = true;
@@ -792,8 +808,8 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     failHere:
         at = ip;
     fail:
-        // Running out of steps or memory cannot be caught: the run ends.
-        fatal = fatal || OutOfSteps || OutOfMemory;
+        // Running out of steps or memory, or a stop, cannot be caught: the run ends.
+        fatal = fatal || OutOfSteps || OutOfMemory || Stopped;
         if (errMessage.isEmpty() && errClass != excException)
             errMessage = DefaultMessage(errClass);
         if (!fatal && !FHandlers.empty()) {

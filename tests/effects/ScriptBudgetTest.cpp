@@ -182,4 +182,41 @@ TEST(ScriptBudget, PosOfALongNeedleFindsTheFirstPlace) {
     }
 }
 
+// A stop requested while a script runs (as a termination signal does) ends the run
+// at its next loop iteration, past any handler of the script, and every run after it
+// ends at once until the request is withdrawn.
+TPSValue RequestStop(const TPSValue*, int) {
+    TPSScript::RequestStop();
+    return {};
+}
+
+TEST(ScriptBudget, ARequestedStopEndsTheRunAtOnce) {
+    TPSScript script;
+    script.SetOnCompile([](TPSScript* AScript) {
+        AScript->AddRegisteredPTRVariable(QStringLiteral("X"), QStringLiteral("Integer"));
+        AScript->AddFunction(&RequestStop, QStringLiteral("procedure Interrupt;"));
+    });
+    qint32 x = 0;
+    script.SetOnExecute([&x](TPSScript* AScript) {
+        AScript->SetPointerToData(u"X", &x, AScript->FindBaseType(btS32));
+    });
+    script.Script() = QStringLiteral("begin\n  X := 0;\n  try\n    while True do\n    begin\n"
+                                     "      X := X + 1;\n      if X = 5 then Interrupt;\n    end;\n"
+                                     "  except\n    X := -1;\n  end;\nend.")
+                          .split(QLatin1Char('\n'));
+    ASSERT_TRUE(script.Compile());
+    EXPECT_FALSE(script.Execute());
+    EXPECT_TRUE(script.Stopped());
+    EXPECT_FALSE(script.StepLimitExceeded());
+    EXPECT_EQ(x, 5);
+    x = 0;
+    EXPECT_FALSE(script.Execute());
+    EXPECT_TRUE(script.Stopped());
+    EXPECT_EQ(x, 0); // nothing ran
+    TPSScript::RequestStop(false);
+    EXPECT_FALSE(script.Execute()); // runs again, up to its next stop
+    EXPECT_EQ(x, 5);
+    TPSScript::RequestStop(false);
+}
+
 } // namespace
