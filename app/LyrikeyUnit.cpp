@@ -8,6 +8,7 @@
 #include "app/MovePanelUnit.h"
 #include "app/MusicPlayerUnit.h"
 #include "app/StripNoticeUnit.h"
+#include "app/NoticeUnit.h"
 #include "app/StripSurfaceUnit.h"
 #include "app/StripUnit.h"
 #include "data/ConfigUnit.h"
@@ -418,7 +419,7 @@ void TLyrikeyForm::DrawStrip() {
 }
 
 // An effect script that ran into the step limit was halted by the pool; the player
-// is told once, after the redraw, not in the middle of painting.
+// is told once, after the redraw, by a notice that lets the play go on.
 void TLyrikeyForm::ReportHaltedScript() {
     if (!PSScript1->Halted() || FHaltReported)
         return;
@@ -427,9 +428,7 @@ void TLyrikeyForm::ReportHaltedScript() {
         QStringLiteral("エフェクト「%1」の実行が終わらないため、エフェクトを止めました。")
             .arg(FConfig->Effect());
     std::fprintf(stderr, "%s\n", qPrintable(text));
-    QMetaObject::invokeMethod(
-        this, [this, text] { MessageDlg(this, text, TMsgDlgType::mtError, mbOK); },
-        Qt::QueuedConnection);
+    ShowNotice(this, text);
 }
 
 void TLyrikeyForm::FormKeyDown(quint16 AKey) {

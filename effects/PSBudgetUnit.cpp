@@ -28,4 +28,8 @@ QString StepLimitText() {
         .arg(TPSScript::MaxSteps);
 }
 
+QString StoppedText() {
+    return QStringLiteral("Stopped: the program is ending");
+}
+
 } // namespace PSBudget

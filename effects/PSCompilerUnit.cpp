@@ -241,5 +241,8 @@ bool PSCompile(const QStringList& ALines, const std::vector<TPSHostVarReg>& AVar
                const std::vector<TPSHostFuncReg>& AFuncs, TPSProgram& AProgram,
                TPSCompileError& AError) {
     TPSParser parser(AProgram, AError);
-    return parser.Run(ALines, AVars, AFuncs);
+    if (!parser.Run(ALines, AVars, AFuncs))
+        return false;
+    PSMeasureRuns(AProgram);
+    return true;
 }

@@ -342,18 +342,10 @@ void TPSParser::ParseProgram() {
     FEmit.Emit(TPSOp::Halt);
     P.Routines[0].FrameCells = FNextSlot;
     P.Routines[0].MaxStack = FEmit.StackPeak();
-    SetCost(P.Routines[0]);
     if (!FFailed && !Check(TPSTok::Dot))
         Error(QStringLiteral("「.」が必要ですが%1があります").arg(Describe(Cur())));
     P.GlobalInit.resize(P.GlobalCells);
     P.HeldBytes = FHeldBytes;
-}
-
-// A routine's code from its entry to here is its own: routines are compiled one
-// after the other.
-void TPSParser::SetCost(TPSRoutine& ARoutine) {
-    const qint64 words = FEmit.Here() - ARoutine.Entry;
-    ARoutine.Cost = 1 + ARoutine.FrameCells / TPSScript::StepCells + words / StepWords;
 }
 
 void TPSParser::ParseDeclarations() {
@@ -713,7 +705,6 @@ void TPSParser::ParseRoutine() {
     FEmit.Emit(TPSOp::Ret, index);
     P.Routines[index].FrameCells = FNextSlot;
     P.Routines[index].MaxStack = FEmit.StackPeak();
-    SetCost(P.Routines[index]);
     Expect(TPSTok::Semicolon);
     FInRoutine = false;
     FLocal.clear();

@@ -211,11 +211,6 @@ private:
         return slot;
     }
 
-    // Code words that count as one step when a routine is entered: about the time of
-    // one loop iteration.
-    static constexpr qint64 StepWords = 16;
-    void SetCost(TPSRoutine& ARoutine);
-
     // ---- declarations ----
     void ParseProgram();
     void ParseDeclarations();

@@ -4,6 +4,7 @@
 #include "effects/PSCompilerUnit.h"
 #include "effects/PSMachineUnit.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -81,6 +82,10 @@ TPSValue CellValue(const TPSCell& ACell, const TPSType* AType) {
 }
 
 } // namespace
+
+// Set from a signal handler: lock-free, so that setting it is async-signal-safe.
+std::atomic<bool> PSStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 struct TPSScriptData {
     bool Compiling = false;
@@ -236,7 +241,8 @@ bool TPSScript::Execute() {
     d.ExecError.clear();
     d.ExecTrace.clear();
     d.ExecRow = d.ExecCol = 0;
-    if (!d.Compiled)
+    d.Machine.Stopped = StopRequested();
+    if (!d.Compiled || d.Machine.Stopped)
         return false;
     d.Running = true;
     if (FOnExecute)
@@ -284,6 +290,18 @@ bool TPSScript::MemoryLimitExceeded() const {
 
 bool TPSScript::StepLimitExceeded() const {
     return FData->Machine.OutOfSteps;
+}
+
+void TPSScript::RequestStop(bool AStop) {
+    PSStopRequested.store(AStop, std::memory_order_relaxed);
+}
+
+bool TPSScript::StopRequested() {
+    return PSStopRequested.load(std::memory_order_relaxed);
+}
+
+bool TPSScript::Stopped() const {
+    return FData->Machine.Stopped;
 }
 
 void TPSScript::Halt() {

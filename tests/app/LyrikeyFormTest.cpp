@@ -25,6 +25,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTabWidget>
@@ -195,6 +196,29 @@ TEST_F(LyrikeyFormTest, AStoredPlayIsSavedAtOnce) {
     EXPECT_TRUE(
         FMessages[0].startsWith(QStringLiteral("次のファイルを保存できませんでした:\nscore.txt: ")))
         << FMessages[0].toStdString();
+}
+
+// A script halted for never ending is told by a notice that leaves the play going:
+// no modal box, and the keys typed after it are still typed.
+TEST_F(LyrikeyFormTest, AHaltedScriptIsToldWithoutStoppingThePlay) {
+    WriteFile(QStringLiteral("effects/左上.txt"),
+              "begin\r\n  if State = 0 then while True do X := X + 1;\r\nend.\r\n");
+    Start(0);
+    Type("KA");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const auto notices = Form().findChildren<QMessageBox*>(QStringLiteral("Notice"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0]->isVisible());
+    EXPECT_FALSE(notices[0]->isModal());
+    EXPECT_TRUE(notices[0]->text().startsWith(QStringLiteral("エフェクト「左上.txt」")));
+
+    Type("KIA");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 3);
+    Type("I");
+    EXPECT_TRUE(Form().Typing()->Finished());
+    EXPECT_EQ(Form().findChildren<QMessageBox*>(QStringLiteral("Notice")).size(), 1); // told once
 }
 
 TEST_F(LyrikeyFormTest, PracticeModeStoresNothing) {
