@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -304,6 +305,20 @@ TEST_F(LyrikeyFormTest, KeysArePreviewedWhateverControlHasTheFocus) {
     Form().ModeBox()->hidePopup();
     EXPECT_FALSE(Form().ModeBox()->hasFocus());
     EXPECT_EQ(Form().ModeBox()->currentIndex(), 0);
+}
+
+// The wheel over the box, with or without its focus, turns nothing: a silent
+// switch to the practice mode would leave the next play unstored.
+TEST_F(LyrikeyFormTest, TheWheelDoesNotChangeTheMode) {
+    QComboBox* box = Form().ModeBox();
+    for (const int delta : {-120, 120, -120}) {
+        const QPointF at = box->rect().center();
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_EQ(box->currentIndex(), 0) << delta;
+        box->setFocus();
+    }
 }
 
 TEST_F(LyrikeyFormTest, AMissingEffectFileStopsTheStart) {
