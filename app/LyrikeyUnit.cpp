@@ -319,20 +319,22 @@ void TLyrikeyForm::ListEffects() {
     FLayout->EffectBox()->addItems(TScriptHost::ListEffects());
 }
 
-bool TLyrikeyForm::LoadEffect() {
+void TLyrikeyForm::LoadEffect() {
     FHaltReported = false;
     const TLoadEffectResult result = FScriptHost->LoadEffect(FConfig->Effect());
+    FEffect->SetActive(result.Outcome == TLoadEffectOutcome::Ok ||
+                       result.Outcome == TLoadEffectOutcome::CompileError);
     switch (result.Outcome) {
     case TLoadEffectOutcome::Ok:
-        return true;
+    case TLoadEffectOutcome::NoEffect:
+        break;
     case TLoadEffectOutcome::CompileError:
         MessageDlg(this, result.Message, TMsgDlgType::mtInformation, mbOK);
-        return true;
+        break;
     case TLoadEffectOutcome::FileError:
         MessageDlg(this, result.Message, TMsgDlgType::mtError, mbOK);
-        return false;
+        break;
     }
-    return true;
 }
 
 void TLyrikeyForm::LoadBackImage() {
@@ -439,10 +441,9 @@ void TLyrikeyForm::UpdateScoreForm() {
 }
 
 void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
-    // A script that cannot be read stops the start; one that does not compile
-    // does not.
-    if (!LoadEffect())
-        return;
+    // A script that cannot be read or does not compile is reported; the title
+    // starts all the same.
+    LoadEffect();
     // An index at or past the title count starts no title: the strip shows only
     // its background and keys are ignored.
     FIndex = int(AWParam);

@@ -106,8 +106,9 @@ private:
     void WMTitleStart(qintptr AWParam);
     void WMTitleUpdate();
     void ListEffects();
-    // False when the effect file could not be read (the title is not started then).
-    bool LoadEffect();
+    // Loads the chosen effect script; without one that can be read the effects
+    // are off until the next start.
+    void LoadEffect();
     void ReportHaltedScript();
     void LoadBackImage();
     // Shows the played title's stored record in the score window while it shows.

@@ -321,16 +321,39 @@ TEST_F(LyrikeyFormTest, TheWheelDoesNotChangeTheMode) {
     }
 }
 
-TEST_F(LyrikeyFormTest, AMissingEffectFileStopsTheStart) {
+// Without an effect file the title plays without effects: a chosen file that is
+// gone is reported once per start, no effect chosen is no fault at all.
+TEST_F(LyrikeyFormTest, WithoutItsEffectFileATitlePlaysWithoutEffects) {
     Start(0);
     Type("KA");
+    ASSERT_EQ(Form().Effect()->Index(), 2);
     QFile::remove(QStringLiteral("effects/左上.txt"));
     Start(0);
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_TRUE(FMessages.front().contains(QStringLiteral("左上.txt")))
         << FMessages.front().toStdString();
-    // The play goes on where it was.
+    // Started anew, and what is typed spawns nothing; the live pieces went.
+    EXPECT_EQ(Form().Typing()->Score().Success(), 0);
+    for (int i = 0; i < TEffect::ItemCount; ++i)
+        EXPECT_FALSE(Form().Effect()->Item(i).Enable()) << i;
+    Type("KA");
     EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+    EXPECT_EQ(Form().Effect()->Index(), 2);
+
+    Form().Config()->SetEffect(QString());
+    Start(0);
+    Type("KA");
+    EXPECT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+    EXPECT_EQ(Form().Effect()->Index(), 2);
+
+    // A file chosen again brings the effects back.
+    WriteFile(QStringLiteral("effects/左上.txt"), ShortEffect);
+    Form().Config()->SetEffect(QStringLiteral("左上.txt"));
+    Start(0);
+    Type("KA");
+    EXPECT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(Form().Effect()->Index(), 4);
 }
 
 TEST_F(LyrikeyFormTest, AMissingBackgroundIsReportedAndStartUpGoesOn) {
