@@ -143,9 +143,7 @@ const QImage& TLyrikeyForm::StripImage() const {
 }
 
 void TLyrikeyForm::BuildForm() {
-    QFont formFont(InstalledFace(QStringLiteral("Tahoma")));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(FormFont(QStringLiteral("Tahoma"), 11));
     setMouseTracking(true);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     resize(793, 170);

@@ -5,6 +5,7 @@
 #include "typing/CharSlotUnit.h"
 #include "typing/ScoreUnit.h"
 #include "windows/DialogUnit.h"
+#include "windows/FaceUnit.h"
 #include "windows/HistoryChartUnit.h"
 #include "windows/MessageUnit.h"
 #include "windows/ReportListUnit.h"
@@ -117,9 +118,7 @@ TScoreForm::~TScoreForm() {
 void TScoreForm::BuildForm() {
     setObjectName(QStringLiteral("ScoreForm"));
     setWindowTitle(QStringLiteral("スコア"));
-    QFont formFont(QStringLiteral("Tahoma"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(FormFont(QStringLiteral("Tahoma"), 11));
     resize(264, 342);
 
     auto* layout = new QVBoxLayout(this);
