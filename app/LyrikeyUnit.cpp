@@ -512,7 +512,7 @@ void TLyrikeyForm::ToolButton8Click() {
 
 void TLyrikeyForm::ToolButton9Click() {
     // Another one at every click, each freed with this window.
-    auto* info = new TInfoForm(this);
+    auto* info = new TInfoForm(this, FConfig->HomePage());
     info->show();
 }
 

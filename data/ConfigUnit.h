@@ -64,6 +64,9 @@ public:
     void SetBackImg(const QString& AValue) { FBackImg = AValue; }
     const QString& Effect() const { return FEffect; }
     void SetEffect(const QString& AValue) { FEffect = AValue; }
+    // The address the About window links to; whoever ships the game sets theirs.
+    const QString& HomePage() const { return FHomePage; }
+    void SetHomePage(const QString& AValue) { FHomePage = AValue; }
     int TitleFormX() const { return FTitleFormX; }
     void SetTitleFormX(int AValue) { FTitleFormX = AValue; }
     int TitleFormY() const { return FTitleFormY; }
@@ -219,6 +222,7 @@ private:
     int FHeight = 0;
     QString FBackImg;
     QString FEffect;
+    QString FHomePage;
     int FTitleFormX = 0;
     int FTitleFormY = 0;
     int FTitleFormWidth = 0;

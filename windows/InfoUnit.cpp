@@ -8,8 +8,6 @@
 #include <QScreen>
 #include <QUrl>
 
-const QString HomePage = QStringLiteral("https://lyrikey.example.org/");
-
 namespace {
 
 // One label of the window: its place, text and look.
@@ -31,9 +29,10 @@ const TInfoLabel InfoLabels[] = {
 
 } // namespace
 
-TInfoForm::TInfoForm(QWidget* AOwner)
+TInfoForm::TInfoForm(QWidget* AOwner, const QString& AHomePage)
     : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      FHomePage(AHomePage) {
     BuildForm();
 }
 
@@ -93,7 +92,7 @@ void TInfoForm::Button1Click() {
 
 void TInfoForm::Label10Click() {
     // The browser is started without waiting; what it does is not reported.
-    QDesktopServices::openUrl(QUrl(HomePage));
+    QDesktopServices::openUrl(QUrl(FHomePage));
 }
 
 bool TInfoForm::eventFilter(QObject* AWatched, QEvent* AEvent) {

@@ -730,6 +730,12 @@ TEST_F(CompanionTest, EveryAboutClickMakesAnotherWindow) {
     QTest::keyClick(infos[0], Qt::Key_Return);
     EXPECT_FALSE(infos[0]->isVisible());
     EXPECT_TRUE(infos[1]->isVisible());
+    // Each links to the home page of the settings as they are when it opens.
+    EXPECT_EQ(infos[0]->HomePage(), Form().Config()->HomePage());
+    Form().Config()->SetHomePage(QStringLiteral("https://songs.example.net/"));
+    Click(Form().AboutButton());
+    EXPECT_EQ(Form().findChildren<TInfoForm*>().at(2)->HomePage(),
+              QStringLiteral("https://songs.example.net/"));
 }
 
 TEST_F(CompanionTest, TheLayoutModeMakesRoomForItsToolsAndThePlayWaits) {
