@@ -524,9 +524,9 @@ void TLyrikeyForm::ComboBox2CloseUp() {
     Panel1->setFocus(Qt::OtherFocusReason);
 }
 
-void TLyrikeyForm::Image1MouseDown() {
-    if (QWindow* window = windowHandle())
-        window->startSystemMove();
+bool TLyrikeyForm::Image1MouseDown() {
+    QWindow* window = windowHandle();
+    return window && window->startSystemMove();
 }
 
 void TLyrikeyForm::FormActivate() {
@@ -620,20 +620,30 @@ void TLyrikeyForm::StripMouse(QMouseEvent* AEvent) {
     switch (AEvent->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        const QPoint pos = mapFromGlobal(AEvent->globalPosition().toPoint());
-        FWindowMove.Press(AEvent->globalPosition().toPoint(), EdgesAt(pos));
+        const QPoint global = AEvent->globalPosition().toPoint();
+        FWindowMove.Press(global, AEvent->button(), EdgesAt(mapFromGlobal(global)), pos());
         break;
     }
     case QEvent::MouseMove:
-        if (FWindowMove.Move(AEvent->globalPosition().toPoint(), AEvent->buttons())) {
-            if (FWindowMove.Edges() && windowHandle())
-                windowHandle()->startSystemResize(FWindowMove.Edges());
-            else
-                Image1MouseDown();
+        switch (FWindowMove.Move(AEvent->globalPosition().toPoint(), AEvent->buttons())) {
+        case TMoveStep::SystemMove:
+            if (FWindowMove.Edges()) {
+                if (windowHandle())
+                    windowHandle()->startSystemResize(FWindowMove.Edges());
+            } else if (!Image1MouseDown()) {
+                FWindowMove.FollowInstead();
+                move(FWindowMove.Place());
+            }
+            break;
+        case TMoveStep::Follow:
+            move(FWindowMove.Place());
+            break;
+        case TMoveStep::None:
+            break;
         }
         break;
     case QEvent::MouseButtonRelease:
-        FWindowMove.Release();
+        FWindowMove.Release(AEvent->button());
         break;
     default:
         break;

@@ -102,7 +102,8 @@ private:
     void EditFormActivate();
     void SetTopmost(bool AOn);
     void Timer1Timer();
-    void Image1MouseDown();
+    // Hands the window to the system's move; false where the system cannot move it.
+    bool Image1MouseDown();
     void WMTitleStart(qintptr AWParam);
     void WMTitleUpdate();
     void ListEffects();

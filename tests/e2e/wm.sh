@@ -3,7 +3,8 @@
 # - a click whose press and release arrive together starts no window move: the
 #   strip stays where it is when the pointer goes on, and the keys still reach
 #   the play, which is typed to its end and stored;
-# - a real drag still moves the strip, and the move ends with the release;
+# - a real drag still moves the strip, and the move ends with the release, with
+#   any button;
 # - the program ends at once after its closing work (the time is printed).
 # Usage: wm.sh <lyrikey executable> <background picture>
 set -euo pipefail
@@ -86,6 +87,25 @@ moved=$(position)
 xdotool mousemove --sync 900 900
 sleep 0.5
 [ "$(position)" = "$moved" ] || fail "the move went on after the release: $moved to $(position)"
+
+# A drag with the right or the middle button moves the strip too, and the move ends
+# with the release of that button, not with the next left click.
+for button in 3 2; do
+    before=$(position)
+    xdotool mousemove --sync --window "$strip" 300 100 mousedown "$button"
+    for step in 10 20 40 60 80; do
+        xdotool mousemove --sync --window "$strip" $((300 - step)) $((100 + step))
+        sleep 0.1
+    done
+    xdotool mouseup "$button"
+    sleep 0.5
+    moved=$(position)
+    [ "$moved" != "$before" ] || fail "a drag with button $button did not move the strip"
+    xdotool mousemove --sync 100 900
+    sleep 0.5
+    [ "$(position)" = "$moved" ] ||
+        fail "the move with button $button went on after its release: $moved to $(position)"
+done
 
 # The exit button: the last button of the right tool bar.
 eval "$(xdotool getwindowgeometry --shell "$strip")"
