@@ -249,7 +249,13 @@ void TLyrikeyForm::FormCreate() {
     FTyping = std::make_unique<TTyping>();
     FTitleForm =
         std::make_unique<TLyrikeyTitleForm>(this, this, FConfig.get(), FWords.get(), FScore.get());
-    connect(FTitleForm.get(), &TLyrikeyTitleForm::Activated, this, [this] { EditFormActivate(); });
+    // Whichever other window of the program becomes active (the title list, the
+    // score window, an About window, the editor, a message box) is put in front.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* AWindow) {
+        if (AWindow && AWindow != windowHandle() && AWindow->type() != Qt::Popup &&
+            AWindow->type() != Qt::ToolTip)
+            EditFormActivate(AWindow);
+    });
     FTitleForm->show();
     FScoreForm = std::make_unique<TScoreForm>(this, this, FScore.get(), FConfig.get());
     FEffect = std::make_unique<TEffect>(PSScript1.get());
@@ -533,8 +539,11 @@ void TLyrikeyForm::FormActivate() {
     SetTopmost(true);
 }
 
-void TLyrikeyForm::EditFormActivate() {
+void TLyrikeyForm::EditFormActivate(QWindow* ACompanion) {
     SetTopmost(false);
+    // Leaving the top band may put the strip over the other windows; the one just
+    // activated goes in front of it.
+    ACompanion->raise();
     update();
 }
 

@@ -14,6 +14,7 @@
 class QComboBox;
 class QKeyEvent;
 class QTimer;
+class QWindow;
 class QToolButton;
 class TConfig;
 class TEffect;
@@ -99,7 +100,9 @@ private:
     void BuildForm();
     void FormCreate();
     void FormActivate();
-    void EditFormActivate();
+    // Another window of the program became active: the strip leaves the top band
+    // until it is activated itself, and ACompanion comes in front of it.
+    void EditFormActivate(QWindow* ACompanion);
     void SetTopmost(bool AOn);
     void Timer1Timer();
     // Hands the window to the system's move; false where the system cannot move it.

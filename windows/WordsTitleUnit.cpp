@@ -91,12 +91,6 @@ void TLyrikeyTitleForm::BuildForm() {
     layout->addWidget(ListView1, 1);
 }
 
-bool TLyrikeyTitleForm::event(QEvent* AEvent) {
-    if (AEvent->type() == QEvent::WindowActivate)
-        emit Activated();
-    return QWidget::event(AEvent);
-}
-
 void TLyrikeyTitleForm::FormCreate() {
     UpdateList();
     move(FConfig->TitleFormX(), FConfig->TitleFormY());

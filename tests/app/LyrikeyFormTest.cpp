@@ -387,13 +387,25 @@ TEST_F(LyrikeyFormTest, PostedTitleUpdateLeavesThePlayAlone) {
     EXPECT_EQ(Form().Typing()->TypeChar(), QStringLiteral("K"));
 }
 
-TEST_F(LyrikeyFormTest, TheTitleListTakesTheStripOutOfTheTopBand) {
+// Whichever companion window becomes active takes the strip out of the top band;
+// the strip takes it back when it is activated itself.
+TEST_F(LyrikeyFormTest, AnActiveCompanionTakesTheStripOutOfTheTopBand) {
+    const auto activate = [](QWidget* AWindow) {
+        AWindow->show();
+        AWindow->activateWindow();
+        QCoreApplication::processEvents();
+    };
     EXPECT_TRUE(Form().Topmost());
-    emit Form().TitleForm()->Activated();
-    EXPECT_FALSE(Form().Topmost());
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(&Form(), &activate);
-    EXPECT_TRUE(Form().Topmost());
+    auto* about = new TInfoForm(&Form(), QString());
+    for (QWidget* companion :
+         {static_cast<QWidget*>(Form().TitleForm()), static_cast<QWidget*>(Form().ScoreForm()),
+          static_cast<QWidget*>(about)}) {
+        activate(companion);
+        ASSERT_EQ(QGuiApplication::focusWindow(), companion->windowHandle());
+        EXPECT_FALSE(Form().Topmost()) << companion->objectName().toStdString();
+        activate(&Form());
+        EXPECT_TRUE(Form().Topmost()) << companion->objectName().toStdString();
+    }
 }
 
 TEST_F(LyrikeyFormTest, ClosingSavesEverythingOnce) {
