@@ -20,11 +20,11 @@ struct TInfoLabel {
 };
 
 const TInfoLabel InfoLabels[] = {
-    {"Label1", 16, 16, "Lyrikey", 21, true},       {"Label2", 24, 52, "Version", 16, false},
-    {"Label4", 112, 52, "1.00", 16, false},        {"Label11", 24, 76, "LastUpdate", 16, false},
-    {"Label12", 112, 76, "2013/08/10", 16, false}, {"Label3", 24, 100, "Product", 16, false},
-    {"Label5", 112, 100, "2013/08/10", 16, false}, {"Label6", 24, 132, "Author", 16, true},
-    {"Label7", 88, 132, "有志", 16, true},         {"Label10", 152, 132, "(HomePage)", 16, true},
+    {"Label1", 16, 16, "Lyrikey", 21, true},        {"Label2", 24, 52, "Version", 16, false},
+    {"Label4", 112, 52, ProgramVersion, 16, false}, {"Label11", 24, 76, "LastUpdate", 16, false},
+    {"Label12", 112, 76, "2013/08/10", 16, false},  {"Label3", 24, 100, "Product", 16, false},
+    {"Label5", 112, 100, "2013/08/10", 16, false},  {"Label6", 24, 132, "Author", 16, true},
+    {"Label7", 88, 132, "有志", 16, true},          {"Label10", 152, 132, "(HomePage)", 16, true},
 };
 
 } // namespace

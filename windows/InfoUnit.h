@@ -5,6 +5,9 @@
 #include <QDialog>
 
 class QLabel;
+
+// The program's version, as the About window and the command line show it.
+inline constexpr const char* ProgramVersion = "1.00";
 class QPushButton;
 
 class TInfoForm : public QDialog {
