@@ -25,6 +25,7 @@
 #include "windows/WordsTitleUnit.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -239,6 +240,7 @@ void TLyrikeyForm::FormCreate() {
     connect(FWords.get(), &TWords::TitleChanged, this,
             [this](int AIndex) { TitleChanged(AIndex); });
     QStringList unread;
+    AddFailures(unread, FConfig->LoadError());
     AddFailures(unread, FWords->ReadData());
     FScore = std::make_unique<TScores>();
     AddFailures(unread, FScore->LoadFile());
@@ -342,12 +344,30 @@ void TLyrikeyForm::LoadEffect() {
 }
 
 void TLyrikeyForm::LoadBackImage() {
-    QImageReader reader(FConfig->BackImg());
+    const QString fileName = FConfig->BackImg();
+    // The picture's bytes come through the file layer, which reads only a
+    // regular file of a picture's size; the reader then knows its format by
+    // its contents.
+    QString reason = ImageErrorText(QImageReader::FileNotFoundError);
+    TFileError error;
+    std::optional<QByteArray> bytes;
+    if (QFileInfo::exists(fileName)) {
+        bytes = ReadFileBytes(fileName, &error, MaxPictureFileSize);
+        if (!bytes)
+            reason = error.Message;
+    }
     QImage image;
-    if (!reader.read(&image)) {
+    bool loaded = false;
+    if (bytes) {
+        QBuffer buffer(&*bytes);
+        QImageReader reader(&buffer);
+        loaded = reader.read(&image);
+        if (!loaded)
+            reason = ImageErrorText(reader.error());
+    }
+    if (!loaded) {
         MessageDlg(this,
-                   QStringLiteral("背景画像「%1」を読み込めませんでした。%2")
-                       .arg(FConfig->BackImg(), ImageErrorText(reader.error())),
+                   QStringLiteral("背景画像「%1」を読み込めませんでした。%2").arg(fileName, reason),
                    TMsgDlgType::mtError, mbOK);
         return;
     }
@@ -429,6 +449,7 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey) {
     if (FTyping->Finished() && MusicMode()) {
         FTyping->UpdateScore();
         FScore->RegScore(FPlayedItem->FileName(), FTyping->Score());
+        ReportStoreSave(FScore->SaveFile());
         // Every scored play also goes into the history; a failure waits for the close.
         FHistory->Append(THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
                                           FPlayedItem->Title(), FTyping->Score()));
@@ -437,6 +458,24 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey) {
     }
     // The key's result on the strip, with the effects of what it completed.
     DrawStrip();
+}
+
+// The store is saved after every stored play; a failure is told once, after
+// the key's work, until a save succeeds again, and waits for the closing save.
+void TLyrikeyForm::ReportStoreSave(const std::optional<TFileError>& AError) {
+    if (!AError) {
+        FStoreFailureReported = false;
+        return;
+    }
+    if (FStoreFailureReported)
+        return;
+    FStoreFailureReported = true;
+    QStringList failed;
+    AddFailures(failed, AError);
+    QMetaObject::invokeMethod(
+        this,
+        [failed] { ReportFiles(QStringLiteral("次のファイルを保存できませんでした:"), failed); },
+        Qt::QueuedConnection);
 }
 
 void TLyrikeyForm::UpdateScoreForm() {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QKeyEvent;
@@ -18,6 +19,7 @@ class QWindow;
 class QToolButton;
 class TConfig;
 class TEffect;
+struct TFileError;
 class THistory;
 class TLayoutMode;
 class TLyrikeyTitleForm;
@@ -114,6 +116,7 @@ private:
     // are off until the next start.
     void LoadEffect();
     void ReportHaltedScript();
+    void ReportStoreSave(const std::optional<TFileError>& AError);
     void LoadBackImage();
     // Shows the played title's stored record in the score window while it shows.
     void UpdateScoreForm();
@@ -152,7 +155,8 @@ private:
     bool FTopmost = true;
     bool FCreated = false; // FormCreate has made everything the events reach
     bool FDestroyed = false;
-    bool FHaltReported = false; // the player was told that the effect script was halted
+    bool FHaltReported = false;         // the player was told that the effect script was halted
+    bool FStoreFailureReported = false; // the player was told that the store was not saved
 
     QWidget* Panel2 = nullptr;
     QWidget* ToolBar1 = nullptr;

@@ -111,9 +111,10 @@ int main(int argc, char** argv) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "lyrikey: no display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
-                             "Start it from a desktop session, or on a virtual screen with "
-                             "\"xvfb-run -a lyrikey\".\n");
+        std::fprintf(stderr, "lyrikey: 画面がありません（DISPLAY も WAYLAND_DISPLAY も"
+                             "設定されていません）。\n"
+                             "デスクトップのセッションから起動するか、仮想画面の上で "
+                             "\"xvfb-run -a lyrikey\" として起動してください。\n");
         return 1;
     }
 #endif

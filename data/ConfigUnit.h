@@ -41,13 +41,17 @@ public:
     TConfig& operator=(const TConfig&) = delete;
 
     const QString& FileName() const { return FFile->FileName(); }
+    // Why the file could not be read in full at the last Read; nothing when
+    // it was read or is missing. Such a file is never written over: Write
+    // first gives it another name beside it (AsideName), as the error says.
+    const std::optional<TFileError>& LoadError() const { return FLoadError; }
 
     // Every key from the file, or its default where it is missing or unreadable.
     void Read();
     // The same from lines already parsed, without the file.
     void Read(const TIniFile& AFile);
     // Every key into the file as it is now on disk, every other line kept.
-    // Nothing is written when the existing file cannot be read.
+    // Nothing is written when the existing file cannot be read in full.
     std::optional<TFileError> Write();
     // The same into lines, without the file.
     void Write(TIniFile& AFile) const;
@@ -216,6 +220,7 @@ private:
                         QString& AName, int& ASize, int& ACSet);
 
     std::unique_ptr<TIniFile> FFile;
+    std::optional<TFileError> FLoadError;
     int FX = 0;
     int FY = 0;
     int FWidth = 0;

@@ -267,7 +267,7 @@ bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClas
             if (!newString(top.S.size() + 40))
                 return false;
             AClass = excConvertError;
-            AMessage = QStringLiteral("'%1' is not a valid integer value").arg(top.S);
+            AMessage = QStringLiteral("「%1」は整数として正しくありません").arg(top.S);
             return false;
         }
         top.I = *r;
@@ -295,7 +295,7 @@ bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClas
             if (!newString(top.S.size() + 48))
                 return false;
             AClass = excConvertError;
-            AMessage = QStringLiteral("'%1' is not a valid floating point value").arg(top.S);
+            AMessage = QStringLiteral("「%1」は実数として正しくありません").arg(top.S);
             return false;
         }
         top.F = *r;

@@ -18,19 +18,19 @@ constexpr qint64 MaxMemory = TPSScript::MaxMemory;
 QString DefaultMessage(TPSExcClass AClass) {
     switch (AClass) {
     case excDivByZero:
-        return QStringLiteral("Division by zero");
+        return QStringLiteral("ゼロで割りました");
     case excZeroDivide:
-        return QStringLiteral("Floating point division by zero");
+        return QStringLiteral("実数をゼロで割りました");
     case excInvalidOp:
-        return QStringLiteral("Invalid floating point operation");
+        return QStringLiteral("実数の演算ができません");
     case excRangeError:
-        return QStringLiteral("Range check error");
+        return QStringLiteral("値が範囲を超えています");
     case excIntOverflow:
-        return QStringLiteral("Integer overflow");
+        return QStringLiteral("整数がオーバーフローしました");
     case excStackOverflow:
-        return QStringLiteral("Stack overflow");
+        return QStringLiteral("スタックがあふれました");
     default:
-        return QStringLiteral("Exception");
+        return QStringLiteral("例外が起きました");
     }
 }
 
@@ -51,17 +51,17 @@ QString TPSMachine::Trace(const qint32* AAt) const {
     auto callAt = [&](size_t k) { return FFrames[k].Return - PSOpLength(TPSOp::Call); };
     auto calleeOf = [&](size_t k) { return P.Routines[callAt(k)[1]].Name; };
     constexpr size_t Shown = 8;
-    QString trace = QStringLiteral("line %1").arg(P.Lines[AAt - code].Row);
+    QString trace = QStringLiteral("%1行").arg(P.Lines[AAt - code].Row);
     if (!FFrames.empty())
-        trace += QStringLiteral(" in ") + calleeOf(FFrames.size() - 1);
+        trace += QStringLiteral("（%1）").arg(calleeOf(FFrames.size() - 1));
     for (size_t k = FFrames.size(); k-- > 0;) {
         if (FFrames.size() - k > Shown) {
-            trace += QStringLiteral(", and %1 more calls").arg(k + 1);
+            trace += QStringLiteral("、ほか %1 件の呼び出し").arg(k + 1);
             break;
         }
-        trace += QStringLiteral(", called from line %1").arg(P.Lines[callAt(k) - code].Row);
+        trace += QStringLiteral("、呼び出し元 %1行").arg(P.Lines[callAt(k) - code].Row);
         if (k > 0)
-            trace += QStringLiteral(" in ") + calleeOf(k - 1);
+            trace += QStringLiteral("（%1）").arg(calleeOf(k - 1));
     }
     return trace;
 }

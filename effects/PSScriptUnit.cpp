@@ -125,7 +125,7 @@ bool TPSScript::Compile() {
         d.Compiling = false;
         d.Program.reset();
         d.Globals.clear();
-        d.Messages = QStringList{QStringLiteral("[エラー] (1行 1列): Out of memory")};
+        d.Messages = QStringList{QStringLiteral("[エラー] (1行 1列): メモリーが足りません")};
         return false;
     }
 }
@@ -248,7 +248,7 @@ bool TPSScript::Execute() {
     } catch (const std::bad_alloc&) {
         // Beyond the script's budget the system itself ran out: the run ends as if
         // the script had, and is not run again.
-        d.Machine.ErrorText = QStringLiteral("Out of memory");
+        d.Machine.ErrorText = QStringLiteral("メモリーが足りません");
         d.Machine.OutOfMemory = true;
         d.Halted = true;
     }
@@ -262,8 +262,8 @@ bool TPSScript::Execute() {
         d.ExecCol = d.Machine.ErrorPos.Col;
         if (d.Machine.OutOfSteps && byAllowance) {
             d.Allowance = 0;
-            d.ExecError = QStringLiteral("Step limit exceeded: the runs together took more "
-                                         "than %1 steps")
+            d.ExecError = QStringLiteral("ステップ数が上限を超えました: 実行を合わせて "
+                                         "%1 ステップより多くかかりました")
                               .arg(d.AllowanceSet);
         }
     }

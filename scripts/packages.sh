@@ -8,3 +8,5 @@ RUN_PACKAGES=(fonts-noto-cjk qt6-translations-l10n xvfb xauth xdotool libmecab2 
 TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev x11-xkb-utils openbox
                x11-utils)
 BENCH_PACKAGES=(libbenchmark-dev liblua5.4-dev)
+# For scripts/fresh-machine-check.sh alone (a new Debian 12 system in a chroot).
+FRESH_CHECK_PACKAGES=(debootstrap)

@@ -193,6 +193,12 @@ void TWordsEditForm::SaveWords() {
     FWords->SetGenre2(ComboBox2->currentText());
     FWords->SetWords(MemoLines(Memo1), MemoLines(Memo2));
     FWords->SetExecData(Edit1->text());
+    // A saved song is on disk at once, not only when the game closes.
+    if (const std::optional<TFileError> error = FWords->WriteFile())
+        MessageDlg(this,
+                   QStringLiteral("次のファイルを保存できませんでした:\n%1: %2")
+                       .arg(error->FileName, error->Message),
+                   TMsgDlgType::mtError, mbOK);
 }
 
 void TWordsEditForm::ToolButton4Click() {

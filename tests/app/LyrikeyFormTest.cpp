@@ -38,6 +38,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A settings file that puts every text item in a colour of its own, so that a
@@ -168,6 +170,32 @@ TEST_F(LyrikeyFormTest, MusicModeStoresTheFinishedPlayOnce) {
     Type("AAA\n");
     EXPECT_EQ(Form().Typing()->Score().Score(), score);
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+}
+
+// A stored play is on disk at once, not only when the game closes. A store
+// that cannot be saved is told once after the play, until a save succeeds.
+TEST_F(LyrikeyFormTest, AStoredPlayIsSavedAtOnce) {
+    Start(0);
+    Type("KAKIAI");
+    TScores saved;
+    ASSERT_FALSE(saved.LoadFile());
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved.GetItem(0)->Name(), QStringLiteral("t.txt"));
+    EXPECT_EQ(saved.GetItem(0)->Score(), Form().Typing()->Score().Score());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+
+    ASSERT_TRUE(QFile::remove(QStringLiteral("score.txt")));
+    QDir().mkdir(QStringLiteral("score.txt"));
+    for (int play = 0; play < 2; ++play) {
+        Form().ToolButton2Click();
+        Type("KAKIAI");
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(FMessages.size(), 1) << FMessages.join('|').toStdString();
+    EXPECT_TRUE(
+        FMessages[0].startsWith(QStringLiteral("次のファイルを保存できませんでした:\nscore.txt: ")))
+        << FMessages[0].toStdString();
 }
 
 TEST_F(LyrikeyFormTest, PracticeModeStoresNothing) {
@@ -450,6 +478,7 @@ TEST_F(LyrikeyFormTest, FilesThatCannotBeWrittenAreListedInOneBox) {
     Start(0);
     Type("KAKIAI");
     // A folder where the score file should go: it cannot be written, the rest can.
+    ASSERT_TRUE(QFile::remove(QStringLiteral("score.txt")));
     QDir().mkdir(QStringLiteral("score.txt"));
     const QStringList failed = Form().FormDestroy();
     ASSERT_EQ(failed.size(), 1);
@@ -494,6 +523,33 @@ TEST_F(StartUpTest, AWordsFolderThatIsAFileIsReportedAndTheGameStarts) {
         << FMessages.front().toStdString();
     EXPECT_EQ(Form().Words()->Count(), 0);
     EXPECT_FALSE(Form().Typing()->Enable());
+}
+
+// A pipe or a device where the game keeps a file: the window still comes up,
+// each such file is named to the player, and the effect box does not offer
+// them.
+TEST_F(StartUpTest, PipesAndDevicesInPlaceOfFilesAreReportedAndTheGameStarts) {
+    for (const char* name : {"score.txt", "back.png", "effects/pipe.txt"}) {
+        QFile::remove(QString::fromUtf8(name));
+        ASSERT_EQ(::mkfifo(name, 0600), 0) << name;
+    }
+    for (const char* name : {"lyrikey.ini", "effects/左上.txt"}) {
+        QFile::remove(QString::fromUtf8(name));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QString::fromUtf8(name))) << name;
+    }
+    WriteFile(QStringLiteral("effects/short.txt"), ShortEffect);
+    Start(0);
+    ASSERT_EQ(FMessages.size(), 3) << FMessages.join('|').toStdString();
+    EXPECT_TRUE(FMessages[0].contains(QStringLiteral("lyrikey.ini: 通常のファイルではありません。")))
+        << FMessages[0].toStdString();
+    EXPECT_TRUE(FMessages[0].contains(QStringLiteral("score.txt: 通常のファイルではありません。")));
+    EXPECT_TRUE(FMessages[1].contains(QStringLiteral("back.png")));
+    EXPECT_TRUE(FMessages[1].contains(QStringLiteral("通常のファイルではありません。")));
+    EXPECT_TRUE(FMessages[2].contains(QStringLiteral("左上.txt")));
+    QStringList offered;
+    for (int i = 0; i < Form().Layout()->EffectBox()->count(); ++i)
+        offered << Form().Layout()->EffectBox()->itemText(i);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("short.txt")});
 }
 
 // A title edited or deleted in the title list while it is played, or just after.

@@ -205,6 +205,35 @@ TEST_F(ConfigFile, WriteKeepsTheRestOfTheFileAndTheLatestDiskState) {
     EXPECT_EQ(back.WordColor(), 0x00123456u);
 }
 
+// A settings file the reader cannot read in full (UTF-16 without a byte-order
+// mark stops at the first NUL) is kept under another name, and the settings
+// written beside it hold what could be read.
+TEST_F(ConfigFile, AFileNotReadInFullIsKeptUnderAnotherName) {
+    const QString text = QStringLiteral("[MAIN]\r\nX=7\r\n");
+    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    Put(utf16);
+    TConfig config(Path());
+    ASSERT_TRUE(config.LoadError());
+    EXPECT_EQ(config.LoadError()->Message,
+              "読み取れない文字があります。元のファイルは保存の前に「lyrikey.ini.unreadable」"
+              "という名前で残します。");
+    EXPECT_EQ(config.X(), 0);
+    config.SetY(9);
+    ASSERT_FALSE(config.Write());
+    QFile kept(Path() + ".unreadable");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), utf16);
+    TConfig back(Path());
+    EXPECT_FALSE(back.LoadError());
+    EXPECT_EQ(back.Y(), 9);
+
+    // A file that turns unreadable while the game runs is not written over.
+    Put(utf16);
+    back.SetY(3);
+    ASSERT_TRUE(back.Write());
+    EXPECT_EQ(Get(), utf16);
+}
+
 TEST_F(ConfigFile, UnwritableFileIsReported) {
     ASSERT_TRUE(QDir(FDir.path()).mkdir("lyrikey.ini"));
     TConfig config(Path());

@@ -106,6 +106,10 @@ TEST_F(EffectFolder, UnreadableOrOutsideNamesAreFileErrors) {
         EXPECT_EQ(engine.Script(), before);
         EXPECT_TRUE(engine.Compiled());
     }
+    // The reason is the player's language too.
+    EXPECT_EQ(
+        host.LoadEffect(QStringLiteral("missing.txt")).Message,
+        "ファイル「effects/missing.txt」を開けません。ファイルまたはフォルダーが存在しません。");
 
     // No name is no effect chosen: nothing is read and nothing is to be reported.
     const TLoadEffectResult none = host.LoadEffect(QString());

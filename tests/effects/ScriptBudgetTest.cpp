@@ -23,7 +23,7 @@ TEST(ScriptBudget, MemoryHeldAcrossRunsHitsTheBudget) {
         ++runs;
     EXPECT_GT(runs, 20);
     EXPECT_LT(runs, 40);
-    EXPECT_EQ(f.Script.ExecErrorText().toStdString(), "Out of memory");
+    EXPECT_EQ(f.Script.ExecErrorText().toStdString(), "メモリーが足りません");
     EXPECT_EQ(f.Script.ExecErrorRow(), 5);
     EXPECT_TRUE(f.Script.MemoryLimitExceeded());
     EXPECT_FALSE(f.Script.StepLimitExceeded());
@@ -60,8 +60,9 @@ TEST(ScriptBudget, CompilerRefusesWhatWouldExhaustTheMemory) {
         QString Source;
         const char* Message;
     } cases[] = {
-        {doubling, "[エラー] (22行 11列): Out of memory: the script needs more than 64 MB"},
-        {tooLong, "[エラー] (2行 1列): The script is too long: more than 1048576 characters"},
+        {doubling,
+         "[エラー] (22行 11列): メモリーが足りません: スクリプトには 64 MB より多く必要です"},
+        {tooLong, "[エラー] (2行 1列): スクリプトが長すぎます: 1048576 文字を超えています"},
     };
     for (const auto& c : cases) {
         TScriptFixture f;
@@ -81,7 +82,7 @@ TEST(ScriptBudget, StepAllowanceBoundsABatchOfRuns) {
     EXPECT_TRUE(f.Script.Execute());
     EXPECT_FALSE(f.Script.Execute());
     EXPECT_EQ(f.Script.ExecErrorText().toStdString(),
-              "Step limit exceeded: the runs together took more than 1000 steps");
+              "ステップ数が上限を超えました: 実行を合わせて 1000 ステップより多くかかりました");
     EXPECT_EQ(f.Script.ExecErrorRow(), 3);
     EXPECT_TRUE(f.Script.StepLimitExceeded());
     EXPECT_GT(f.X, 800); // the third run ended part way
