@@ -147,9 +147,7 @@ const QImage& TLyrikeyForm::StripImage() const {
 }
 
 void TLyrikeyForm::BuildForm() {
-    QFont formFont(InstalledFace(QStringLiteral("Tahoma")));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(FormFont(QStringLiteral("Tahoma"), 11));
     setMouseTracking(true);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     resize(793, 170);
@@ -259,7 +257,13 @@ void TLyrikeyForm::FormCreate() {
     FTyping = std::make_unique<TTyping>();
     FTitleForm =
         std::make_unique<TLyrikeyTitleForm>(this, this, FConfig.get(), FWords.get(), FScore.get());
-    connect(FTitleForm.get(), &TLyrikeyTitleForm::Activated, this, [this] { EditFormActivate(); });
+    // Whichever other window of the program becomes active (the title list, the
+    // score window, an About window, the editor, a message box) is put in front.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* AWindow) {
+        if (AWindow && AWindow != windowHandle() && AWindow->type() != Qt::Popup &&
+            AWindow->type() != Qt::ToolTip)
+            EditFormActivate(AWindow);
+    });
     FTitleForm->show();
     FScoreForm = std::make_unique<TScoreForm>(this, this, FScore.get(), FConfig.get());
     FEffect = std::make_unique<TEffect>(PSScript1.get());
@@ -330,20 +334,22 @@ void TLyrikeyForm::ListEffects() {
     FLayout->EffectBox()->addItems(TScriptHost::ListEffects());
 }
 
-bool TLyrikeyForm::LoadEffect() {
+void TLyrikeyForm::LoadEffect() {
     FHaltReported = false;
     const TLoadEffectResult result = FScriptHost->LoadEffect(FConfig->Effect());
+    FEffect->SetActive(result.Outcome == TLoadEffectOutcome::Ok ||
+                       result.Outcome == TLoadEffectOutcome::CompileError);
     switch (result.Outcome) {
     case TLoadEffectOutcome::Ok:
-        return true;
+    case TLoadEffectOutcome::NoEffect:
+        break;
     case TLoadEffectOutcome::CompileError:
         MessageDlg(this, result.Message, TMsgDlgType::mtInformation, mbOK);
-        return true;
+        break;
     case TLoadEffectOutcome::FileError:
         MessageDlg(this, result.Message, TMsgDlgType::mtError, mbOK);
-        return false;
+        break;
     }
-    return true;
 }
 
 void TLyrikeyForm::LoadBackImage() {
@@ -485,10 +491,9 @@ void TLyrikeyForm::UpdateScoreForm() {
 }
 
 void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
-    // A script that cannot be read stops the start; one that does not compile
-    // does not.
-    if (!LoadEffect())
-        return;
+    // A script that cannot be read or does not compile is reported; the title
+    // starts all the same.
+    LoadEffect();
     // An index at or past the title count starts no title: the strip shows only
     // its background and keys are ignored.
     FIndex = int(AWParam);
@@ -619,7 +624,7 @@ void TLyrikeyForm::ToolButton8Click() {
 
 void TLyrikeyForm::ToolButton9Click() {
     // Another one at every click, each freed with this window.
-    auto* info = new TInfoForm(this);
+    auto* info = new TInfoForm(this, FConfig->HomePage());
     info->show();
 }
 
@@ -631,17 +636,20 @@ void TLyrikeyForm::ComboBox2CloseUp() {
     Panel1->setFocus(Qt::OtherFocusReason);
 }
 
-void TLyrikeyForm::Image1MouseDown() {
-    if (QWindow* window = windowHandle())
-        window->startSystemMove();
+bool TLyrikeyForm::Image1MouseDown() {
+    QWindow* window = windowHandle();
+    return window && window->startSystemMove();
 }
 
 void TLyrikeyForm::FormActivate() {
     SetTopmost(true);
 }
 
-void TLyrikeyForm::EditFormActivate() {
+void TLyrikeyForm::EditFormActivate(QWindow* ACompanion) {
     SetTopmost(false);
+    // Leaving the top band may put the strip over the other windows; the one just
+    // activated goes in front of it.
+    ACompanion->raise();
     update();
 }
 
@@ -727,20 +735,30 @@ void TLyrikeyForm::StripMouse(QMouseEvent* AEvent) {
     switch (AEvent->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        const QPoint pos = mapFromGlobal(AEvent->globalPosition().toPoint());
-        FWindowMove.Press(AEvent->globalPosition().toPoint(), EdgesAt(pos));
+        const QPoint global = AEvent->globalPosition().toPoint();
+        FWindowMove.Press(global, AEvent->button(), EdgesAt(mapFromGlobal(global)), pos());
         break;
     }
     case QEvent::MouseMove:
-        if (FWindowMove.Move(AEvent->globalPosition().toPoint(), AEvent->buttons())) {
-            if (FWindowMove.Edges() && windowHandle())
-                windowHandle()->startSystemResize(FWindowMove.Edges());
-            else
-                Image1MouseDown();
+        switch (FWindowMove.Move(AEvent->globalPosition().toPoint(), AEvent->buttons())) {
+        case TMoveStep::SystemMove:
+            if (FWindowMove.Edges()) {
+                if (windowHandle())
+                    windowHandle()->startSystemResize(FWindowMove.Edges());
+            } else if (!Image1MouseDown()) {
+                FWindowMove.FollowInstead();
+                move(FWindowMove.Place());
+            }
+            break;
+        case TMoveStep::Follow:
+            move(FWindowMove.Place());
+            break;
+        case TMoveStep::None:
+            break;
         }
         break;
     case QEvent::MouseButtonRelease:
-        FWindowMove.Release();
+        FWindowMove.Release(AEvent->button());
         break;
     default:
         break;

@@ -16,6 +16,7 @@
 class QComboBox;
 class QKeyEvent;
 class QTimer;
+class QWindow;
 class QToolButton;
 class TConfig;
 class TEffect;
@@ -109,15 +110,19 @@ private:
     void BuildForm();
     void FormCreate();
     void FormActivate();
-    void EditFormActivate();
+    // Another window of the program became active: the strip leaves the top band
+    // until it is activated itself, and ACompanion comes in front of it.
+    void EditFormActivate(QWindow* ACompanion);
     void SetTopmost(bool AOn);
     void Timer1Timer();
-    void Image1MouseDown();
+    // Hands the window to the system's move; false where the system cannot move it.
+    bool Image1MouseDown();
     void WMTitleStart(qintptr AWParam);
     void WMTitleUpdate();
     void ListEffects();
-    // False when the effect file could not be read (the title is not started then).
-    bool LoadEffect();
+    // Loads the chosen effect script; without one that can be read the effects
+    // are off until the next start.
+    void LoadEffect();
     void ReportHaltedScript();
     void ReportStoreSave(const std::optional<TFileError>& AError);
     // The played title's music inside the game, or through the desktop where

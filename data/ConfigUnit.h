@@ -71,6 +71,9 @@ public:
     // The loudness of the music played inside the game, in percent of full.
     int Volume() const { return FVolume; }
     void SetVolume(int AValue) { FVolume = AValue; }
+    // The address the About window links to; whoever ships the game sets theirs.
+    const QString& HomePage() const { return FHomePage; }
+    void SetHomePage(const QString& AValue) { FHomePage = AValue; }
     int TitleFormX() const { return FTitleFormX; }
     void SetTitleFormX(int AValue) { FTitleFormX = AValue; }
     int TitleFormY() const { return FTitleFormY; }
@@ -228,6 +231,7 @@ private:
     QString FBackImg;
     QString FEffect;
     int FVolume = 0;
+    QString FHomePage;
     int FTitleFormX = 0;
     int FTitleFormY = 0;
     int FTitleFormWidth = 0;

@@ -179,6 +179,8 @@ TEffect::TEffect(TPSScript* APSScript) : FPSScript(APSScript) {
 TEffect::~TEffect() = default;
 
 void TEffect::Add(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar) {
+    if (!FActive)
+        return;
     FItem[FIndex]->SetData(AX, AY, AFont, AColor, AChar);
     FIndex = (FIndex + 1) % ItemCount;
 }
@@ -193,4 +195,10 @@ void TEffect::Draw(QPainter& ACanvas) {
 void TEffect::Clear() {
     for (auto& item : FItem)
         item->Clear();
+}
+
+void TEffect::SetActive(bool AActive) {
+    FActive = AActive;
+    if (!FActive)
+        Clear();
 }

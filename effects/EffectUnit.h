@@ -72,6 +72,10 @@ public:
     void Draw(QPainter& ACanvas);
     // Ends every item at once.
     void Clear();
+    // Off while no effect script is loaded: Add spawns nothing, and the items live
+    // when it goes off end at once. On from the start.
+    void SetActive(bool AActive);
+    bool Active() const { return FActive; }
 
     int Index() const { return FIndex; }
     const TEffectItem& Item(int AIndex) const { return *FItem[AIndex]; }
@@ -79,5 +83,6 @@ public:
 private:
     TPSScript* FPSScript; // borrowed
     int FIndex = 0;
+    bool FActive = true;
     std::array<std::unique_ptr<TEffectItem>, ItemCount> FItem;
 };

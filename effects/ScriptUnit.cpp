@@ -143,6 +143,8 @@ QStringList TScriptHost::ListEffects() {
 }
 
 TLoadEffectResult TScriptHost::LoadEffect(const QString& AEffectFileName) {
+    if (AEffectFileName.isEmpty())
+        return {TLoadEffectOutcome::NoEffect, {}};
     const QString fileName = EffectsFolder + QLatin1Char('/') + AEffectFileName;
     if (!IsEffectNameAllowed(AEffectFileName))
         return {TLoadEffectOutcome::FileError,

@@ -5,7 +5,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
                 mecab-utils)
 RUN_PACKAGES=(fonts-noto-cjk qt6-translations-l10n xvfb xauth xdotool libmecab2 mecab-ipadic-utf8
               libqt6charts6)
-TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev x11-xkb-utils openbox)
+TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev x11-xkb-utils openbox
+               x11-utils)
 BENCH_PACKAGES=(libbenchmark-dev liblua5.4-dev)
 # For scripts/fresh-machine-check.sh alone (a new Debian 12 system in a chroot).
 FRESH_CHECK_PACKAGES=(debootstrap)

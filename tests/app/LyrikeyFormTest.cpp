@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -358,16 +359,53 @@ TEST_F(LyrikeyFormTest, KeysArePreviewedWhateverControlHasTheFocus) {
     EXPECT_EQ(Form().ModeBox()->currentIndex(), 0);
 }
 
-TEST_F(LyrikeyFormTest, AMissingEffectFileStopsTheStart) {
+// The wheel over the box, with or without its focus, turns nothing: a silent
+// switch to the practice mode would leave the next play unstored.
+TEST_F(LyrikeyFormTest, TheWheelDoesNotChangeTheMode) {
+    QComboBox* box = Form().ModeBox();
+    for (const int delta : {-120, 120, -120}) {
+        const QPointF at = box->rect().center();
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_EQ(box->currentIndex(), 0) << delta;
+        box->setFocus();
+    }
+}
+
+// Without an effect file the title plays without effects: a chosen file that is
+// gone is reported once per start, no effect chosen is no fault at all.
+TEST_F(LyrikeyFormTest, WithoutItsEffectFileATitlePlaysWithoutEffects) {
     Start(0);
     Type("KA");
+    ASSERT_EQ(Form().Effect()->Index(), 2);
     QFile::remove(QStringLiteral("effects/左上.txt"));
     Start(0);
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_TRUE(FMessages.front().contains(QStringLiteral("左上.txt")))
         << FMessages.front().toStdString();
-    // The play goes on where it was.
+    // Started anew, and what is typed spawns nothing; the live pieces went.
+    EXPECT_EQ(Form().Typing()->Score().Success(), 0);
+    for (int i = 0; i < TEffect::ItemCount; ++i)
+        EXPECT_FALSE(Form().Effect()->Item(i).Enable()) << i;
+    Type("KA");
     EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+    EXPECT_EQ(Form().Effect()->Index(), 2);
+
+    Form().Config()->SetEffect(QString());
+    Start(0);
+    Type("KA");
+    EXPECT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+    EXPECT_EQ(Form().Effect()->Index(), 2);
+
+    // A file chosen again brings the effects back.
+    WriteFile(QStringLiteral("effects/左上.txt"), ShortEffect);
+    Form().Config()->SetEffect(QStringLiteral("左上.txt"));
+    Start(0);
+    Type("KA");
+    EXPECT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(Form().Effect()->Index(), 4);
 }
 
 TEST_F(LyrikeyFormTest, AMissingBackgroundIsReportedAndStartUpGoesOn) {
@@ -401,13 +439,25 @@ TEST_F(LyrikeyFormTest, PostedTitleUpdateLeavesThePlayAlone) {
     EXPECT_EQ(Form().Typing()->TypeChar(), QStringLiteral("K"));
 }
 
-TEST_F(LyrikeyFormTest, TheTitleListTakesTheStripOutOfTheTopBand) {
+// Whichever companion window becomes active takes the strip out of the top band;
+// the strip takes it back when it is activated itself.
+TEST_F(LyrikeyFormTest, AnActiveCompanionTakesTheStripOutOfTheTopBand) {
+    const auto activate = [](QWidget* AWindow) {
+        AWindow->show();
+        AWindow->activateWindow();
+        QCoreApplication::processEvents();
+    };
     EXPECT_TRUE(Form().Topmost());
-    emit Form().TitleForm()->Activated();
-    EXPECT_FALSE(Form().Topmost());
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(&Form(), &activate);
-    EXPECT_TRUE(Form().Topmost());
+    auto* about = new TInfoForm(&Form(), QString());
+    for (QWidget* companion :
+         {static_cast<QWidget*>(Form().TitleForm()), static_cast<QWidget*>(Form().ScoreForm()),
+          static_cast<QWidget*>(about)}) {
+        activate(companion);
+        ASSERT_EQ(QGuiApplication::focusWindow(), companion->windowHandle());
+        EXPECT_FALSE(Form().Topmost()) << companion->objectName().toStdString();
+        activate(&Form());
+        EXPECT_TRUE(Form().Topmost()) << companion->objectName().toStdString();
+    }
 }
 
 TEST_F(LyrikeyFormTest, ClosingSavesEverythingOnce) {
@@ -772,6 +822,12 @@ TEST_F(CompanionTest, EveryAboutClickMakesAnotherWindow) {
     QTest::keyClick(infos[0], Qt::Key_Return);
     EXPECT_FALSE(infos[0]->isVisible());
     EXPECT_TRUE(infos[1]->isVisible());
+    // Each links to the home page of the settings as they are when it opens.
+    EXPECT_EQ(infos[0]->HomePage(), Form().Config()->HomePage());
+    Form().Config()->SetHomePage(QStringLiteral("https://songs.example.net/"));
+    Click(Form().AboutButton());
+    EXPECT_EQ(Form().findChildren<TInfoForm*>().at(2)->HomePage(),
+              QStringLiteral("https://songs.example.net/"));
 }
 
 TEST_F(CompanionTest, TheLayoutModeMakesRoomForItsToolsAndThePlayWaits) {

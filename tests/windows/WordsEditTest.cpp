@@ -2,6 +2,7 @@
 
 #include "data/WordsUnit.h"
 #include "reading/ReadingUnit.h"
+#include "windows/FaceUnit.h"
 #include "windows/MemoUnit.h"
 #include "windows/ReadingMarkUnit.h"
 #include "windows/WordsEditUnit.h"
@@ -116,6 +117,17 @@ TEST_F(WordsEditTest, ShowsTheTitleAndClosesWithoutAsking) {
     EXPECT_EQ(Control<QPlainTextEdit>("Memo2")->toPlainText(), QStringLiteral("さくら\n\nうみ\n"));
     EXPECT_FALSE(Form().Change());
     EXPECT_TRUE(Close().isEmpty());
+}
+
+// Tahoma 8 points, 11 pixels as Windows sizes a point on a standard screen, drawn
+// with the installed face that stands in for it.
+TEST_F(WordsEditTest, TheEditorIsInItsDesignFont) {
+    for (const char* name : {"Memo1", "Edit4", "Label4"}) {
+        const QWidget* widget = Control<QWidget>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(widget->font().family(), InstalledFace(QStringLiteral("Tahoma"))) << name;
+        EXPECT_EQ(widget->font().pixelSize(), 11) << name;
+    }
 }
 
 TEST_F(WordsEditTest, NewTitleSavesTheInitialLines) {
