@@ -24,7 +24,7 @@ log_build() {
         case $line in
             *"Re-checking globbed directories"* | "ninja: no work to do.") ;;
             *)
-                [ -n "$announced" ] || echo "Building the game (the output goes to $log)"
+                [ -n "$announced" ] || echo "ゲームをビルドしています（出力は $log にあります）"
                 announced=1
                 ;;
         esac
@@ -32,7 +32,7 @@ log_build() {
 }
 build_failed() {
     cat "$log" >&2
-    echo "./run.sh: the build failed; its output is above and in $log" >&2
+    echo "./run.sh: ビルドに失敗しました。出力は上と $log にあります" >&2
     exit 1
 }
 # A tree that was never generated (new, or left by a failed configure) is set up

@@ -156,7 +156,7 @@ if [ -z "$window" ]; then
 fi
 name=$(in_chroot "DISPLAY=$display XAUTHORITY=$xauth xdotool getwindowname $window" || true)
 echo "The game is up on the virtual screen $display: window $window \"$name\" (process $pid)"
-grep -q 'starting the game on a virtual screen' "$run_log" || {
+grep -q '仮想画面（Xvfb）でゲームを起動します' "$run_log" || {
     echo "fresh-machine-check: FAILED: the launcher did not say it used a virtual screen" >&2
     exit 1
 }
@@ -191,7 +191,7 @@ done
 sleep 3
 end_game
 # The launcher's and the program's own lines may be there, nothing of the build.
-if grep -Eq 'Building the game|ninja|^-- |^\[[0-9]+/[0-9]+\]' "$run_log"; then
+if grep -Eq 'ゲームをビルドしています|ninja|^-- |^\[[0-9]+/[0-9]+\]' "$run_log"; then
     echo "fresh-machine-check: FAILED: the second ./run.sh showed the build's output" >&2
     exit 1
 fi

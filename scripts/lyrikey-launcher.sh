@@ -23,7 +23,7 @@ data=${LYRIKEY_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/lyrikey}
 for arg in "$@"; do
     case "$arg" in
         -h | --help | -v | --version)
-            [ -x "$program" ] || { echo "lyrikey: the program is missing: $program" >&2; exit 1; }
+            [ -x "$program" ] || { echo "lyrikey: ゲームの本体がありません: $program" >&2; exit 1; }
             "$program" "$arg"
             case "$arg" in
                 -h | --help)
@@ -41,7 +41,7 @@ args=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --data)
-            [ $# -ge 2 ] || { echo "lyrikey: --data needs a folder" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "lyrikey: --data にはフォルダーを指定してください" >&2; exit 2; }
             data=$2
             shift 2
             ;;
@@ -57,20 +57,20 @@ while [ $# -gt 0 ]; do
 done
 
 if [ ! -x "$program" ]; then
-    echo "lyrikey: the program is missing: $program" >&2
+    echo "lyrikey: ゲームの本体がありません: $program" >&2
     exit 1
 fi
 
 if [ ! -e "$data" ] || [ -z "$(ls -A "$data" 2>/dev/null)" ]; then
     if [ ! -d "$sample" ]; then
-        echo "lyrikey: the sample data is missing: $sample" >&2
+        echo "lyrikey: 見本のデータがありません: $sample" >&2
         exit 1
     fi
     mkdir -p "$data"
     cp -R "$sample/." "$data/"
-    echo "lyrikey: new data folder $data, filled with the sample songs"
+    echo "lyrikey: データフォルダー $data を作り、見本の曲を入れました"
 elif [ ! -d "$data" ]; then
-    echo "lyrikey: not a folder: $data" >&2
+    echo "lyrikey: フォルダーではありません: $data" >&2
     exit 1
 fi
 
@@ -86,9 +86,9 @@ esac
 
 cd "$data"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "lyrikey: no display (DISPLAY and WAYLAND_DISPLAY are not set)." >&2
-    echo "lyrikey: starting the game on a virtual screen (Xvfb) that nobody can see;" >&2
-    echo "lyrikey: start it from a desktop session to play. Ctrl+C ends it." >&2
+    echo "lyrikey: 画面がありません（DISPLAY も WAYLAND_DISPLAY も設定されていません）。" >&2
+    echo "lyrikey: 誰にも見えない仮想画面（Xvfb）でゲームを起動します。" >&2
+    echo "lyrikey: 遊ぶときはデスクトップから起動してください。Ctrl+C で終了します。" >&2
     # The screen and the game run in a session of their own: a Ctrl+C in the
     # terminal would otherwise stop the screen too, under the game while it saves.
     # The launcher hands the interrupt to the game alone; the game saves and ends,
