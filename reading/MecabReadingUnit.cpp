@@ -337,9 +337,7 @@ TMecabReadingService::TMecabReadingService(const QString& ASystemDicDir, const Q
                                            bool ASongRules)
     : FSystemDicDir(ASystemDicDir), FUserDic(AUserDic), FSongRules(ASongRules) {}
 
-TMecabReadingService::~TMecabReadingService() {
-    Close();
-}
+TMecabReadingService::~TMecabReadingService() = default;
 
 std::unique_ptr<TMecabReadingService::TAnalyser>
 TMecabReadingService::CreateAnalyser(bool AWithUserDic) {
@@ -373,20 +371,23 @@ TMecabReadingService::CreateAnalyser(bool AWithUserDic) {
 
 bool TMecabReadingService::Open() {
     Close();
-    if (!QFileInfo::exists(FSystemDicDir + QStringLiteral("/dicrc")))
-        return false;
-    if (!FUserDic.isEmpty() && QFileInfo(FUserDic).isFile())
-        FAnalyser = CreateAnalyser(true);
-    FUserDicLoaded = FAnalyser != nullptr;
-    if (!FAnalyser)
-        FAnalyser = CreateAnalyser(false);
-    return FAnalyser != nullptr;
+    // The dictionaries stay loaded from the first Open to the end of the service:
+    // loading maps and pages in tens of megabytes, far more than reading a song.
+    if (!FAnalyser) {
+        if (!QFileInfo::exists(FSystemDicDir + QStringLiteral("/dicrc")))
+            return false;
+        if (!FUserDic.isEmpty() && QFileInfo(FUserDic).isFile())
+            FAnalyser = CreateAnalyser(true);
+        FUserDicLoaded = FAnalyser != nullptr;
+        if (!FAnalyser)
+            FAnalyser = CreateAnalyser(false);
+    }
+    FOpen = FAnalyser != nullptr;
+    return FOpen;
 }
 
 void TMecabReadingService::Close() {
-    FAnalyser.reset();
-    FPlain.reset();
-    FUserDicLoaded = false;
+    FOpen = false;
     FStyle = 0;
 }
 
@@ -512,7 +513,7 @@ bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& ARea
 
 bool TMecabReadingService::ReadSongLine(const QString& AText, TAnalysis AAnalysis, TLineText& ALine,
                                         std::vector<TReadingSegment>& ASegments) {
-    if (!FAnalyser)
+    if (!FOpen)
         return false;
     const QString Text = NormalizeKana(AText);
     return ALine.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text) &&

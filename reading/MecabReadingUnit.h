@@ -42,7 +42,9 @@ public:
     ~TMecabReadingService() override;
 
     // Open starts a new song: what a line tells of the song's style (modern or
-    // classical) holds for the lines after it until Close.
+    // classical) holds for the lines after it until Close. The first Open loads the
+    // dictionaries, which stay loaded until the service is destroyed, so that one
+    // service fills song after song without loading them again.
     bool Open() override;
     bool GetPhonetic(const QString& ALine, QString& AReading) override;
     void Close() override;
@@ -52,7 +54,7 @@ public:
                            QList<TReadingDoubt>& ADoubts) override;
 
     // True after Open when the user dictionary is in use.
-    bool UserDicLoaded() const { return FUserDicLoaded; }
+    bool UserDicLoaded() const { return FOpen && FUserDicLoaded; }
 
 private:
     struct TAnalyser;
@@ -83,6 +85,7 @@ private:
     QString FUserDic;
     bool FSongRules;
     bool FUserDicLoaded = false;
+    bool FOpen = false; // between Open and Close
     std::unique_ptr<TAnalyser> FAnalyser;
     // IPADIC alone, for the doubtful words; made on the first call that needs it.
     std::unique_ptr<TAnalyser> FPlain;
