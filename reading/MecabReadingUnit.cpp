@@ -11,8 +11,10 @@
 
 #include <mecab.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -21,30 +23,57 @@ namespace {
 // 品詞,細分類1,細分類2,細分類3,活用型,活用形,原形,読み,発音.
 constexpr int ReadingField = 7;
 
-QString FeatureField(const char* AFeature, int AIndex) {
-    const char* Start = AFeature;
+// A node's feature string as MeCab gives it, in UTF-8: the fields are compared as
+// they are, and only the reading is ever turned into UTF-16.
+std::u8string_view FeatureOf(const MeCab::Node* ANode) {
+    return reinterpret_cast<const char8_t*>(ANode->feature);
+}
+
+std::u8string_view FeatureField(std::u8string_view AFeature, int AIndex) {
+    size_t Start = 0;
     for (int I = 0; I < AIndex; ++I) {
-        Start = std::strchr(Start, ',');
-        if (!Start)
+        Start = AFeature.find(u8',', Start);
+        if (Start == AFeature.npos)
             return {};
         ++Start;
     }
-    const char* End = std::strchr(Start, ',');
-    return QString::fromUtf8(Start, End ? End - Start : qsizetype(std::strlen(Start)));
+    return AFeature.substr(Start, AFeature.find(u8',', Start) - Start);
 }
 
-// The dictionary's reading of a node, when it is one a player can type: a known
-// word whose reading is all kana.
+// Appends the dictionary's reading of a node to AReading when it is one a player
+// can type: a known word whose reading is all kana. False, and nothing appended,
+// otherwise.
+bool AppendDictionaryReading(const MeCab::Node* ANode, QString& AReading) {
+    return ANode->stat == MECAB_NOR_NODE &&
+           AppendKanaReading(FeatureField(FeatureOf(ANode), ReadingField), AReading);
+}
+
 QString DictionaryReading(const MeCab::Node* ANode) {
-    if (ANode->stat != MECAB_NOR_NODE)
-        return {};
-    QString Reading = FeatureField(ANode->feature, ReadingField);
-    return IsKanaOnly(Reading) ? ToHiragana(Reading) : QString();
+    QString Reading;
+    AppendDictionaryReading(ANode, Reading);
+    return Reading;
+}
+
+// Walks the characters of well-formed UTF-16 text: the character at I, with I
+// moved past it.
+char32_t NextChar(QStringView AText, qsizetype& I) {
+    const char16_t C = AText[I++].unicode();
+    if (QChar::isHighSurrogate(C) && I < AText.size() && AText[I].isLowSurrogate())
+        return QChar::surrogateToUcs4(C, AText[I++].unicode());
+    return C;
+}
+
+// The last character of non-empty well-formed UTF-16 text.
+char32_t LastChar(QStringView AText) {
+    qsizetype I = AText.size() - 1;
+    if (I > 0 && AText[I].isLowSurrogate() && AText[I - 1].isHighSurrogate())
+        --I;
+    return NextChar(AText, I);
 }
 
 bool HasCharToRead(QStringView AText) {
-    for (char32_t C : AText.toUcs4())
-        if (NeedsReading(C))
+    for (qsizetype I = 0; I < AText.size();)
+        if (NeedsReading(NextChar(AText, I)))
             return true;
     return false;
 }
@@ -52,11 +81,11 @@ bool HasCharToRead(QStringView AText) {
 // UTF-8 for MeCab with, for every byte, the UTF-16 position of the character it
 // belongs to, so that node boundaries map back into the line. False for text that
 // is not well-formed UTF-16 (a lone surrogate).
-bool EncodeWithPositions(const QString& AText, QByteArray& AUtf8, std::vector<qsizetype>& APos) {
-    AUtf8.clear();
-    APos.clear();
-    AUtf8.reserve(AText.size() * 3);
-    APos.reserve(AText.size() * 3 + 1);
+bool EncodeWithPositions(const QString& AText, std::string& AUtf8, std::vector<qsizetype>& APos) {
+    // A UTF-16 code unit takes at most three bytes; a surrogate pair four.
+    AUtf8.resize(size_t(AText.size()) * 3);
+    APos.resize(size_t(AText.size()) * 3 + 1);
+    size_t Count = 0;
     for (qsizetype I = 0; I < AText.size(); ++I) {
         const qsizetype Start = I;
         char32_t C = AText[I].unicode();
@@ -67,30 +96,26 @@ bool EncodeWithPositions(const QString& AText, QByteArray& AUtf8, std::vector<qs
         } else if (QChar::isLowSurrogate(C)) {
             return false;
         }
-        char Bytes[4];
-        int Count;
+        const size_t First = Count;
         if (C < 0x80) {
-            Bytes[0] = char(C);
-            Count = 1;
+            AUtf8[Count++] = char(C);
         } else if (C < 0x800) {
-            Bytes[0] = char(0xC0 | (C >> 6));
-            Bytes[1] = char(0x80 | (C & 0x3F));
-            Count = 2;
+            AUtf8[Count++] = char(0xC0 | (C >> 6));
+            AUtf8[Count++] = char(0x80 | (C & 0x3F));
         } else if (C < 0x10000) {
-            Bytes[0] = char(0xE0 | (C >> 12));
-            Bytes[1] = char(0x80 | ((C >> 6) & 0x3F));
-            Bytes[2] = char(0x80 | (C & 0x3F));
-            Count = 3;
+            AUtf8[Count++] = char(0xE0 | (C >> 12));
+            AUtf8[Count++] = char(0x80 | ((C >> 6) & 0x3F));
+            AUtf8[Count++] = char(0x80 | (C & 0x3F));
         } else {
-            Bytes[0] = char(0xF0 | (C >> 18));
-            Bytes[1] = char(0x80 | ((C >> 12) & 0x3F));
-            Bytes[2] = char(0x80 | ((C >> 6) & 0x3F));
-            Bytes[3] = char(0x80 | (C & 0x3F));
-            Count = 4;
+            AUtf8[Count++] = char(0xF0 | (C >> 18));
+            AUtf8[Count++] = char(0x80 | ((C >> 12) & 0x3F));
+            AUtf8[Count++] = char(0x80 | ((C >> 6) & 0x3F));
+            AUtf8[Count++] = char(0x80 | (C & 0x3F));
         }
-        AUtf8.append(Bytes, Count);
-        APos.insert(APos.end(), Count, Start);
+        std::fill(APos.begin() + qsizetype(First), APos.begin() + qsizetype(Count), Start);
     }
+    AUtf8.resize(Count);
+    APos.resize(Count);
     APos.push_back(AText.size());
     return true;
 }
@@ -141,29 +166,32 @@ bool IsHRow(QChar AKana) {
 }
 
 // Joins the reading of a counter to that of the numeral before it, which ends
-// AResult.
-void JoinNumeralAndCounter(QString& AResult, QString& ACounter) {
+// AReading from ANumeralStart.
+void JoinNumeralAndCounter(QString& AReading, qsizetype ANumeralStart, QString& ACounter) {
     if (ACounter.isEmpty())
         return;
+    const auto NumeralEnds = [&](QStringView AEnd) {
+        return QStringView(AReading).sliced(ANumeralStart).endsWith(AEnd);
+    };
     for (const auto& [Numeral, Counter, Changed] : NumeralBeforeCounter)
-        if (ACounter == QStringView(Counter) && AResult.endsWith(QStringView(Numeral))) {
-            AResult.chop(QStringView(Numeral).size());
-            AResult += QStringView(Changed);
+        if (ACounter == QStringView(Counter) && NumeralEnds(Numeral)) {
+            AReading.chop(QStringView(Numeral).size());
+            AReading += QStringView(Changed);
             return;
         }
     const QChar First = ACounter.front();
     for (const TNumeralJoin& Join : NumeralJoins) {
-        const QString End = QString::fromUtf16(Join.NumeralEnd);
-        if (AResult.endsWith(End) && QStringView(Join.Before).contains(First)) {
-            AResult.chop(End.size());
-            AResult += QString::fromUtf16(Join.Doubled);
+        const QStringView End(Join.NumeralEnd);
+        if (NumeralEnds(End) && QStringView(Join.Before).contains(First)) {
+            AReading.chop(End.size());
+            AReading += QStringView(Join.Doubled);
             if (IsHRow(First))
                 ACounter[0] = QChar(First.unicode() + 2); // は → ぱ
             return;
         }
     }
-    const bool AfterN = AResult.endsWith(u"さん") || AResult.endsWith(u"せん") ||
-                        AResult.endsWith(u"まん") || AResult.endsWith(u"なん");
+    const bool AfterN = NumeralEnds(u"さん") || NumeralEnds(u"せん") || NumeralEnds(u"まん") ||
+                        NumeralEnds(u"なん");
     if (AfterN)
         for (const auto& [Plain, Changed] : CountersAfterN)
             if (ACounter == QStringView(Plain)) {
@@ -180,23 +208,27 @@ constexpr const char16_t* BeforeNounReadings[][2] = {
 
 bool NextIsNoun(const MeCab::Node* ANode) {
     const MeCab::Node* Next = ANode->next;
-    return Next && Next->stat != MECAB_EOS_NODE && FeatureField(Next->feature, 0) == u"名詞";
+    return Next && Next->stat != MECAB_EOS_NODE && FeatureField(FeatureOf(Next), 0) == u8"名詞";
 }
 
-void ReadBeforeNoun(const MeCab::Node* ANode, QStringView ASurface, QString& AReading) {
+// The reading a word takes before a noun, or null.
+const char16_t* ReadingBeforeNoun(const MeCab::Node* ANode, QStringView ASurface) {
+    const char16_t* Result = nullptr;
     for (const auto& [Surface, Reading] : BeforeNounReadings)
         if (ASurface == QStringView(Surface) && NextIsNoun(ANode))
-            AReading = QString::fromUtf16(Reading);
+            Result = Reading;
+    return Result;
 }
 
 bool IsKanjiNumeral(const MeCab::Node* ANode, QStringView ASurface) {
-    return HasCharToRead(ASurface) && FeatureField(ANode->feature, 1) == u"数";
+    return HasCharToRead(ASurface) && FeatureField(FeatureOf(ANode), 1) == u8"数";
 }
 
 // Counters, and 百 and 千 after another numeral (三百 さんびゃく, 八千 はっせん).
 bool IsCounter(const MeCab::Node* ANode, QStringView ASurface) {
-    return FeatureField(ANode->feature, 2) == u"助数詞" ||
-           ((ASurface == u"百" || ASurface == u"千") && FeatureField(ANode->feature, 1) == u"数");
+    return FeatureField(FeatureOf(ANode), 2) == u8"助数詞" ||
+           ((ASurface == u"百" || ASurface == u"千") &&
+            FeatureField(FeatureOf(ANode), 1) == u8"数");
 }
 
 // Lyrics put spaces between phrases: ASCII white space and the ideographic space.
@@ -207,7 +239,8 @@ bool IsSpace(QChar AChar) {
 }
 
 bool IsKanjiNumeralChar(QChar AChar) {
-    return QStringView(u"〇一二三四五六七八九十百千万").contains(AChar);
+    return std::u16string_view(u"〇一二三四五六七八九十百千万").find(AChar.unicode()) !=
+           std::u16string_view::npos;
 }
 
 // Marks that may close a phrase after a greeting.
@@ -215,9 +248,9 @@ bool IsClosingMark(QChar AChar) {
     return QStringView(u"、。，．！？!?…・").contains(AChar);
 }
 
-bool IsNoun(QStringView AFeature) {
-    return AFeature.startsWith(u"名詞") && !AFeature.startsWith(u"名詞,数") &&
-           !AFeature.startsWith(u"名詞,代名詞") && !AFeature.startsWith(u"名詞,非自立");
+bool IsNoun(std::u8string_view AFeature) {
+    return AFeature.starts_with(u8"名詞") && !AFeature.starts_with(u8"名詞,数") &&
+           !AFeature.starts_with(u8"名詞,代名詞") && !AFeature.starts_with(u8"名詞,非自立");
 }
 
 // A span of a run whose reading a song rule gives whole (a date, a greeting, an old
@@ -273,7 +306,7 @@ constexpr long OtherReadingMargin = 1500;
 // cost: words of the same surface at the same place whose best path costs at most
 // OtherReadingMargin more.
 QString OtherReadings(MeCab::Lattice& ALattice, const MeCab::Node* ANode, qsizetype AByte,
-                      const QString& AReading) {
+                      QStringView AReading) {
     QStringList Others;
     for (const MeCab::Node* Other = ALattice.begin_nodes(size_t(AByte)); Other;
          Other = Other->bnext) {
@@ -306,24 +339,15 @@ struct TMecabReadingService::TAnalyser {
     QHash<char32_t, QString> CharReadings;
 };
 
-// A line made ready for MeCab: its text, the UTF-8 MeCab reads, for every byte the
-// UTF-16 position it belongs to, and for every UTF-16 position its first byte.
-struct TMecabReadingService::TLineText {
-    QString Text;
-    QByteArray Utf8;
-    std::vector<qsizetype> Pos;
-    std::vector<qsizetype> ByteOf;
-
-    bool Set(const QString& AText) {
-        Text = AText;
-        if (!EncodeWithPositions(Text, Utf8, Pos))
-            return false;
-        ByteOf.assign(size_t(Text.size()) + 1, Utf8.size());
-        for (size_t Byte = Pos.size() - 1; Byte-- > 0;)
-            ByteOf[size_t(Pos[Byte])] = qsizetype(Byte);
-        return true;
-    }
-};
+bool TMecabReadingService::TLineText::Set(const QString& AText) {
+    Text = AText;
+    if (!EncodeWithPositions(Text, Utf8, Pos))
+        return false;
+    ByteOf.assign(size_t(Text.size()) + 1, qsizetype(Utf8.size()));
+    for (size_t Byte = Pos.size() - 1; Byte-- > 0;)
+        ByteOf[size_t(Pos[Byte])] = qsizetype(Byte);
+    return true;
+}
 
 struct TMecabReadingService::TReadState {
     QString PrevCharReading;     // reading of the last character when it was a word alone
@@ -411,99 +435,87 @@ QString TMecabReadingService::CharReading(TAnalyser& AAnalyser, char32_t AChar) 
 
 namespace {
 
-TReadingSegment NewSegment(qsizetype AStart, qsizetype AEnd, const QString& AReading) {
-    TReadingSegment Result;
-    Result.Start = AStart;
-    Result.End = AEnd;
-    Result.Reading = AReading;
-    return Result;
-}
-
-QString JoinSegments(const std::vector<TReadingSegment>& ASegments) {
-    QString Result;
-    for (const TReadingSegment& Segment : ASegments)
-        Result += Segment.Reading;
-    return Result;
+// Appends a piece that reads the text [AStart, AEnd) of the line as AReading.
+void AddSegment(qsizetype AStart, qsizetype AEnd, QStringView AReading, QString& ALineReading,
+                std::vector<TReadingSegment>& ASegments) {
+    TReadingSegment& Segment = ASegments.emplace_back();
+    Segment.Start = AStart;
+    Segment.End = AEnd;
+    Segment.ReadingStart = ALineReading.size();
+    ALineReading += AReading;
+    Segment.ReadingEnd = ALineReading.size();
 }
 
 // Where two readings of the same text differ: the spans of the first reading whose
 // words the second reads otherwise, with the second's reading. Only spans with a
 // character to read count; kana read the same whatever the analysis.
-void AddDoubts(QStringView AText, const std::vector<TReadingSegment>& AOurs,
+void AddDoubts(QStringView AText, QStringView AOursReading,
+               const std::vector<TReadingSegment>& AOurs, QStringView AOtherReading,
                const std::vector<TReadingSegment>& AOther, QList<TReadingDoubt>& ADoubts) {
+    const auto Span = [](QStringView AReading, const TReadingSegment& AFirst,
+                         const TReadingSegment& ALast) {
+        return AReading.sliced(AFirst.ReadingStart, ALast.ReadingEnd - AFirst.ReadingStart);
+    };
     size_t I = 0;
     size_t J = 0;
-    qsizetype ReadingPos = 0;
     while (I < AOurs.size() && J < AOther.size()) {
-        const qsizetype Start = AOurs[I].Start;
-        QString Ours = AOurs[I].Reading;
-        QString Other = AOther[J].Reading;
-        qsizetype OursEnd = AOurs[I++].End;
-        qsizetype OtherEnd = AOther[J++].End;
-        while (OursEnd != OtherEnd) {
-            if (OursEnd < OtherEnd && I < AOurs.size()) {
-                Ours += AOurs[I].Reading;
-                OursEnd = AOurs[I++].End;
-            } else if (OtherEnd < OursEnd && J < AOther.size()) {
-                Other += AOther[J].Reading;
-                OtherEnd = AOther[J++].End;
-            } else {
+        const size_t OursFirst = I++;
+        const size_t OtherFirst = J++;
+        while (AOurs[I - 1].End != AOther[J - 1].End) {
+            if (AOurs[I - 1].End < AOther[J - 1].End && I < AOurs.size())
+                ++I;
+            else if (AOther[J - 1].End < AOurs[I - 1].End && J < AOther.size())
+                ++J;
+            else
                 return; // the two do not cover the same text
-            }
         }
-        if (Ours != Other && HasCharToRead(AText.sliced(Start, OursEnd - Start))) {
+        const qsizetype Start = AOurs[OursFirst].Start;
+        const QStringView Ours = Span(AOursReading, AOurs[OursFirst], AOurs[I - 1]);
+        const QStringView Other = Span(AOtherReading, AOther[OtherFirst], AOther[J - 1]);
+        if (Ours != Other && HasCharToRead(AText.sliced(Start, AOurs[I - 1].End - Start))) {
+            const qsizetype ReadingPos = AOurs[OursFirst].ReadingStart;
             const auto Same = [&](const TReadingDoubt& ADoubt) {
                 return ADoubt.Start == ReadingPos && ADoubt.Length == Ours.size();
             };
             const auto Found = std::find_if(ADoubts.begin(), ADoubts.end(), Same);
             if (Found == ADoubts.end())
-                ADoubts.append({ReadingPos, Ours.size(), Other});
+                ADoubts.append({ReadingPos, Ours.size(), Other.toString()});
             else if (!Found->Alternative.split(u'／').contains(Other))
-                Found->Alternative += u'／' + Other;
+                Found->Alternative += u'／' + Other.toString();
         }
-        ReadingPos += Ours.size();
     }
 }
 
 } // namespace
 
 bool TMecabReadingService::GetPhonetic(const QString& ALine, QString& AReading) {
+    if (ReadSongLine(ALine, TAnalysis::Best, AReading, FSegments))
+        return true;
     AReading.clear();
-    TLineText Line;
-    std::vector<TReadingSegment> Segments;
-    if (!ReadSongLine(ALine, TAnalysis::Best, Line, Segments))
-        return false;
-    AReading = JoinSegments(Segments);
-    return true;
+    return false;
 }
 
 bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& AReading,
                                              QList<TReadingDoubt>& ADoubts) {
-    AReading.clear();
     ADoubts.clear();
-    TLineText Line;
-    std::vector<TReadingSegment> Ours;
-    if (!ReadSongLine(ALine, TAnalysis::BestAndOthers, Line, Ours))
+    if (!ReadSongLine(ALine, TAnalysis::BestAndOthers, AReading, FSegments)) {
+        AReading.clear();
         return false;
-    AReading = JoinSegments(Ours);
-    qsizetype ReadingPos = 0;
-    for (const TReadingSegment& Segment : Ours) {
-        if (!Segment.Others.isEmpty())
-            ADoubts.append({ReadingPos, Segment.Reading.size(), Segment.Others});
-        ReadingPos += Segment.Reading.size();
     }
+    for (const TReadingSegment& Segment : FSegments)
+        if (!Segment.Others.isEmpty())
+            ADoubts.append(
+                {Segment.ReadingStart, Segment.ReadingEnd - Segment.ReadingStart, Segment.Others});
 
     // The style this line added to the song is not added twice.
     const int Style = FStyle;
-    std::vector<TReadingSegment> Other;
-    if (ReadLine(*FAnalyser, Line, FSongRules, TAnalysis::NextBest, Other))
-        AddDoubts(Line.Text, Ours, Other, ADoubts);
+    if (ReadLine(*FAnalyser, FSongRules, TAnalysis::NextBest, FOtherReading, FOtherSegments))
+        AddDoubts(FLine.Text, AReading, FSegments, FOtherReading, FOtherSegments, ADoubts);
     if (FUserDicLoaded || FSongRules) {
         if (!FPlain)
             FPlain = CreateAnalyser(false);
-        Other.clear();
-        if (FPlain && ReadLine(*FPlain, Line, false, TAnalysis::Best, Other))
-            AddDoubts(Line.Text, Ours, Other, ADoubts);
+        if (FPlain && ReadLine(*FPlain, false, TAnalysis::Best, FOtherReading, FOtherSegments))
+            AddDoubts(FLine.Text, AReading, FSegments, FOtherReading, FOtherSegments, ADoubts);
     }
     FStyle = Style;
     std::sort(ADoubts.begin(), ADoubts.end(),
@@ -511,21 +523,26 @@ bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& ARea
     return true;
 }
 
-bool TMecabReadingService::ReadSongLine(const QString& AText, TAnalysis AAnalysis, TLineText& ALine,
+bool TMecabReadingService::ReadSongLine(const QString& AText, TAnalysis AAnalysis,
+                                        QString& AReading,
                                         std::vector<TReadingSegment>& ASegments) {
     if (!FOpen)
         return false;
     const QString Text = NormalizeKana(AText);
-    return ALine.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text) &&
-           ReadLine(*FAnalyser, ALine, FSongRules, AAnalysis, ASegments);
+    return FLine.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text) &&
+           ReadLine(*FAnalyser, FSongRules, AAnalysis, AReading, ASegments);
 }
 
-bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules,
-                                    TAnalysis AAnalysis, std::vector<TReadingSegment>& ASegments) {
+bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, bool ASongRules, TAnalysis AAnalysis,
+                                    QString& AReading, std::vector<TReadingSegment>& ASegments) {
+    // The reading is built in place, so that a string that held an earlier line's
+    // reading is filled again without a new allocation.
+    AReading.resize(0);
+    ASegments.clear();
     // Lyrics put spaces between phrases, and a phrase never runs on across one, so
     // each run between spaces is analysed as a sentence of its own: otherwise MeCab
     // ignores the space and may read a word after it as a suffix (手 as しゅ).
-    const QString& Text = ALine.Text;
+    const QString& Text = FLine.Text;
     TReadState State;
     qsizetype Done = 0;
     qsizetype I = 0;
@@ -539,57 +556,65 @@ bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, const TLineText& ALine
             ++End;
         // The spaces before the run stand as they are.
         if (Done < I)
-            ASegments.push_back(NewSegment(Done, I, Text.sliced(Done, I - Done)));
-        if (!ReadRun(AAnalyser, ALine, I, End, ASongRules, AAnalysis, State, ASegments))
+            AddSegment(Done, I, QStringView(Text).sliced(Done, I - Done), AReading, ASegments);
+        if (!ReadRun(AAnalyser, I, End, ASongRules, AAnalysis, State, AReading, ASegments))
             return false;
         Done = End;
         I = End;
     }
     if (Done < Text.size())
-        ASegments.push_back(NewSegment(Done, Text.size(), Text.sliced(Done)));
+        AddSegment(Done, Text.size(), QStringView(Text).sliced(Done), AReading, ASegments);
 
     if (ASongRules && AAnalysis != TAnalysis::NextBest) {
         // A modern song reads its words the everyday way.
         FStyle += State.Style;
-        if (FStyle > 0)
-            for (TReadingSegment& Segment : ASegments)
-                if (!Segment.Everyday.isEmpty())
-                    Segment.Reading = Segment.Everyday;
+        const auto HasEveryday = [](const TReadingSegment& A) { return !A.Everyday.isEmpty(); };
+        if (FStyle > 0 && std::any_of(ASegments.begin(), ASegments.end(), HasEveryday)) {
+            QString Reading;
+            for (TReadingSegment& Segment : ASegments) {
+                const QStringView Old = QStringView(AReading).sliced(
+                    Segment.ReadingStart, Segment.ReadingEnd - Segment.ReadingStart);
+                Segment.ReadingStart = Reading.size();
+                Reading += Segment.Everyday.isEmpty() ? Old : QStringView(Segment.Everyday);
+                Segment.ReadingEnd = Reading.size();
+            }
+            AReading = Reading;
+        }
     }
     return true;
 }
 
-bool TMecabReadingService::ReadRun(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart,
-                                   qsizetype AEnd, bool ASongRules, TAnalysis AAnalysis,
-                                   TReadState& AState, std::vector<TReadingSegment>& ASegments) {
+bool TMecabReadingService::ReadRun(TAnalyser& AAnalyser, qsizetype AStart, qsizetype AEnd,
+                                   bool ASongRules, TAnalysis AAnalysis, TReadState& AState,
+                                   QString& AReading, std::vector<TReadingSegment>& ASegments) {
     const std::vector<TFixedSpan> Fixed =
-        ASongRules ? FixedSpans(ALine.Text, AStart, AEnd) : std::vector<TFixedSpan>();
+        ASongRules ? FixedSpans(FLine.Text, AStart, AEnd) : std::vector<TFixedSpan>();
     qsizetype Done = AStart;
     for (const TFixedSpan& Span : Fixed) {
-        if (Done < Span.Start && !ReadWords(AAnalyser, ALine, Done, Span.Start, ASongRules,
-                                            AAnalysis, AState, ASegments))
+        if (Done < Span.Start && !ReadWords(AAnalyser, Done, Span.Start, ASongRules, AAnalysis,
+                                            AState, AReading, ASegments))
             return false;
-        ASegments.push_back(NewSegment(Span.Start, Span.End, Span.Reading));
+        AddSegment(Span.Start, Span.End, Span.Reading, AReading, ASegments);
         AState = {QString(), 0, false, false, AState.Style};
         Done = Span.End;
     }
     return Done >= AEnd ||
-           ReadWords(AAnalyser, ALine, Done, AEnd, ASongRules, AAnalysis, AState, ASegments);
+           ReadWords(AAnalyser, Done, AEnd, ASongRules, AAnalysis, AState, AReading, ASegments);
 }
 
-bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart,
-                                     qsizetype AEnd, bool ASongRules, TAnalysis AAnalysis,
-                                     TReadState& AState, std::vector<TReadingSegment>& ASegments) {
-    const qsizetype FirstByte = ALine.ByteOf[size_t(AStart)];
-    const qsizetype EndByte = ALine.ByteOf[size_t(AEnd)];
+bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsizetype AEnd,
+                                     bool ASongRules, TAnalysis AAnalysis, TReadState& AState,
+                                     QString& AReading, std::vector<TReadingSegment>& ASegments) {
+    const qsizetype FirstByte = FLine.ByteOf[size_t(AStart)];
+    const qsizetype EndByte = FLine.ByteOf[size_t(AEnd)];
     MeCab::Lattice& Lattice = *AAnalyser.Lattice;
     Lattice.set_request_type(AAnalysis == TAnalysis::NextBest ? MECAB_NBEST : MECAB_ONE_BEST);
-    Lattice.set_sentence(ALine.Utf8.constData() + FirstByte, size_t(EndByte - FirstByte));
+    Lattice.set_sentence(FLine.Utf8.data() + FirstByte, size_t(EndByte - FirstByte));
     if (!AAnalyser.Tagger->parse(&Lattice))
         return false;
     if (AAnalysis == TAnalysis::NextBest)
         Lattice.next(); // where there is no second analysis the best one stands
-    const QString& Text = ALine.Text;
+    const QStringView Text = FLine.Text;
     const char* Sentence = Lattice.sentence();
     qsizetype Done = AStart; // UTF-16 position up to which the words are read
     for (const MeCab::Node* Node = Lattice.bos_node()->next; Node && Node->stat != MECAB_EOS_NODE;
@@ -597,66 +622,95 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALin
         const qsizetype StartByte = FirstByte + (Node->surface - Sentence);
         if (StartByte < FirstByte || StartByte + Node->length > EndByte)
             return false;
-        const qsizetype Start = ALine.Pos[size_t(StartByte)];
-        const qsizetype End = ALine.Pos[size_t(StartByte + Node->length)];
+        const qsizetype Start = FLine.Pos[size_t(StartByte)];
+        const qsizetype End = FLine.Pos[size_t(StartByte + Node->length)];
         if (Done < Start)
-            ASegments.push_back(NewSegment(Done, Start, Text.sliced(Done, Start - Done)));
-        const QStringView Surface = QStringView(Text).sliced(Start, End - Start);
+            AddSegment(Done, Start, Text.sliced(Done, Start - Done), AReading, ASegments);
+        const QStringView Surface = Text.sliced(Start, End - Start);
         Done = End;
         if (Surface.isEmpty())
             continue;
 
-        const QList<uint> Chars = Surface.toUcs4();
-        const QString Feature = QString::fromUtf8(Node->feature);
-        TReadingSegment Segment = NewSegment(Start, End, QString());
-        QString& Reading = Segment.Reading;
+        const std::u8string_view Feature = FeatureOf(Node);
+        const bool OneChar =
+            Surface.size() == 1 || (Surface.size() == 2 && Surface.front().isHighSurrogate());
+        const char32_t Last = LastChar(Surface);
+        // The word's reading is written at the end of the line's reading, and the
+        // rules change it there.
+        qsizetype ReadingStart = AReading.size();
+        const auto Reading = [&] { return QStringView(AReading).sliced(ReadingStart); };
+        const auto SetReading = [&](QStringView ANew) {
+            AReading.truncate(ReadingStart);
+            AReading += ANew;
+        };
+        QString Everyday;
+        QString Others;
         if (!HasCharToRead(Surface)) {
-            Reading = ToHiragana(Surface.toString());
-            AState.PrevCharReading.clear();
-            AState.PrevChar = Chars.back();
-        } else if (Reading = DictionaryReading(Node); !Reading.isEmpty()) {
+            AppendHiragana(Surface, AReading);
+            AState.PrevCharReading.resize(0);
+            AState.PrevChar = Last;
+        } else if (AppendDictionaryReading(Node, AReading)) {
             if (AAnalysis == TAnalysis::BestAndOthers)
-                Segment.Others = OtherReadings(Lattice, Node, StartByte - FirstByte, Reading);
-            if (AState.PrevWasNumeral && IsCounter(Node, Surface) && !ASegments.empty())
-                JoinNumeralAndCounter(ASegments.back().Reading, Reading);
+                Others = OtherReadings(Lattice, Node, StartByte - FirstByte, Reading());
+            if (AState.PrevWasNumeral && IsCounter(Node, Surface) && !ASegments.empty()) {
+                QString Counter = Reading().toString();
+                AReading.truncate(ReadingStart);
+                TReadingSegment& Numeral = ASegments.back();
+                JoinNumeralAndCounter(AReading, Numeral.ReadingStart, Counter);
+                Numeral.ReadingEnd = AReading.size();
+                ReadingStart = AReading.size();
+                AReading += Counter;
+            }
             if (ASongRules) {
-                ReadBeforeNoun(Node, Surface, Reading);
+                if (const char16_t* BeforeNoun = ReadingBeforeNoun(Node, Surface))
+                    SetReading(BeforeNoun);
                 if (AState.PrevWasNoun && IsNoun(Feature))
-                    if (const QString Voiced = CompoundEndReading(Surface, Reading);
+                    if (const QString Voiced = CompoundEndReading(Surface, Reading());
                         !Voiced.isEmpty())
-                        Reading = Voiced;
-                Segment.Everyday = EverydayReading(Surface, Reading);
+                        SetReading(Voiced);
+                Everyday = EverydayReading(Surface, Reading());
             }
             // A one-character word keeps its reading for a 々 that follows it.
-            AState.PrevCharReading = Chars.size() == 1 ? Reading : QString();
-            AState.PrevChar = Chars.back();
+            AState.PrevCharReading.resize(0);
+            if (OneChar)
+                AState.PrevCharReading += Reading();
+            AState.PrevChar = Last;
         } else {
             // Unknown word: each character is read on its own, 々 as the one before.
-            for (const char32_t C : Chars) {
-                const bool Repeat = C == U'々' || C == U'〻';
-                QString Part;
-                if (Repeat)
-                    Part = !AState.PrevCharReading.isEmpty()
-                               ? AState.PrevCharReading
-                               : CharReading(AAnalyser, AState.PrevChar);
-                else if (NeedsReading(C))
-                    Part = CharReading(AAnalyser, C);
-                else
-                    Part = ToHiragana(QString::fromUcs4(&C, 1));
-                if (!Repeat) {
+            for (qsizetype I = 0; I < Surface.size();) {
+                const qsizetype CharStart = I;
+                const char32_t C = NextChar(Surface, I);
+                const QStringView Written = Surface.sliced(CharStart, I - CharStart);
+                if (C == U'々' || C == U'〻') {
+                    const QString Part = !AState.PrevCharReading.isEmpty()
+                                             ? AState.PrevCharReading
+                                             : CharReading(AAnalyser, AState.PrevChar);
+                    AReading += Part.isEmpty() ? Written : QStringView(Part);
+                } else if (NeedsReading(C)) {
+                    const QString Part = CharReading(AAnalyser, C);
+                    AReading += Part.isEmpty() ? Written : QStringView(Part);
                     AState.PrevChar = C;
-                    AState.PrevCharReading = NeedsReading(C) ? Part : QString();
+                    AState.PrevCharReading = Part;
+                } else {
+                    AppendHiragana(Written, AReading);
+                    AState.PrevChar = C;
+                    AState.PrevCharReading.resize(0);
                 }
-                Reading += Part.isEmpty() ? QString::fromUcs4(&C, 1) : Part;
             }
         }
-        AState.PrevWasNumeral = !Reading.isEmpty() && IsKanjiNumeral(Node, Surface);
+        AState.PrevWasNumeral = AReading.size() > ReadingStart && IsKanjiNumeral(Node, Surface);
         AState.PrevWasNoun = Node->stat == MECAB_NOR_NODE && IsNoun(Feature);
         if (ASongRules)
             AState.Style += StyleCue(Feature);
-        ASegments.push_back(std::move(Segment));
+        TReadingSegment& Segment = ASegments.emplace_back();
+        Segment.Start = Start;
+        Segment.End = End;
+        Segment.ReadingStart = ReadingStart;
+        Segment.ReadingEnd = AReading.size();
+        Segment.Everyday = std::move(Everyday);
+        Segment.Others = std::move(Others);
     }
     if (Done < AEnd)
-        ASegments.push_back(NewSegment(Done, AEnd, Text.sliced(Done, AEnd - Done)));
+        AddSegment(Done, AEnd, Text.sliced(Done, AEnd - Done), AReading, ASegments);
     return true;
 }

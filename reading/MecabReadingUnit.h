@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace MeCab {
@@ -22,11 +23,13 @@ QString MecabSystemDicDir();
 QString LyricsDicPath();
 
 // One piece of a reading: the span [Start, End) of the line's text it reads, in
-// UTF-16 code units, and its reading.
+// UTF-16 code units, and the span [ReadingStart, ReadingEnd) of the line's reading
+// that reads it. The pieces follow one another in the text and in the reading.
 struct TReadingSegment {
     qsizetype Start = 0;
     qsizetype End = 0;
-    QString Reading;
+    qsizetype ReadingStart = 0;
+    qsizetype ReadingEnd = 0;
     QString Everyday; // the everyday reading a modern song takes instead, or empty
     QString Others;   // other readings of the word nearly as likely, joined by ／
 };
@@ -58,25 +61,34 @@ public:
 
 private:
     struct TAnalyser;
-    struct TLineText;
     struct TReadState;
+    // A line made ready for MeCab: its text, the UTF-8 MeCab reads, for every byte
+    // the UTF-16 position it belongs to, and for every UTF-16 position its first byte.
+    struct TLineText {
+        QString Text;
+        std::string Utf8;
+        std::vector<qsizetype> Pos;
+        std::vector<qsizetype> ByteOf;
+        // False for text that is not well-formed UTF-16 (a lone surrogate).
+        bool Set(const QString& AText);
+    };
     // Best: MeCab's best analysis. BestAndOthers: the same, and each word notes the
     // other readings the dictionary has for it at nearly the same cost. NextBest:
     // MeCab's second-best analysis.
     enum class TAnalysis { Best, BestAndOthers, NextBest };
 
     // Reads a lyrics line with the main analyser, as the player wrote it: kana
-    // normalised and, under the song rules, digits before kanji spelled out. ALine
-    // receives the text that was analysed.
-    bool ReadSongLine(const QString& AText, TAnalysis AAnalysis, TLineText& ALine,
+    // normalised and, under the song rules, digits before kanji spelled out, into
+    // FLine. AReading receives the reading, ASegments its pieces.
+    bool ReadSongLine(const QString& AText, TAnalysis AAnalysis, QString& AReading,
                       std::vector<TReadingSegment>& ASegments);
-    bool ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules,
-                  TAnalysis AAnalysis, std::vector<TReadingSegment>& ASegments);
-    bool ReadRun(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
-                 bool ASongRules, TAnalysis AAnalysis, TReadState& AState,
+    bool ReadLine(TAnalyser& AAnalyser, bool ASongRules, TAnalysis AAnalysis, QString& AReading,
+                  std::vector<TReadingSegment>& ASegments);
+    bool ReadRun(TAnalyser& AAnalyser, qsizetype AStart, qsizetype AEnd, bool ASongRules,
+                 TAnalysis AAnalysis, TReadState& AState, QString& AReading,
                  std::vector<TReadingSegment>& ASegments);
-    bool ReadWords(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
-                   bool ASongRules, TAnalysis AAnalysis, TReadState& AState,
+    bool ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsizetype AEnd, bool ASongRules,
+                   TAnalysis AAnalysis, TReadState& AState, QString& AReading,
                    std::vector<TReadingSegment>& ASegments);
     std::unique_ptr<TAnalyser> CreateAnalyser(bool AWithUserDic);
     QString CharReading(TAnalyser& AAnalyser, char32_t AChar);
@@ -91,4 +103,10 @@ private:
     std::unique_ptr<TAnalyser> FPlain;
     // The song's style so far: modern words less classical ones.
     int FStyle = 0;
+    // The line being read and the pieces of its readings, kept from line to line so
+    // that reading a line allocates next to nothing.
+    TLineText FLine;
+    std::vector<TReadingSegment> FSegments;
+    std::vector<TReadingSegment> FOtherSegments;
+    QString FOtherReading;
 };

@@ -25,8 +25,8 @@ constexpr const char16_t* CompoundEnds[][3] = {
 // Modern counters after which 四十 keeps its modern reading (四十人 よんじゅうにん).
 constexpr char16_t ModernCounters[] = u"人円個回分秒歳才本枚匹台冊点度階番";
 
-constexpr const char16_t* ModernInflections[] = {u"特殊・タイ", u"特殊・デス", u"特殊・マス",
-                                                 u"特殊・ダ"};
+constexpr std::u8string_view ModernInflections[] = {u8"特殊・タイ", u8"特殊・デス", u8"特殊・マス",
+                                                    u8"特殊・ダ"};
 
 // Song readings and the everyday readings they yield to: surface prefix, song
 // reading prefix, everyday reading prefix.
@@ -36,16 +36,15 @@ constexpr const char16_t* EverydayReadings[][3] = {
     {u"何処", u"いずこ", u"どこ"},
 };
 
-QStringView FeatureField(QStringView AFeature, int AIndex) {
-    qsizetype Start = 0;
+std::u8string_view FeatureField(std::u8string_view AFeature, int AIndex) {
+    size_t Start = 0;
     for (int I = 0; I < AIndex; ++I) {
-        Start = AFeature.indexOf(u',', Start);
-        if (Start < 0)
+        Start = AFeature.find(u8',', Start);
+        if (Start == AFeature.npos)
             return {};
         ++Start;
     }
-    const qsizetype End = AFeature.indexOf(u',', Start);
-    return AFeature.sliced(Start, (End < 0 ? AFeature.size() : End) - Start);
+    return AFeature.substr(Start, AFeature.find(u8',', Start) - Start);
 }
 
 } // namespace
@@ -74,13 +73,13 @@ QString OldNumeralReading(qint64 AValue, QChar ANext) {
     return QStringLiteral("しじゅう") + QString::fromUtf16(Ones[AValue - 40]);
 }
 
-int StyleCue(QStringView AFeature) {
-    const QStringView Inflection = FeatureField(AFeature, 4);
-    if (Inflection.startsWith(u"文語") || Inflection == u"特殊・ヌ" ||
-        FeatureField(AFeature, 5).startsWith(u"文語"))
+int StyleCue(std::u8string_view AFeature) {
+    const std::u8string_view Inflection = FeatureField(AFeature, 4);
+    if (Inflection.starts_with(u8"文語") || Inflection == u8"特殊・ヌ" ||
+        FeatureField(AFeature, 5).starts_with(u8"文語"))
         return -1;
-    for (const char16_t* Modern : ModernInflections)
-        if (Inflection == QStringView(Modern))
+    for (const std::u8string_view Modern : ModernInflections)
+        if (Inflection == Modern)
             return 1;
     return 0;
 }
