@@ -23,34 +23,49 @@ namespace {
 // 品詞,細分類1,細分類2,細分類3,活用型,活用形,原形,読み,発音.
 constexpr int ReadingField = 7;
 
-// A node's feature string as MeCab gives it, in UTF-8: the fields are compared as
-// they are, and only the reading is ever turned into UTF-16.
-std::u8string_view FeatureOf(const MeCab::Node* ANode) {
-    return reinterpret_cast<const char8_t*>(ANode->feature);
-}
+// A node's feature string as MeCab gives it, in UTF-8, split at its commas only
+// as far as a field is asked for: the fields are compared as they are, and only
+// the reading is ever turned into UTF-16.
+class TFeatures {
+public:
+    explicit TFeatures(const MeCab::Node* ANode)
+        : FText(reinterpret_cast<const char8_t*>(ANode->feature)), FNext(FText) {}
 
-std::u8string_view FeatureField(std::u8string_view AFeature, int AIndex) {
-    size_t Start = 0;
-    for (int I = 0; I < AIndex; ++I) {
-        Start = AFeature.find(u8',', Start);
-        if (Start == AFeature.npos)
-            return {};
-        ++Start;
+    // The field AIndex (from 0), or empty when the string has fewer fields.
+    std::u8string_view Field(int AIndex) {
+        while (FCount <= AIndex && FNext) {
+            const char8_t* End = FNext;
+            while (*End && *End != u8',')
+                ++End;
+            FFields[FCount++] = std::u8string_view(FNext, size_t(End - FNext));
+            FNext = *End ? End + 1 : nullptr;
+        }
+        return AIndex < FCount ? FFields[AIndex] : std::u8string_view();
     }
-    return AFeature.substr(Start, AFeature.find(u8',', Start) - Start);
-}
+    bool StartsWith(std::u8string_view APrefix) const {
+        return std::strncmp(reinterpret_cast<const char*>(FText),
+                            reinterpret_cast<const char*>(APrefix.data()), APrefix.size()) == 0;
+    }
+
+private:
+    const char8_t* FText;
+    const char8_t* FNext; // where the next field starts, or null after the last
+    int FCount = 0;       // fields split so far
+    std::u8string_view FFields[ReadingField + 1];
+};
 
 // Appends the dictionary's reading of a node to AReading when it is one a player
 // can type: a known word whose reading is all kana. False, and nothing appended,
 // otherwise.
-bool AppendDictionaryReading(const MeCab::Node* ANode, QString& AReading) {
+bool AppendDictionaryReading(const MeCab::Node* ANode, TFeatures& AFeatures, QString& AReading) {
     return ANode->stat == MECAB_NOR_NODE &&
-           AppendKanaReading(FeatureField(FeatureOf(ANode), ReadingField), AReading);
+           AppendKanaReading(AFeatures.Field(ReadingField), AReading);
 }
 
 QString DictionaryReading(const MeCab::Node* ANode) {
     QString Reading;
-    AppendDictionaryReading(ANode, Reading);
+    TFeatures Features(ANode);
+    AppendDictionaryReading(ANode, Features, Reading);
     return Reading;
 }
 
@@ -85,7 +100,8 @@ bool EncodeWithPositions(const QString& AText, std::string& AUtf8, std::vector<q
     // A UTF-16 code unit takes at most three bytes; a surrogate pair four.
     AUtf8.resize(size_t(AText.size()) * 3);
     APos.resize(size_t(AText.size()) * 3 + 1);
-    size_t Count = 0;
+    char* Out = AUtf8.data();
+    qsizetype* Pos = APos.data();
     for (qsizetype I = 0; I < AText.size(); ++I) {
         const qsizetype Start = I;
         char32_t C = AText[I].unicode();
@@ -96,27 +112,35 @@ bool EncodeWithPositions(const QString& AText, std::string& AUtf8, std::vector<q
         } else if (QChar::isLowSurrogate(C)) {
             return false;
         }
-        const size_t First = Count;
         if (C < 0x80) {
-            AUtf8[Count++] = char(C);
+            *Out++ = char(C);
+            *Pos++ = Start;
         } else if (C < 0x800) {
-            AUtf8[Count++] = char(0xC0 | (C >> 6));
-            AUtf8[Count++] = char(0x80 | (C & 0x3F));
+            *Out++ = char(0xC0 | (C >> 6));
+            *Out++ = char(0x80 | (C & 0x3F));
+            *Pos++ = Start;
+            *Pos++ = Start;
         } else if (C < 0x10000) {
-            AUtf8[Count++] = char(0xE0 | (C >> 12));
-            AUtf8[Count++] = char(0x80 | ((C >> 6) & 0x3F));
-            AUtf8[Count++] = char(0x80 | (C & 0x3F));
+            *Out++ = char(0xE0 | (C >> 12));
+            *Out++ = char(0x80 | ((C >> 6) & 0x3F));
+            *Out++ = char(0x80 | (C & 0x3F));
+            *Pos++ = Start;
+            *Pos++ = Start;
+            *Pos++ = Start;
         } else {
-            AUtf8[Count++] = char(0xF0 | (C >> 18));
-            AUtf8[Count++] = char(0x80 | ((C >> 12) & 0x3F));
-            AUtf8[Count++] = char(0x80 | ((C >> 6) & 0x3F));
-            AUtf8[Count++] = char(0x80 | (C & 0x3F));
+            *Out++ = char(0xF0 | (C >> 18));
+            *Out++ = char(0x80 | ((C >> 12) & 0x3F));
+            *Out++ = char(0x80 | ((C >> 6) & 0x3F));
+            *Out++ = char(0x80 | (C & 0x3F));
+            *Pos++ = Start;
+            *Pos++ = Start;
+            *Pos++ = Start;
+            *Pos++ = Start;
         }
-        std::fill(APos.begin() + qsizetype(First), APos.begin() + qsizetype(Count), Start);
     }
-    AUtf8.resize(Count);
-    APos.resize(Count);
-    APos.push_back(AText.size());
+    *Pos++ = AText.size();
+    AUtf8.resize(size_t(Out - AUtf8.data()));
+    APos.resize(size_t(Pos - APos.data()));
     return true;
 }
 
@@ -208,7 +232,7 @@ constexpr const char16_t* BeforeNounReadings[][2] = {
 
 bool NextIsNoun(const MeCab::Node* ANode) {
     const MeCab::Node* Next = ANode->next;
-    return Next && Next->stat != MECAB_EOS_NODE && FeatureField(FeatureOf(Next), 0) == u8"名詞";
+    return Next && Next->stat != MECAB_EOS_NODE && TFeatures(Next).Field(0) == u8"名詞";
 }
 
 // The reading a word takes before a noun, or null.
@@ -220,15 +244,14 @@ const char16_t* ReadingBeforeNoun(const MeCab::Node* ANode, QStringView ASurface
     return Result;
 }
 
-bool IsKanjiNumeral(const MeCab::Node* ANode, QStringView ASurface) {
-    return HasCharToRead(ASurface) && FeatureField(FeatureOf(ANode), 1) == u8"数";
+bool IsKanjiNumeral(TFeatures& AFeatures, QStringView ASurface) {
+    return HasCharToRead(ASurface) && AFeatures.Field(1) == u8"数";
 }
 
 // Counters, and 百 and 千 after another numeral (三百 さんびゃく, 八千 はっせん).
-bool IsCounter(const MeCab::Node* ANode, QStringView ASurface) {
-    return FeatureField(FeatureOf(ANode), 2) == u8"助数詞" ||
-           ((ASurface == u"百" || ASurface == u"千") &&
-            FeatureField(FeatureOf(ANode), 1) == u8"数");
+bool IsCounter(TFeatures& AFeatures, QStringView ASurface) {
+    return AFeatures.Field(2) == u8"助数詞" ||
+           ((ASurface == u"百" || ASurface == u"千") && AFeatures.Field(1) == u8"数");
 }
 
 // Lyrics put spaces between phrases: ASCII white space and the ideographic space.
@@ -239,8 +262,25 @@ bool IsSpace(QChar AChar) {
 }
 
 bool IsKanjiNumeralChar(QChar AChar) {
-    return std::u16string_view(u"〇一二三四五六七八九十百千万").find(AChar.unicode()) !=
-           std::u16string_view::npos;
+    switch (AChar.unicode()) {
+    case u'〇':
+    case u'一':
+    case u'二':
+    case u'三':
+    case u'四':
+    case u'五':
+    case u'六':
+    case u'七':
+    case u'八':
+    case u'九':
+    case u'十':
+    case u'百':
+    case u'千':
+    case u'万':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Marks that may close a phrase after a greeting.
@@ -248,9 +288,9 @@ bool IsClosingMark(QChar AChar) {
     return QStringView(u"、。，．！？!?…・").contains(AChar);
 }
 
-bool IsNoun(std::u8string_view AFeature) {
-    return AFeature.starts_with(u8"名詞") && !AFeature.starts_with(u8"名詞,数") &&
-           !AFeature.starts_with(u8"名詞,代名詞") && !AFeature.starts_with(u8"名詞,非自立");
+bool IsNoun(const TFeatures& AFeatures) {
+    return AFeatures.StartsWith(u8"名詞") && !AFeatures.StartsWith(u8"名詞,数") &&
+           !AFeatures.StartsWith(u8"名詞,代名詞") && !AFeatures.StartsWith(u8"名詞,非自立");
 }
 
 // A span of a run whose reading a song rule gives whole (a date, a greeting, an old
@@ -631,7 +671,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
         if (Surface.isEmpty())
             continue;
 
-        const std::u8string_view Feature = FeatureOf(Node);
+        TFeatures Features(Node);
         const bool OneChar =
             Surface.size() == 1 || (Surface.size() == 2 && Surface.front().isHighSurrogate());
         const char32_t Last = LastChar(Surface);
@@ -649,10 +689,10 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
             AppendHiragana(Surface, AReading);
             AState.PrevCharReading.resize(0);
             AState.PrevChar = Last;
-        } else if (AppendDictionaryReading(Node, AReading)) {
+        } else if (AppendDictionaryReading(Node, Features, AReading)) {
             if (AAnalysis == TAnalysis::BestAndOthers)
                 Others = OtherReadings(Lattice, Node, StartByte - FirstByte, Reading());
-            if (AState.PrevWasNumeral && IsCounter(Node, Surface) && !ASegments.empty()) {
+            if (AState.PrevWasNumeral && IsCounter(Features, Surface) && !ASegments.empty()) {
                 QString Counter = Reading().toString();
                 AReading.truncate(ReadingStart);
                 TReadingSegment& Numeral = ASegments.back();
@@ -664,7 +704,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
             if (ASongRules) {
                 if (const char16_t* BeforeNoun = ReadingBeforeNoun(Node, Surface))
                     SetReading(BeforeNoun);
-                if (AState.PrevWasNoun && IsNoun(Feature))
+                if (AState.PrevWasNoun && IsNoun(Features))
                     if (const QString Voiced = CompoundEndReading(Surface, Reading());
                         !Voiced.isEmpty())
                         SetReading(Voiced);
@@ -698,10 +738,10 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
                 }
             }
         }
-        AState.PrevWasNumeral = AReading.size() > ReadingStart && IsKanjiNumeral(Node, Surface);
-        AState.PrevWasNoun = Node->stat == MECAB_NOR_NODE && IsNoun(Feature);
+        AState.PrevWasNumeral = AReading.size() > ReadingStart && IsKanjiNumeral(Features, Surface);
+        AState.PrevWasNoun = Node->stat == MECAB_NOR_NODE && IsNoun(Features);
         if (ASongRules)
-            AState.Style += StyleCue(Feature);
+            AState.Style += StyleCue(Features.Field(4), Features.Field(5));
         TReadingSegment& Segment = ASegments.emplace_back();
         Segment.Start = Start;
         Segment.End = End;
