@@ -21,5 +21,11 @@ void AppendHiragana(QStringView AText, QString& AResult);
 bool AppendKanaReading(std::u8string_view AReading, QString& AResult);
 
 // True for the characters that have to be read rather than copied: kanji and the
-// marks that stand for kanji (々, 〆, 〇, ヶ, ヵ).
-bool NeedsReading(char32_t AChar);
+// marks that stand for kanji (々, 〆, 〇, ヶ, ヵ). Inline: it is asked of every
+// character read.
+inline bool NeedsReading(char32_t AChar) {
+    return (AChar >= 0x3400 && AChar <= 0x4DBF) || (AChar >= 0x4E00 && AChar <= 0x9FFF) ||
+           (AChar >= 0xF900 && AChar <= 0xFAFF) || (AChar >= 0x20000 && AChar <= 0x3FFFF) ||
+           AChar == U'々' || AChar == U'〆' || AChar == U'〇' || AChar == U'〻' || AChar == U'ヵ' ||
+           AChar == U'ヶ';
+}

@@ -28,29 +28,25 @@ constexpr int ReadingField = 7;
 // the reading is ever turned into UTF-16.
 class TFeatures {
 public:
-    explicit TFeatures(const MeCab::Node* ANode)
-        : FText(reinterpret_cast<const char8_t*>(ANode->feature)), FNext(FText) {}
+    explicit TFeatures(const MeCab::Node* ANode) : FNext(ANode->feature) {}
 
     // The field AIndex (from 0), or empty when the string has fewer fields.
     std::u8string_view Field(int AIndex) {
-        while (FCount <= AIndex && FNext) {
-            const char8_t* End = FNext;
-            while (*End && *End != u8',')
+        for (; FCount <= AIndex && FNext; ++FCount) {
+            // Fields are short: a plain walk beats a library search here.
+            const char* End = FNext;
+            while (*End != ',' && *End)
                 ++End;
-            FFields[FCount++] = std::u8string_view(FNext, size_t(End - FNext));
+            FFields[FCount] =
+                std::u8string_view(reinterpret_cast<const char8_t*>(FNext), size_t(End - FNext));
             FNext = *End ? End + 1 : nullptr;
         }
         return AIndex < FCount ? FFields[AIndex] : std::u8string_view();
     }
-    bool StartsWith(std::u8string_view APrefix) const {
-        return std::strncmp(reinterpret_cast<const char*>(FText),
-                            reinterpret_cast<const char*>(APrefix.data()), APrefix.size()) == 0;
-    }
 
 private:
-    const char8_t* FText;
-    const char8_t* FNext; // where the next field starts, or null after the last
-    int FCount = 0;       // fields split so far
+    const char* FNext; // where the next field starts, or null after the last
+    int FCount = 0;    // fields split so far
     std::u8string_view FFields[ReadingField + 1];
 };
 
@@ -67,6 +63,16 @@ QString DictionaryReading(const MeCab::Node* ANode) {
     TFeatures Features(ANode);
     AppendDictionaryReading(ANode, Features, Reading);
     return Reading;
+}
+
+// A hint that the memory at AAddress is read soon; nothing where the compiler
+// has no such hint.
+void Prefetch(const void* AAddress) {
+#if defined(__GNUC__)
+    __builtin_prefetch(AAddress);
+#else
+    (void)AAddress;
+#endif
 }
 
 // Walks the characters of well-formed UTF-16 text: the character at I, with I
@@ -91,57 +97,6 @@ bool HasCharToRead(QStringView AText) {
         if (NeedsReading(NextChar(AText, I)))
             return true;
     return false;
-}
-
-// UTF-8 for MeCab with, for every byte, the UTF-16 position of the character it
-// belongs to, so that node boundaries map back into the line. False for text that
-// is not well-formed UTF-16 (a lone surrogate).
-bool EncodeWithPositions(const QString& AText, std::string& AUtf8, std::vector<qsizetype>& APos) {
-    // A UTF-16 code unit takes at most three bytes; a surrogate pair four.
-    AUtf8.resize(size_t(AText.size()) * 3);
-    APos.resize(size_t(AText.size()) * 3 + 1);
-    char* Out = AUtf8.data();
-    qsizetype* Pos = APos.data();
-    for (qsizetype I = 0; I < AText.size(); ++I) {
-        const qsizetype Start = I;
-        char32_t C = AText[I].unicode();
-        if (QChar::isHighSurrogate(C)) {
-            if (I + 1 >= AText.size() || !AText[I + 1].isLowSurrogate())
-                return false;
-            C = QChar::surrogateToUcs4(char16_t(C), AText[++I].unicode());
-        } else if (QChar::isLowSurrogate(C)) {
-            return false;
-        }
-        if (C < 0x80) {
-            *Out++ = char(C);
-            *Pos++ = Start;
-        } else if (C < 0x800) {
-            *Out++ = char(0xC0 | (C >> 6));
-            *Out++ = char(0x80 | (C & 0x3F));
-            *Pos++ = Start;
-            *Pos++ = Start;
-        } else if (C < 0x10000) {
-            *Out++ = char(0xE0 | (C >> 12));
-            *Out++ = char(0x80 | ((C >> 6) & 0x3F));
-            *Out++ = char(0x80 | (C & 0x3F));
-            *Pos++ = Start;
-            *Pos++ = Start;
-            *Pos++ = Start;
-        } else {
-            *Out++ = char(0xF0 | (C >> 18));
-            *Out++ = char(0x80 | ((C >> 12) & 0x3F));
-            *Out++ = char(0x80 | ((C >> 6) & 0x3F));
-            *Out++ = char(0x80 | (C & 0x3F));
-            *Pos++ = Start;
-            *Pos++ = Start;
-            *Pos++ = Start;
-            *Pos++ = Start;
-        }
-    }
-    *Pos++ = AText.size();
-    AUtf8.resize(size_t(Out - AUtf8.data()));
-    APos.resize(size_t(Pos - APos.data()));
-    return true;
 }
 
 QString FindBesideProgram(const QString& AName, const QString& AFallback) {
@@ -288,9 +243,13 @@ bool IsClosingMark(QChar AChar) {
     return QStringView(u"、。，．！？!?…・").contains(AChar);
 }
 
-bool IsNoun(const TFeatures& AFeatures) {
-    return AFeatures.StartsWith(u8"名詞") && !AFeatures.StartsWith(u8"名詞,数") &&
-           !AFeatures.StartsWith(u8"名詞,代名詞") && !AFeatures.StartsWith(u8"名詞,非自立");
+// Nouns but numerals, pronouns and the dependent nouns (こと, もの).
+bool IsNoun(TFeatures& AFeatures) {
+    const std::u8string_view Kind = AFeatures.Field(0);
+    if (Kind != u8"名詞")
+        return Kind.starts_with(u8"名詞");
+    const std::u8string_view Sub = AFeatures.Field(1);
+    return !Sub.starts_with(u8"数") && !Sub.starts_with(u8"代名詞") && !Sub.starts_with(u8"非自立");
 }
 
 // A span of a run whose reading a song rule gives whole (a date, a greeting, an old
@@ -381,11 +340,63 @@ struct TMecabReadingService::TAnalyser {
 
 bool TMecabReadingService::TLineText::Set(const QString& AText) {
     Text = AText;
-    if (!EncodeWithPositions(Text, Utf8, Pos))
-        return false;
-    ByteOf.assign(size_t(Text.size()) + 1, qsizetype(Utf8.size()));
-    for (size_t Byte = Pos.size() - 1; Byte-- > 0;)
-        ByteOf[size_t(Pos[Byte])] = qsizetype(Byte);
+    const QStringView Chars = Text; // read only: the text is shared, not copied
+    // A UTF-16 code unit takes at most three bytes; a surrogate pair four. The
+    // buffers only grow.
+    const size_t Most = size_t(Chars.size()) * 3 + 1;
+    if (Utf8.size() < Most) {
+        Utf8.resize(Most);
+        Pos.resize(Most);
+    }
+    if (ByteOf.size() < size_t(Chars.size()) + 1)
+        ByteOf.resize(size_t(Chars.size()) + 1);
+    char* Out = Utf8.data();
+    qsizetype* BytePos = Pos.data();
+    bool Pairs = false;
+    for (qsizetype I = 0; I < Chars.size(); ++I) {
+        const qsizetype Start = I;
+        ByteOf[size_t(I)] = Out - Utf8.data();
+        char32_t C = Chars[I].unicode();
+        if (QChar::isHighSurrogate(C)) {
+            if (I + 1 >= Chars.size() || !Chars[I + 1].isLowSurrogate())
+                return false;
+            C = QChar::surrogateToUcs4(char16_t(C), Chars[++I].unicode());
+            ByteOf[size_t(I)] = -1; // no character starts here
+            Pairs = true;
+        } else if (QChar::isLowSurrogate(C)) {
+            return false;
+        }
+        if (C < 0x80) {
+            *Out++ = char(C);
+            *BytePos++ = Start;
+        } else if (C < 0x800) {
+            *Out++ = char(0xC0 | (C >> 6));
+            *Out++ = char(0x80 | (C & 0x3F));
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+        } else if (C < 0x10000) {
+            *Out++ = char(0xE0 | (C >> 12));
+            *Out++ = char(0x80 | ((C >> 6) & 0x3F));
+            *Out++ = char(0x80 | (C & 0x3F));
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+        } else {
+            *Out++ = char(0xF0 | (C >> 18));
+            *Out++ = char(0x80 | ((C >> 12) & 0x3F));
+            *Out++ = char(0x80 | ((C >> 6) & 0x3F));
+            *Out++ = char(0x80 | (C & 0x3F));
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+        }
+    }
+    Bytes = Out - Utf8.data();
+    *BytePos = Chars.size();
+    ByteOf[size_t(Chars.size())] = Bytes;
+    if (Pairs)
+        std::replace(ByteOf.begin(), ByteOf.begin() + Chars.size(), qsizetype(-1), Bytes);
     return true;
 }
 
@@ -395,6 +406,12 @@ struct TMecabReadingService::TReadState {
     bool PrevWasNumeral = false; // the last word was a kanji numeral (for 一本 いっぽん)
     bool PrevWasNoun = false;    // the last word was a noun (for 蛍火 ほたるび)
     int Style = 0;               // modern words less classical ones, in this line
+
+    // Empties PrevCharReading and keeps its memory for the next one.
+    void ForgetCharReading() {
+        if (!PrevCharReading.isEmpty())
+            PrevCharReading.resize(0);
+    }
 };
 
 TMecabReadingService::TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic,
@@ -654,6 +671,10 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
         return false;
     if (AAnalysis == TAnalysis::NextBest)
         Lattice.next(); // where there is no second analysis the best one stands
+    // The features lie scattered over the dictionary: fetching those of all the
+    // words at once lets their memory latencies overlap instead of adding up.
+    for (const MeCab::Node* Node = Lattice.bos_node()->next; Node; Node = Node->next)
+        Prefetch(Node->feature);
     const QStringView Text = FLine.Text;
     const char* Sentence = Lattice.sentence();
     qsizetype Done = AStart; // UTF-16 position up to which the words are read
@@ -687,7 +708,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
         QString Others;
         if (!HasCharToRead(Surface)) {
             AppendHiragana(Surface, AReading);
-            AState.PrevCharReading.resize(0);
+            AState.ForgetCharReading();
             AState.PrevChar = Last;
         } else if (AppendDictionaryReading(Node, Features, AReading)) {
             if (AAnalysis == TAnalysis::BestAndOthers)
@@ -711,7 +732,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
                 Everyday = EverydayReading(Surface, Reading());
             }
             // A one-character word keeps its reading for a 々 that follows it.
-            AState.PrevCharReading.resize(0);
+            AState.ForgetCharReading();
             if (OneChar)
                 AState.PrevCharReading += Reading();
             AState.PrevChar = Last;
@@ -734,7 +755,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
                 } else {
                     AppendHiragana(Written, AReading);
                     AState.PrevChar = C;
-                    AState.PrevCharReading.resize(0);
+                    AState.ForgetCharReading();
                 }
             }
         }

@@ -8,7 +8,6 @@
 #include <QHash>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace MeCab {
@@ -62,13 +61,16 @@ public:
 private:
     struct TAnalyser;
     struct TReadState;
-    // A line made ready for MeCab: its text, the UTF-8 MeCab reads, for every byte
-    // the UTF-16 position it belongs to, and for every UTF-16 position its first byte.
+    // A line made ready for MeCab: its text, the Bytes of UTF-8 MeCab reads, for
+    // every byte (and the end) the UTF-16 position of the character it belongs to,
+    // and for every UTF-16 position (and the end) the first byte of the character
+    // that starts there. The buffers are kept from line to line and may be longer.
     struct TLineText {
         QString Text;
-        std::string Utf8;
+        std::vector<char> Utf8;
         std::vector<qsizetype> Pos;
         std::vector<qsizetype> ByteOf;
+        qsizetype Bytes = 0;
         // False for text that is not well-formed UTF-16 (a lone surrogate).
         bool Set(const QString& AText);
     };

@@ -43,6 +43,12 @@ QStringView View(TText AText) {
     return QStringView(AText.data(), qsizetype(AText.size()));
 }
 
+// The comparisons of the standard views, which the compiler sees through for
+// texts as short as these.
+TText Std(QStringView AText) {
+    return TText(AText.utf16(), size_t(AText.size()));
+}
+
 QString ToQString(TText AText) {
     return View(AText).toString();
 }
@@ -51,7 +57,7 @@ QString ToQString(TText AText) {
 
 qsizetype GreetingAtEnd(QStringView APhrase, QString& AReading) {
     for (const auto& [Surface, Reading] : Greetings)
-        if (APhrase.endsWith(View(Surface))) {
+        if (Std(APhrase).ends_with(Surface)) {
             AReading = ToQString(Reading);
             return View(Surface).size();
         }
@@ -60,7 +66,7 @@ qsizetype GreetingAtEnd(QStringView APhrase, QString& AReading) {
 
 QString CompoundEndReading(QStringView ASurface, QStringView AReading) {
     for (const auto& [Surface, Alone, Voiced] : CompoundEnds)
-        if (ASurface == View(Surface) && AReading == View(Alone))
+        if (Std(ASurface) == Surface && Std(AReading) == Alone)
             return ToQString(Voiced);
     return {};
 }
@@ -85,7 +91,7 @@ int StyleCue(std::u8string_view AInflection, std::u8string_view AForm) {
 
 QString EverydayReading(QStringView ASurface, QStringView AReading) {
     for (const auto& [Surface, Song, Everyday] : EverydayReadings)
-        if (ASurface.startsWith(View(Surface)) && AReading.startsWith(View(Song)))
+        if (Std(ASurface).starts_with(Surface) && Std(AReading).starts_with(Song))
             return ToQString(Everyday) + AReading.sliced(View(Song).size()).toString();
     return {};
 }

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <mecab.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -68,8 +69,9 @@ void ReadCorpus(benchmark::State& AState, const QString& AUserDic, bool ASongRul
         double(AState.iterations()) * double(Lyrics.size()), benchmark::Counter::kIsRate);
 }
 
-// MeCab alone: each line, already in UTF-8, analysed whole and its words walked;
-// with ATwoBest the second-best analysis too, as the doubtful words need it.
+// MeCab alone: each line, already in UTF-8, analysed whole, and the features of
+// its words read (their length taken), as any use of the analysis reads them; with
+// ATwoBest the second-best analysis too, as the doubtful words need it.
 void MecabCorpus(benchmark::State& AState, bool ATwoBest) {
     const QString DicDir = MecabSystemDicDir();
     std::vector<std::string> Args = {
@@ -100,7 +102,7 @@ void MecabCorpus(benchmark::State& AState, bool ATwoBest) {
             Tagger->parse(Lattice.get());
             for (int Analysis = 0; Analysis < (ATwoBest ? 2 : 1); ++Analysis) {
                 for (const MeCab::Node* Node = Lattice->bos_node(); Node; Node = Node->next)
-                    benchmark::DoNotOptimize(Node->feature);
+                    benchmark::DoNotOptimize(std::strlen(Node->feature));
                 if (ATwoBest)
                     Lattice->next();
             }
