@@ -28,26 +28,32 @@ constexpr int ReadingField = 7;
 // the reading is ever turned into UTF-16.
 class TFeatures {
 public:
-    explicit TFeatures(const MeCab::Node* ANode) : FNext(ANode->feature) {}
+    explicit TFeatures(const MeCab::Node* ANode) : FText(ANode->feature) {}
 
     // The field AIndex (from 0), or empty when the string has fewer fields.
     std::u8string_view Field(int AIndex) {
-        for (; FCount <= AIndex && FNext; ++FCount) {
+        for (; FCount <= AIndex && FNext >= 0; ++FCount) {
             // Fields are short: a plain walk beats a library search here.
-            const char* End = FNext;
+            const char* End = FText + FNext;
             while (*End != ',' && *End)
                 ++End;
-            FFields[FCount] =
-                std::u8string_view(reinterpret_cast<const char8_t*>(FNext), size_t(End - FNext));
-            FNext = *End ? End + 1 : nullptr;
+            FStarts[FCount] = FNext;
+            FEnds[FCount] = End - FText;
+            FNext = *End ? FEnds[FCount] + 1 : -1;
         }
-        return AIndex < FCount ? FFields[AIndex] : std::u8string_view();
+        if (AIndex >= FCount)
+            return {};
+        return std::u8string_view(reinterpret_cast<const char8_t*>(FText) + FStarts[AIndex],
+                                  size_t(FEnds[AIndex] - FStarts[AIndex]));
     }
 
 private:
-    const char* FNext; // where the next field starts, or null after the last
-    int FCount = 0;    // fields split so far
-    std::u8string_view FFields[ReadingField + 1];
+    const char* FText;
+    qsizetype FNext = 0; // where the next field starts, or -1 after the last
+    int FCount = 0;      // fields split so far
+    // Where the fields split so far start and end; left unset beyond FCount.
+    qsizetype FStarts[ReadingField + 1];
+    qsizetype FEnds[ReadingField + 1];
 };
 
 // Appends the dictionary's reading of a node to AReading when it is one a player
@@ -217,6 +223,9 @@ bool IsSpace(QChar AChar) {
 }
 
 bool IsKanjiNumeralChar(QChar AChar) {
+    // Kana and Latin letters, the most of a line, are told at once.
+    if (AChar.unicode() < u'一' && AChar != u'〇')
+        return false;
     switch (AChar.unicode()) {
     case u'〇':
     case u'一':
