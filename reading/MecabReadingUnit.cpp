@@ -205,10 +205,6 @@ const char16_t* ReadingBeforeNoun(const MeCab::Node* ANode, QStringView ASurface
     return Result;
 }
 
-bool IsKanjiNumeral(TFeatures& AFeatures, QStringView ASurface) {
-    return HasCharToRead(ASurface) && AFeatures.Field(1) == u8"数";
-}
-
 // Counters, and 百 and 千 after another numeral (三百 さんびゃく, 八千 はっせん).
 bool IsCounter(TFeatures& AFeatures, QStringView ASurface) {
     return AFeatures.Field(2) == u8"助数詞" ||
@@ -409,20 +405,6 @@ bool TMecabReadingService::TLineText::Set(const QString& AText) {
     return true;
 }
 
-struct TMecabReadingService::TReadState {
-    QString PrevCharReading;     // reading of the last character when it was a word alone
-    char32_t PrevChar = 0;       // the last character read, for a 々 that repeats it
-    bool PrevWasNumeral = false; // the last word was a kanji numeral (for 一本 いっぽん)
-    bool PrevWasNoun = false;    // the last word was a noun (for 蛍火 ほたるび)
-    int Style = 0;               // modern words less classical ones, in this line
-
-    // Empties PrevCharReading and keeps its memory for the next one.
-    void ForgetCharReading() {
-        if (!PrevCharReading.isEmpty())
-            PrevCharReading.resize(0);
-    }
-};
-
 TMecabReadingService::TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic,
                                            bool ASongRules)
     : FSystemDicDir(ASystemDicDir), FUserDic(AUserDic), FSongRules(ASongRules) {}
@@ -609,7 +591,8 @@ bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, bool ASongRules, TAnal
     // each run between spaces is analysed as a sentence of its own: otherwise MeCab
     // ignores the space and may read a word after it as a suffix (手 as しゅ).
     const QString& Text = FLine.Text;
-    TReadState State;
+    TReadState& State = FState;
+    State.Restart(0);
     qsizetype Done = 0;
     qsizetype I = 0;
     while (I < Text.size()) {
@@ -661,7 +644,7 @@ bool TMecabReadingService::ReadRun(TAnalyser& AAnalyser, qsizetype AStart, qsize
                                             AState, AReading, ASegments))
             return false;
         AddSegment(Span.Start, Span.End, Span.Reading, AReading, ASegments);
-        AState = {QString(), 0, false, false, AState.Style};
+        AState.Restart(AState.Style);
         Done = Span.End;
     }
     return Done >= AEnd ||
@@ -715,7 +698,9 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
         };
         QString Everyday;
         QString Others;
-        if (!HasCharToRead(Surface)) {
+        const bool ToRead = HasCharToRead(Surface);
+        const bool Noun = Node->stat == MECAB_NOR_NODE && IsNoun(Features);
+        if (!ToRead) {
             AppendHiragana(Surface, AReading);
             AState.ForgetCharReading();
             AState.PrevChar = Last;
@@ -734,7 +719,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
             if (ASongRules) {
                 if (const char16_t* BeforeNoun = ReadingBeforeNoun(Node, Surface))
                     SetReading(BeforeNoun);
-                if (AState.PrevWasNoun && IsNoun(Features))
+                if (AState.PrevWasNoun && Noun)
                     if (const QString Voiced = CompoundEndReading(Surface, Reading());
                         !Voiced.isEmpty())
                         SetReading(Voiced);
@@ -768,8 +753,9 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
                 }
             }
         }
-        AState.PrevWasNumeral = AReading.size() > ReadingStart && IsKanjiNumeral(Features, Surface);
-        AState.PrevWasNoun = Node->stat == MECAB_NOR_NODE && IsNoun(Features);
+        AState.PrevWasNumeral =
+            ToRead && AReading.size() > ReadingStart && Features.Field(1) == u8"数";
+        AState.PrevWasNoun = Noun;
         if (ASongRules)
             AState.Style += StyleCue(Features.Field(4), Features.Field(5));
         TReadingSegment& Segment = ASegments.emplace_back();

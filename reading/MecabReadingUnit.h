@@ -60,7 +60,29 @@ public:
 
 private:
     struct TAnalyser;
-    struct TReadState;
+    // What the words read so far in a line tell the next one.
+    struct TReadState {
+        QString PrevCharReading;     // reading of the last character when it was a word alone
+        char32_t PrevChar = 0;       // the last character read, for a 々 that repeats it
+        bool PrevWasNumeral = false; // the last word was a kanji numeral (for 一本 いっぽん)
+        bool PrevWasNoun = false;    // the last word was a noun (for 蛍火 ほたるび)
+        int Style = 0;               // modern words less classical ones, in this line
+
+        // Starts over with AStyle, as at the start of a line or after a span a rule
+        // read whole.
+        void Restart(int AStyle) {
+            ForgetCharReading();
+            PrevChar = 0;
+            PrevWasNumeral = false;
+            PrevWasNoun = false;
+            Style = AStyle;
+        }
+        // Empties PrevCharReading and keeps its memory for the next one.
+        void ForgetCharReading() {
+            if (!PrevCharReading.isEmpty())
+                PrevCharReading.resize(0);
+        }
+    };
     // A line made ready for MeCab: its text, the Bytes of UTF-8 MeCab reads, for
     // every byte (and the end) the UTF-16 position of the character it belongs to,
     // and for every UTF-16 position (and the end) the first byte of the character
@@ -108,6 +130,7 @@ private:
     // The line being read and the pieces of its readings, kept from line to line so
     // that reading a line allocates next to nothing.
     TLineText FLine;
+    TReadState FState;
     std::vector<TReadingSegment> FSegments;
     std::vector<TReadingSegment> FOtherSegments;
     QString FOtherReading;
