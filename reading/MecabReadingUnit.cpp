@@ -187,7 +187,7 @@ void JoinNumeralAndCounter(QString& AReading, qsizetype ANumeralStart, QString& 
 
 // Words a song reads one way at the end of a clause and another before a noun: 夏は
 // 来ぬ (perfect, きぬ) but 来ぬ人 (negative, こぬ).
-constexpr const char16_t* BeforeNounReadings[][2] = {
+constexpr std::u16string_view BeforeNounReadings[][2] = {
     {u"来ぬ", u"こぬ"},
 };
 
@@ -197,11 +197,12 @@ bool NextIsNoun(const MeCab::Node* ANode) {
 }
 
 // The reading a word takes before a noun, or null.
-const char16_t* ReadingBeforeNoun(const MeCab::Node* ANode, QStringView ASurface) {
-    const char16_t* Result = nullptr;
+const std::u16string_view* ReadingBeforeNoun(const MeCab::Node* ANode, QStringView ASurface) {
+    const std::u16string_view* Result = nullptr;
     for (const auto& [Surface, Reading] : BeforeNounReadings)
-        if (ASurface == QStringView(Surface) && NextIsNoun(ANode))
-            Result = Reading;
+        if (std::u16string_view(ASurface.utf16(), size_t(ASurface.size())) == Surface &&
+            NextIsNoun(ANode))
+            Result = &Reading;
     return Result;
 }
 
@@ -245,7 +246,8 @@ bool IsKanjiNumeralChar(QChar AChar) {
 
 // Marks that may close a phrase after a greeting.
 bool IsClosingMark(QChar AChar) {
-    return QStringView(u"、。，．！？!?…・").contains(AChar);
+    return std::u16string_view(u"、。，．！？!?…・").find(AChar.unicode()) !=
+           std::u16string_view::npos;
 }
 
 // Nouns but numerals, pronouns and the dependent nouns (こと, もの).
@@ -717,8 +719,8 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
                 AReading += Counter;
             }
             if (ASongRules) {
-                if (const char16_t* BeforeNoun = ReadingBeforeNoun(Node, Surface))
-                    SetReading(BeforeNoun);
+                if (const std::u16string_view* BeforeNoun = ReadingBeforeNoun(Node, Surface))
+                    SetReading(QStringView(BeforeNoun->data(), qsizetype(BeforeNoun->size())));
                 if (AState.PrevWasNoun && Noun)
                     if (const QString Voiced = CompoundEndReading(Surface, Reading());
                         !Voiced.isEmpty())
