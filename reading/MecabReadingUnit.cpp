@@ -12,7 +12,6 @@
 #include <mecab.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
