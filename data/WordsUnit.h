@@ -91,7 +91,9 @@ public:
     QUrl ExecUrl() const;
 
     // Replaces Input by the readings of the Base lines from the reading
-    // service; leaves Input as it was when the service cannot be opened.
+    // service; leaves Input as it was when the service cannot be opened. Without
+    // a service one is made, and its dictionaries loaded, for this title alone: a
+    // caller that fills many titles passes one service to each.
     void AutoInput();
     void AutoInput(TReadingService& AService);
 

@@ -1,5 +1,7 @@
 #include "reading/KanaUnit.h"
 
+#include <algorithm>
+
 namespace {
 
 // Full-width forms of U+FF61..U+FF9F, in code order.
@@ -45,9 +47,26 @@ bool IsKana(char16_t C) {
     return (C >= 0x3041 && C <= 0x3096) || (C >= KatakanaFirst && C <= 0x30FA);
 }
 
+char16_t Hiragana(char16_t C) {
+    if (C >= KatakanaFirst && C <= KatakanaLast && C != u'ヴ' && C != u'ヵ' && C != u'ヶ')
+        C -= KanaDistance;
+    if (C == u'ゐ')
+        return u'い';
+    if (C == u'ゑ')
+        return u'え';
+    return C;
+}
+
 } // namespace
 
 QString NormalizeKana(const QString& AText) {
+    const auto Changes = [](QChar AChar) {
+        const char16_t C = AChar.unicode();
+        return (C >= HalfWidthFirst && C <= HalfWidthLast) || C == u'ゝ' || C == u'ゞ' ||
+               C == u'ヽ' || C == u'ヾ';
+    };
+    if (std::none_of(AText.begin(), AText.end(), Changes))
+        return AText;
     QString Result;
     Result.reserve(AText.size());
     for (qsizetype I = 0; I < AText.size(); ++I) {
@@ -80,31 +99,39 @@ QString NormalizeKana(const QString& AText) {
     return Result;
 }
 
-QString ToHiragana(const QString& AText) {
-    QString Result = AText;
-    for (QChar& Ch : Result) {
-        char16_t C = Ch.unicode();
-        if (C >= KatakanaFirst && C <= KatakanaLast && C != u'ヴ' && C != u'ヵ' && C != u'ヶ')
-            C -= KanaDistance;
-        if (C == u'ゐ')
-            C = u'い';
-        else if (C == u'ゑ')
-            C = u'え';
-        Ch = QChar(C);
-    }
+QString ToHiragana(QStringView AText) {
+    QString Result;
+    AppendHiragana(AText, Result);
     return Result;
 }
 
-bool NeedsReading(char32_t AChar) {
-    return (AChar >= 0x3400 && AChar <= 0x4DBF) || (AChar >= 0x4E00 && AChar <= 0x9FFF) ||
-           (AChar >= 0xF900 && AChar <= 0xFAFF) || (AChar >= 0x20000 && AChar <= 0x3FFFF) ||
-           AChar == U'々' || AChar == U'〆' || AChar == U'〇' || AChar == U'〻' || AChar == U'ヵ' ||
-           AChar == U'ヶ';
+void AppendHiragana(QStringView AText, QString& AResult) {
+    const qsizetype Start = AResult.size();
+    AResult.resize(Start + AText.size());
+    char16_t* Out = reinterpret_cast<char16_t*>(AResult.data()) + Start;
+    for (const QChar Ch : AText)
+        *Out++ = Hiragana(Ch.unicode());
 }
 
-bool IsKanaOnly(const QString& AText) {
-    for (QChar Ch : AText)
-        if (!IsKana(Ch.unicode()) && Ch != u'ー')
+bool AppendKanaReading(std::u8string_view AReading, QString& AResult) {
+    // Every kana and the long-vowel mark take three bytes in UTF-8 (E3 xx xx), and
+    // a reading never has more characters than bytes.
+    if (AReading.empty() || AReading.size() % 3 != 0)
+        return false;
+    const qsizetype Start = AResult.size();
+    AResult.resize(Start + qsizetype(AReading.size() / 3));
+    char16_t* Out = reinterpret_cast<char16_t*>(AResult.data()) + Start;
+    for (size_t I = 0; I < AReading.size(); I += 3) {
+        const char8_t B0 = AReading[I];
+        const char8_t B1 = AReading[I + 1];
+        const char8_t B2 = AReading[I + 2];
+        const char16_t C = char16_t(((B0 & 0x0F) << 12) | ((B1 & 0x3F) << 6) | (B2 & 0x3F));
+        if (B0 != 0xE3 || (B1 & 0xC0) != 0x80 || (B2 & 0xC0) != 0x80 ||
+            !(IsKana(C) || C == u'ー')) {
+            AResult.truncate(Start);
             return false;
-    return !AText.isEmpty();
+        }
+        *Out++ = Hiragana(C);
+    }
+    return true;
 }

@@ -11,8 +11,9 @@
 
 #include <mecab.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -21,78 +22,86 @@ namespace {
 // 品詞,細分類1,細分類2,細分類3,活用型,活用形,原形,読み,発音.
 constexpr int ReadingField = 7;
 
-QString FeatureField(const char* AFeature, int AIndex) {
-    const char* Start = AFeature;
-    for (int I = 0; I < AIndex; ++I) {
-        Start = std::strchr(Start, ',');
-        if (!Start)
+// A node's feature string as MeCab gives it, in UTF-8, split at its commas only
+// as far as a field is asked for: the fields are compared as they are, and only
+// the reading is ever turned into UTF-16.
+class TFeatures {
+public:
+    explicit TFeatures(const MeCab::Node* ANode) : FText(ANode->feature) {}
+
+    // The field AIndex (from 0), or empty when the string has fewer fields.
+    std::u8string_view Field(int AIndex) {
+        for (; FCount <= AIndex && FNext >= 0; ++FCount) {
+            // Fields are short: a plain walk beats a library search here.
+            const char* End = FText + FNext;
+            while (*End != ',' && *End)
+                ++End;
+            FStarts[FCount] = FNext;
+            FEnds[FCount] = End - FText;
+            FNext = *End ? FEnds[FCount] + 1 : -1;
+        }
+        if (AIndex >= FCount)
             return {};
-        ++Start;
+        return std::u8string_view(reinterpret_cast<const char8_t*>(FText) + FStarts[AIndex],
+                                  size_t(FEnds[AIndex] - FStarts[AIndex]));
     }
-    const char* End = std::strchr(Start, ',');
-    return QString::fromUtf8(Start, End ? End - Start : qsizetype(std::strlen(Start)));
+
+private:
+    const char* FText;
+    qsizetype FNext = 0; // where the next field starts, or -1 after the last
+    int FCount = 0;      // fields split so far
+    // Where the fields split so far start and end; left unset beyond FCount.
+    qsizetype FStarts[ReadingField + 1];
+    qsizetype FEnds[ReadingField + 1];
+};
+
+// Appends the dictionary's reading of a node to AReading when it is one a player
+// can type: a known word whose reading is all kana. False, and nothing appended,
+// otherwise.
+bool AppendDictionaryReading(const MeCab::Node* ANode, TFeatures& AFeatures, QString& AReading) {
+    return ANode->stat == MECAB_NOR_NODE &&
+           AppendKanaReading(AFeatures.Field(ReadingField), AReading);
 }
 
-// The dictionary's reading of a node, when it is one a player can type: a known
-// word whose reading is all kana.
 QString DictionaryReading(const MeCab::Node* ANode) {
-    if (ANode->stat != MECAB_NOR_NODE)
-        return {};
-    QString Reading = FeatureField(ANode->feature, ReadingField);
-    return IsKanaOnly(Reading) ? ToHiragana(Reading) : QString();
+    QString Reading;
+    TFeatures Features(ANode);
+    AppendDictionaryReading(ANode, Features, Reading);
+    return Reading;
+}
+
+// A hint that the memory at AAddress is read soon; nothing where the compiler
+// has no such hint.
+void Prefetch(const void* AAddress) {
+#if defined(__GNUC__)
+    __builtin_prefetch(AAddress);
+#else
+    (void)AAddress;
+#endif
+}
+
+// Walks the characters of well-formed UTF-16 text: the character at I, with I
+// moved past it.
+char32_t NextChar(QStringView AText, qsizetype& I) {
+    const char16_t C = AText[I++].unicode();
+    if (QChar::isHighSurrogate(C) && I < AText.size() && AText[I].isLowSurrogate())
+        return QChar::surrogateToUcs4(C, AText[I++].unicode());
+    return C;
+}
+
+// The last character of non-empty well-formed UTF-16 text.
+char32_t LastChar(QStringView AText) {
+    qsizetype I = AText.size() - 1;
+    if (I > 0 && AText[I].isLowSurrogate() && AText[I - 1].isHighSurrogate())
+        --I;
+    return NextChar(AText, I);
 }
 
 bool HasCharToRead(QStringView AText) {
-    for (char32_t C : AText.toUcs4())
-        if (NeedsReading(C))
+    for (qsizetype I = 0; I < AText.size();)
+        if (NeedsReading(NextChar(AText, I)))
             return true;
     return false;
-}
-
-// UTF-8 for MeCab with, for every byte, the UTF-16 position of the character it
-// belongs to, so that node boundaries map back into the line. False for text that
-// is not well-formed UTF-16 (a lone surrogate).
-bool EncodeWithPositions(const QString& AText, QByteArray& AUtf8, std::vector<qsizetype>& APos) {
-    AUtf8.clear();
-    APos.clear();
-    AUtf8.reserve(AText.size() * 3);
-    APos.reserve(AText.size() * 3 + 1);
-    for (qsizetype I = 0; I < AText.size(); ++I) {
-        const qsizetype Start = I;
-        char32_t C = AText[I].unicode();
-        if (QChar::isHighSurrogate(C)) {
-            if (I + 1 >= AText.size() || !AText[I + 1].isLowSurrogate())
-                return false;
-            C = QChar::surrogateToUcs4(char16_t(C), AText[++I].unicode());
-        } else if (QChar::isLowSurrogate(C)) {
-            return false;
-        }
-        char Bytes[4];
-        int Count;
-        if (C < 0x80) {
-            Bytes[0] = char(C);
-            Count = 1;
-        } else if (C < 0x800) {
-            Bytes[0] = char(0xC0 | (C >> 6));
-            Bytes[1] = char(0x80 | (C & 0x3F));
-            Count = 2;
-        } else if (C < 0x10000) {
-            Bytes[0] = char(0xE0 | (C >> 12));
-            Bytes[1] = char(0x80 | ((C >> 6) & 0x3F));
-            Bytes[2] = char(0x80 | (C & 0x3F));
-            Count = 3;
-        } else {
-            Bytes[0] = char(0xF0 | (C >> 18));
-            Bytes[1] = char(0x80 | ((C >> 12) & 0x3F));
-            Bytes[2] = char(0x80 | ((C >> 6) & 0x3F));
-            Bytes[3] = char(0x80 | (C & 0x3F));
-            Count = 4;
-        }
-        AUtf8.append(Bytes, Count);
-        APos.insert(APos.end(), Count, Start);
-    }
-    APos.push_back(AText.size());
-    return true;
 }
 
 QString FindBesideProgram(const QString& AName, const QString& AFallback) {
@@ -141,29 +150,32 @@ bool IsHRow(QChar AKana) {
 }
 
 // Joins the reading of a counter to that of the numeral before it, which ends
-// AResult.
-void JoinNumeralAndCounter(QString& AResult, QString& ACounter) {
+// AReading from ANumeralStart.
+void JoinNumeralAndCounter(QString& AReading, qsizetype ANumeralStart, QString& ACounter) {
     if (ACounter.isEmpty())
         return;
+    const auto NumeralEnds = [&](QStringView AEnd) {
+        return QStringView(AReading).sliced(ANumeralStart).endsWith(AEnd);
+    };
     for (const auto& [Numeral, Counter, Changed] : NumeralBeforeCounter)
-        if (ACounter == QStringView(Counter) && AResult.endsWith(QStringView(Numeral))) {
-            AResult.chop(QStringView(Numeral).size());
-            AResult += QStringView(Changed);
+        if (ACounter == QStringView(Counter) && NumeralEnds(Numeral)) {
+            AReading.chop(QStringView(Numeral).size());
+            AReading += QStringView(Changed);
             return;
         }
     const QChar First = ACounter.front();
     for (const TNumeralJoin& Join : NumeralJoins) {
-        const QString End = QString::fromUtf16(Join.NumeralEnd);
-        if (AResult.endsWith(End) && QStringView(Join.Before).contains(First)) {
-            AResult.chop(End.size());
-            AResult += QString::fromUtf16(Join.Doubled);
+        const QStringView End(Join.NumeralEnd);
+        if (NumeralEnds(End) && QStringView(Join.Before).contains(First)) {
+            AReading.chop(End.size());
+            AReading += QStringView(Join.Doubled);
             if (IsHRow(First))
                 ACounter[0] = QChar(First.unicode() + 2); // は → ぱ
             return;
         }
     }
-    const bool AfterN = AResult.endsWith(u"さん") || AResult.endsWith(u"せん") ||
-                        AResult.endsWith(u"まん") || AResult.endsWith(u"なん");
+    const bool AfterN = NumeralEnds(u"さん") || NumeralEnds(u"せん") || NumeralEnds(u"まん") ||
+                        NumeralEnds(u"なん");
     if (AfterN)
         for (const auto& [Plain, Changed] : CountersAfterN)
             if (ACounter == QStringView(Plain)) {
@@ -174,29 +186,29 @@ void JoinNumeralAndCounter(QString& AResult, QString& ACounter) {
 
 // Words a song reads one way at the end of a clause and another before a noun: 夏は
 // 来ぬ (perfect, きぬ) but 来ぬ人 (negative, こぬ).
-constexpr const char16_t* BeforeNounReadings[][2] = {
+constexpr std::u16string_view BeforeNounReadings[][2] = {
     {u"来ぬ", u"こぬ"},
 };
 
 bool NextIsNoun(const MeCab::Node* ANode) {
     const MeCab::Node* Next = ANode->next;
-    return Next && Next->stat != MECAB_EOS_NODE && FeatureField(Next->feature, 0) == u"名詞";
+    return Next && Next->stat != MECAB_EOS_NODE && TFeatures(Next).Field(0) == u8"名詞";
 }
 
-void ReadBeforeNoun(const MeCab::Node* ANode, QStringView ASurface, QString& AReading) {
+// The reading a word takes before a noun, or null.
+const std::u16string_view* ReadingBeforeNoun(const MeCab::Node* ANode, QStringView ASurface) {
+    const std::u16string_view* Result = nullptr;
     for (const auto& [Surface, Reading] : BeforeNounReadings)
-        if (ASurface == QStringView(Surface) && NextIsNoun(ANode))
-            AReading = QString::fromUtf16(Reading);
-}
-
-bool IsKanjiNumeral(const MeCab::Node* ANode, QStringView ASurface) {
-    return HasCharToRead(ASurface) && FeatureField(ANode->feature, 1) == u"数";
+        if (std::u16string_view(ASurface.utf16(), size_t(ASurface.size())) == Surface &&
+            NextIsNoun(ANode))
+            Result = &Reading;
+    return Result;
 }
 
 // Counters, and 百 and 千 after another numeral (三百 さんびゃく, 八千 はっせん).
-bool IsCounter(const MeCab::Node* ANode, QStringView ASurface) {
-    return FeatureField(ANode->feature, 2) == u"助数詞" ||
-           ((ASurface == u"百" || ASurface == u"千") && FeatureField(ANode->feature, 1) == u"数");
+bool IsCounter(TFeatures& AFeatures, QStringView ASurface) {
+    return AFeatures.Field(2) == u8"助数詞" ||
+           ((ASurface == u"百" || ASurface == u"千") && AFeatures.Field(1) == u8"数");
 }
 
 // Lyrics put spaces between phrases: ASCII white space and the ideographic space.
@@ -207,17 +219,43 @@ bool IsSpace(QChar AChar) {
 }
 
 bool IsKanjiNumeralChar(QChar AChar) {
-    return QStringView(u"〇一二三四五六七八九十百千万").contains(AChar);
+    // Kana and Latin letters, the most of a line, are told at once.
+    if (AChar.unicode() < u'一' && AChar != u'〇')
+        return false;
+    switch (AChar.unicode()) {
+    case u'〇':
+    case u'一':
+    case u'二':
+    case u'三':
+    case u'四':
+    case u'五':
+    case u'六':
+    case u'七':
+    case u'八':
+    case u'九':
+    case u'十':
+    case u'百':
+    case u'千':
+    case u'万':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Marks that may close a phrase after a greeting.
 bool IsClosingMark(QChar AChar) {
-    return QStringView(u"、。，．！？!?…・").contains(AChar);
+    return std::u16string_view(u"、。，．！？!?…・").find(AChar.unicode()) !=
+           std::u16string_view::npos;
 }
 
-bool IsNoun(QStringView AFeature) {
-    return AFeature.startsWith(u"名詞") && !AFeature.startsWith(u"名詞,数") &&
-           !AFeature.startsWith(u"名詞,代名詞") && !AFeature.startsWith(u"名詞,非自立");
+// Nouns but numerals, pronouns and the dependent nouns (こと, もの).
+bool IsNoun(TFeatures& AFeatures) {
+    const std::u8string_view Kind = AFeatures.Field(0);
+    if (Kind != u8"名詞")
+        return Kind.starts_with(u8"名詞");
+    const std::u8string_view Sub = AFeatures.Field(1);
+    return !Sub.starts_with(u8"数") && !Sub.starts_with(u8"代名詞") && !Sub.starts_with(u8"非自立");
 }
 
 // A span of a run whose reading a song rule gives whole (a date, a greeting, an old
@@ -273,7 +311,7 @@ constexpr long OtherReadingMargin = 1500;
 // cost: words of the same surface at the same place whose best path costs at most
 // OtherReadingMargin more.
 QString OtherReadings(MeCab::Lattice& ALattice, const MeCab::Node* ANode, qsizetype AByte,
-                      const QString& AReading) {
+                      QStringView AReading) {
     QStringList Others;
     for (const MeCab::Node* Other = ALattice.begin_nodes(size_t(AByte)); Other;
          Other = Other->bnext) {
@@ -306,40 +344,73 @@ struct TMecabReadingService::TAnalyser {
     QHash<char32_t, QString> CharReadings;
 };
 
-// A line made ready for MeCab: its text, the UTF-8 MeCab reads, for every byte the
-// UTF-16 position it belongs to, and for every UTF-16 position its first byte.
-struct TMecabReadingService::TLineText {
-    QString Text;
-    QByteArray Utf8;
-    std::vector<qsizetype> Pos;
-    std::vector<qsizetype> ByteOf;
-
-    bool Set(const QString& AText) {
-        Text = AText;
-        if (!EncodeWithPositions(Text, Utf8, Pos))
-            return false;
-        ByteOf.assign(size_t(Text.size()) + 1, Utf8.size());
-        for (size_t Byte = Pos.size() - 1; Byte-- > 0;)
-            ByteOf[size_t(Pos[Byte])] = qsizetype(Byte);
-        return true;
+bool TMecabReadingService::TLineText::Set(const QString& AText) {
+    Text = AText;
+    const QStringView Chars = Text; // read only: the text is shared, not copied
+    // A UTF-16 code unit takes at most three bytes; a surrogate pair four. The
+    // buffers only grow.
+    const size_t Most = size_t(Chars.size()) * 3 + 1;
+    if (Utf8.size() < Most) {
+        Utf8.resize(Most);
+        Pos.resize(Most);
     }
-};
-
-struct TMecabReadingService::TReadState {
-    QString PrevCharReading;     // reading of the last character when it was a word alone
-    char32_t PrevChar = 0;       // the last character read, for a 々 that repeats it
-    bool PrevWasNumeral = false; // the last word was a kanji numeral (for 一本 いっぽん)
-    bool PrevWasNoun = false;    // the last word was a noun (for 蛍火 ほたるび)
-    int Style = 0;               // modern words less classical ones, in this line
-};
+    if (ByteOf.size() < size_t(Chars.size()) + 1)
+        ByteOf.resize(size_t(Chars.size()) + 1);
+    char* Out = Utf8.data();
+    qsizetype* BytePos = Pos.data();
+    bool Pairs = false;
+    for (qsizetype I = 0; I < Chars.size(); ++I) {
+        const qsizetype Start = I;
+        ByteOf[size_t(I)] = Out - Utf8.data();
+        char32_t C = Chars[I].unicode();
+        if (QChar::isHighSurrogate(C)) {
+            if (I + 1 >= Chars.size() || !Chars[I + 1].isLowSurrogate())
+                return false;
+            C = QChar::surrogateToUcs4(char16_t(C), Chars[++I].unicode());
+            ByteOf[size_t(I)] = -1; // no character starts here
+            Pairs = true;
+        } else if (QChar::isLowSurrogate(C)) {
+            return false;
+        }
+        if (C < 0x80) {
+            *Out++ = char(C);
+            *BytePos++ = Start;
+        } else if (C < 0x800) {
+            *Out++ = char(0xC0 | (C >> 6));
+            *Out++ = char(0x80 | (C & 0x3F));
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+        } else if (C < 0x10000) {
+            *Out++ = char(0xE0 | (C >> 12));
+            *Out++ = char(0x80 | ((C >> 6) & 0x3F));
+            *Out++ = char(0x80 | (C & 0x3F));
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+        } else {
+            *Out++ = char(0xF0 | (C >> 18));
+            *Out++ = char(0x80 | ((C >> 12) & 0x3F));
+            *Out++ = char(0x80 | ((C >> 6) & 0x3F));
+            *Out++ = char(0x80 | (C & 0x3F));
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+            *BytePos++ = Start;
+        }
+    }
+    Bytes = Out - Utf8.data();
+    *BytePos = Chars.size();
+    ByteOf[size_t(Chars.size())] = Bytes;
+    if (Pairs)
+        std::replace(ByteOf.begin(), ByteOf.begin() + Chars.size(), qsizetype(-1), Bytes);
+    return true;
+}
 
 TMecabReadingService::TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic,
                                            bool ASongRules)
     : FSystemDicDir(ASystemDicDir), FUserDic(AUserDic), FSongRules(ASongRules) {}
 
-TMecabReadingService::~TMecabReadingService() {
-    Close();
-}
+TMecabReadingService::~TMecabReadingService() = default;
 
 std::unique_ptr<TMecabReadingService::TAnalyser>
 TMecabReadingService::CreateAnalyser(bool AWithUserDic) {
@@ -373,20 +444,23 @@ TMecabReadingService::CreateAnalyser(bool AWithUserDic) {
 
 bool TMecabReadingService::Open() {
     Close();
-    if (!QFileInfo::exists(FSystemDicDir + QStringLiteral("/dicrc")))
-        return false;
-    if (!FUserDic.isEmpty() && QFileInfo(FUserDic).isFile())
-        FAnalyser = CreateAnalyser(true);
-    FUserDicLoaded = FAnalyser != nullptr;
-    if (!FAnalyser)
-        FAnalyser = CreateAnalyser(false);
-    return FAnalyser != nullptr;
+    // The dictionaries stay loaded from the first Open to the end of the service:
+    // loading maps and pages in tens of megabytes, far more than reading a song.
+    if (!FAnalyser) {
+        if (!QFileInfo::exists(FSystemDicDir + QStringLiteral("/dicrc")))
+            return false;
+        if (!FUserDic.isEmpty() && QFileInfo(FUserDic).isFile())
+            FAnalyser = CreateAnalyser(true);
+        FUserDicLoaded = FAnalyser != nullptr;
+        if (!FAnalyser)
+            FAnalyser = CreateAnalyser(false);
+    }
+    FOpen = FAnalyser != nullptr;
+    return FOpen;
 }
 
 void TMecabReadingService::Close() {
-    FAnalyser.reset();
-    FPlain.reset();
-    FUserDicLoaded = false;
+    FOpen = false;
     FStyle = 0;
 }
 
@@ -410,99 +484,87 @@ QString TMecabReadingService::CharReading(TAnalyser& AAnalyser, char32_t AChar) 
 
 namespace {
 
-TReadingSegment NewSegment(qsizetype AStart, qsizetype AEnd, const QString& AReading) {
-    TReadingSegment Result;
-    Result.Start = AStart;
-    Result.End = AEnd;
-    Result.Reading = AReading;
-    return Result;
-}
-
-QString JoinSegments(const std::vector<TReadingSegment>& ASegments) {
-    QString Result;
-    for (const TReadingSegment& Segment : ASegments)
-        Result += Segment.Reading;
-    return Result;
+// Appends a piece that reads the text [AStart, AEnd) of the line as AReading.
+void AddSegment(qsizetype AStart, qsizetype AEnd, QStringView AReading, QString& ALineReading,
+                std::vector<TReadingSegment>& ASegments) {
+    TReadingSegment& Segment = ASegments.emplace_back();
+    Segment.Start = AStart;
+    Segment.End = AEnd;
+    Segment.ReadingStart = ALineReading.size();
+    ALineReading += AReading;
+    Segment.ReadingEnd = ALineReading.size();
 }
 
 // Where two readings of the same text differ: the spans of the first reading whose
 // words the second reads otherwise, with the second's reading. Only spans with a
 // character to read count; kana read the same whatever the analysis.
-void AddDoubts(QStringView AText, const std::vector<TReadingSegment>& AOurs,
+void AddDoubts(QStringView AText, QStringView AOursReading,
+               const std::vector<TReadingSegment>& AOurs, QStringView AOtherReading,
                const std::vector<TReadingSegment>& AOther, QList<TReadingDoubt>& ADoubts) {
+    const auto Span = [](QStringView AReading, const TReadingSegment& AFirst,
+                         const TReadingSegment& ALast) {
+        return AReading.sliced(AFirst.ReadingStart, ALast.ReadingEnd - AFirst.ReadingStart);
+    };
     size_t I = 0;
     size_t J = 0;
-    qsizetype ReadingPos = 0;
     while (I < AOurs.size() && J < AOther.size()) {
-        const qsizetype Start = AOurs[I].Start;
-        QString Ours = AOurs[I].Reading;
-        QString Other = AOther[J].Reading;
-        qsizetype OursEnd = AOurs[I++].End;
-        qsizetype OtherEnd = AOther[J++].End;
-        while (OursEnd != OtherEnd) {
-            if (OursEnd < OtherEnd && I < AOurs.size()) {
-                Ours += AOurs[I].Reading;
-                OursEnd = AOurs[I++].End;
-            } else if (OtherEnd < OursEnd && J < AOther.size()) {
-                Other += AOther[J].Reading;
-                OtherEnd = AOther[J++].End;
-            } else {
+        const size_t OursFirst = I++;
+        const size_t OtherFirst = J++;
+        while (AOurs[I - 1].End != AOther[J - 1].End) {
+            if (AOurs[I - 1].End < AOther[J - 1].End && I < AOurs.size())
+                ++I;
+            else if (AOther[J - 1].End < AOurs[I - 1].End && J < AOther.size())
+                ++J;
+            else
                 return; // the two do not cover the same text
-            }
         }
-        if (Ours != Other && HasCharToRead(AText.sliced(Start, OursEnd - Start))) {
+        const qsizetype Start = AOurs[OursFirst].Start;
+        const QStringView Ours = Span(AOursReading, AOurs[OursFirst], AOurs[I - 1]);
+        const QStringView Other = Span(AOtherReading, AOther[OtherFirst], AOther[J - 1]);
+        if (Ours != Other && HasCharToRead(AText.sliced(Start, AOurs[I - 1].End - Start))) {
+            const qsizetype ReadingPos = AOurs[OursFirst].ReadingStart;
             const auto Same = [&](const TReadingDoubt& ADoubt) {
                 return ADoubt.Start == ReadingPos && ADoubt.Length == Ours.size();
             };
             const auto Found = std::find_if(ADoubts.begin(), ADoubts.end(), Same);
             if (Found == ADoubts.end())
-                ADoubts.append({ReadingPos, Ours.size(), Other});
+                ADoubts.append({ReadingPos, Ours.size(), Other.toString()});
             else if (!Found->Alternative.split(u'／').contains(Other))
-                Found->Alternative += u'／' + Other;
+                Found->Alternative += u'／' + Other.toString();
         }
-        ReadingPos += Ours.size();
     }
 }
 
 } // namespace
 
 bool TMecabReadingService::GetPhonetic(const QString& ALine, QString& AReading) {
+    if (ReadSongLine(ALine, TAnalysis::Best, AReading, FSegments))
+        return true;
     AReading.clear();
-    TLineText Line;
-    std::vector<TReadingSegment> Segments;
-    if (!ReadSongLine(ALine, TAnalysis::Best, Line, Segments))
-        return false;
-    AReading = JoinSegments(Segments);
-    return true;
+    return false;
 }
 
 bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& AReading,
                                              QList<TReadingDoubt>& ADoubts) {
-    AReading.clear();
     ADoubts.clear();
-    TLineText Line;
-    std::vector<TReadingSegment> Ours;
-    if (!ReadSongLine(ALine, TAnalysis::BestAndOthers, Line, Ours))
+    if (!ReadSongLine(ALine, TAnalysis::BestAndOthers, AReading, FSegments)) {
+        AReading.clear();
         return false;
-    AReading = JoinSegments(Ours);
-    qsizetype ReadingPos = 0;
-    for (const TReadingSegment& Segment : Ours) {
-        if (!Segment.Others.isEmpty())
-            ADoubts.append({ReadingPos, Segment.Reading.size(), Segment.Others});
-        ReadingPos += Segment.Reading.size();
     }
+    for (const TReadingSegment& Segment : FSegments)
+        if (!Segment.Others.isEmpty())
+            ADoubts.append(
+                {Segment.ReadingStart, Segment.ReadingEnd - Segment.ReadingStart, Segment.Others});
 
     // The style this line added to the song is not added twice.
     const int Style = FStyle;
-    std::vector<TReadingSegment> Other;
-    if (ReadLine(*FAnalyser, Line, FSongRules, TAnalysis::NextBest, Other))
-        AddDoubts(Line.Text, Ours, Other, ADoubts);
+    if (ReadLine(*FAnalyser, FSongRules, TAnalysis::NextBest, FOtherReading, FOtherSegments))
+        AddDoubts(FLine.Text, AReading, FSegments, FOtherReading, FOtherSegments, ADoubts);
     if (FUserDicLoaded || FSongRules) {
         if (!FPlain)
             FPlain = CreateAnalyser(false);
-        Other.clear();
-        if (FPlain && ReadLine(*FPlain, Line, false, TAnalysis::Best, Other))
-            AddDoubts(Line.Text, Ours, Other, ADoubts);
+        if (FPlain && ReadLine(*FPlain, false, TAnalysis::Best, FOtherReading, FOtherSegments))
+            AddDoubts(FLine.Text, AReading, FSegments, FOtherReading, FOtherSegments, ADoubts);
     }
     FStyle = Style;
     std::sort(ADoubts.begin(), ADoubts.end(),
@@ -510,22 +572,28 @@ bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& ARea
     return true;
 }
 
-bool TMecabReadingService::ReadSongLine(const QString& AText, TAnalysis AAnalysis, TLineText& ALine,
+bool TMecabReadingService::ReadSongLine(const QString& AText, TAnalysis AAnalysis,
+                                        QString& AReading,
                                         std::vector<TReadingSegment>& ASegments) {
-    if (!FAnalyser)
+    if (!FOpen)
         return false;
     const QString Text = NormalizeKana(AText);
-    return ALine.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text) &&
-           ReadLine(*FAnalyser, ALine, FSongRules, AAnalysis, ASegments);
+    return FLine.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text) &&
+           ReadLine(*FAnalyser, FSongRules, AAnalysis, AReading, ASegments);
 }
 
-bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules,
-                                    TAnalysis AAnalysis, std::vector<TReadingSegment>& ASegments) {
+bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, bool ASongRules, TAnalysis AAnalysis,
+                                    QString& AReading, std::vector<TReadingSegment>& ASegments) {
+    // The reading is built in place, so that a string that held an earlier line's
+    // reading is filled again without a new allocation.
+    AReading.resize(0);
+    ASegments.clear();
     // Lyrics put spaces between phrases, and a phrase never runs on across one, so
     // each run between spaces is analysed as a sentence of its own: otherwise MeCab
     // ignores the space and may read a word after it as a suffix (手 as しゅ).
-    const QString& Text = ALine.Text;
-    TReadState State;
+    const QString& Text = FLine.Text;
+    TReadState& State = FState;
+    State.Restart(0);
     qsizetype Done = 0;
     qsizetype I = 0;
     while (I < Text.size()) {
@@ -538,57 +606,69 @@ bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, const TLineText& ALine
             ++End;
         // The spaces before the run stand as they are.
         if (Done < I)
-            ASegments.push_back(NewSegment(Done, I, Text.sliced(Done, I - Done)));
-        if (!ReadRun(AAnalyser, ALine, I, End, ASongRules, AAnalysis, State, ASegments))
+            AddSegment(Done, I, QStringView(Text).sliced(Done, I - Done), AReading, ASegments);
+        if (!ReadRun(AAnalyser, I, End, ASongRules, AAnalysis, State, AReading, ASegments))
             return false;
         Done = End;
         I = End;
     }
     if (Done < Text.size())
-        ASegments.push_back(NewSegment(Done, Text.size(), Text.sliced(Done)));
+        AddSegment(Done, Text.size(), QStringView(Text).sliced(Done), AReading, ASegments);
 
     if (ASongRules && AAnalysis != TAnalysis::NextBest) {
         // A modern song reads its words the everyday way.
         FStyle += State.Style;
-        if (FStyle > 0)
-            for (TReadingSegment& Segment : ASegments)
-                if (!Segment.Everyday.isEmpty())
-                    Segment.Reading = Segment.Everyday;
+        const auto HasEveryday = [](const TReadingSegment& A) { return !A.Everyday.isEmpty(); };
+        if (FStyle > 0 && std::any_of(ASegments.begin(), ASegments.end(), HasEveryday)) {
+            QString Reading;
+            for (TReadingSegment& Segment : ASegments) {
+                const QStringView Old = QStringView(AReading).sliced(
+                    Segment.ReadingStart, Segment.ReadingEnd - Segment.ReadingStart);
+                Segment.ReadingStart = Reading.size();
+                Reading += Segment.Everyday.isEmpty() ? Old : QStringView(Segment.Everyday);
+                Segment.ReadingEnd = Reading.size();
+            }
+            AReading = Reading;
+        }
     }
     return true;
 }
 
-bool TMecabReadingService::ReadRun(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart,
-                                   qsizetype AEnd, bool ASongRules, TAnalysis AAnalysis,
-                                   TReadState& AState, std::vector<TReadingSegment>& ASegments) {
+bool TMecabReadingService::ReadRun(TAnalyser& AAnalyser, qsizetype AStart, qsizetype AEnd,
+                                   bool ASongRules, TAnalysis AAnalysis, TReadState& AState,
+                                   QString& AReading, std::vector<TReadingSegment>& ASegments) {
     const std::vector<TFixedSpan> Fixed =
-        ASongRules ? FixedSpans(ALine.Text, AStart, AEnd) : std::vector<TFixedSpan>();
+        ASongRules ? FixedSpans(FLine.Text, AStart, AEnd) : std::vector<TFixedSpan>();
     qsizetype Done = AStart;
     for (const TFixedSpan& Span : Fixed) {
-        if (Done < Span.Start && !ReadWords(AAnalyser, ALine, Done, Span.Start, ASongRules,
-                                            AAnalysis, AState, ASegments))
+        if (Done < Span.Start && !ReadWords(AAnalyser, Done, Span.Start, ASongRules, AAnalysis,
+                                            AState, AReading, ASegments))
             return false;
-        ASegments.push_back(NewSegment(Span.Start, Span.End, Span.Reading));
-        AState = {QString(), 0, false, false, AState.Style};
+        AddSegment(Span.Start, Span.End, Span.Reading, AReading, ASegments);
+        AState.Restart(AState.Style);
         Done = Span.End;
     }
     return Done >= AEnd ||
-           ReadWords(AAnalyser, ALine, Done, AEnd, ASongRules, AAnalysis, AState, ASegments);
+           ReadWords(AAnalyser, Done, AEnd, ASongRules, AAnalysis, AState, AReading, ASegments);
 }
 
-bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart,
-                                     qsizetype AEnd, bool ASongRules, TAnalysis AAnalysis,
-                                     TReadState& AState, std::vector<TReadingSegment>& ASegments) {
-    const qsizetype FirstByte = ALine.ByteOf[size_t(AStart)];
-    const qsizetype EndByte = ALine.ByteOf[size_t(AEnd)];
+bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsizetype AEnd,
+                                     bool ASongRules, TAnalysis AAnalysis, TReadState& AState,
+                                     QString& AReading, std::vector<TReadingSegment>& ASegments) {
+    const qsizetype FirstByte = FLine.ByteOf[size_t(AStart)];
+    const qsizetype EndByte = FLine.ByteOf[size_t(AEnd)];
     MeCab::Lattice& Lattice = *AAnalyser.Lattice;
     Lattice.set_request_type(AAnalysis == TAnalysis::NextBest ? MECAB_NBEST : MECAB_ONE_BEST);
-    Lattice.set_sentence(ALine.Utf8.constData() + FirstByte, size_t(EndByte - FirstByte));
+    Lattice.set_sentence(FLine.Utf8.data() + FirstByte, size_t(EndByte - FirstByte));
     if (!AAnalyser.Tagger->parse(&Lattice))
         return false;
     if (AAnalysis == TAnalysis::NextBest)
         Lattice.next(); // where there is no second analysis the best one stands
-    const QString& Text = ALine.Text;
+    // The features lie scattered over the dictionary: fetching those of all the
+    // words at once lets their memory latencies overlap instead of adding up.
+    for (const MeCab::Node* Node = Lattice.bos_node()->next; Node; Node = Node->next)
+        Prefetch(Node->feature);
+    const QStringView Text = FLine.Text;
     const char* Sentence = Lattice.sentence();
     qsizetype Done = AStart; // UTF-16 position up to which the words are read
     for (const MeCab::Node* Node = Lattice.bos_node()->next; Node && Node->stat != MECAB_EOS_NODE;
@@ -596,66 +676,98 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, const TLineText& ALin
         const qsizetype StartByte = FirstByte + (Node->surface - Sentence);
         if (StartByte < FirstByte || StartByte + Node->length > EndByte)
             return false;
-        const qsizetype Start = ALine.Pos[size_t(StartByte)];
-        const qsizetype End = ALine.Pos[size_t(StartByte + Node->length)];
+        const qsizetype Start = FLine.Pos[size_t(StartByte)];
+        const qsizetype End = FLine.Pos[size_t(StartByte + Node->length)];
         if (Done < Start)
-            ASegments.push_back(NewSegment(Done, Start, Text.sliced(Done, Start - Done)));
-        const QStringView Surface = QStringView(Text).sliced(Start, End - Start);
+            AddSegment(Done, Start, Text.sliced(Done, Start - Done), AReading, ASegments);
+        const QStringView Surface = Text.sliced(Start, End - Start);
         Done = End;
         if (Surface.isEmpty())
             continue;
 
-        const QList<uint> Chars = Surface.toUcs4();
-        const QString Feature = QString::fromUtf8(Node->feature);
-        TReadingSegment Segment = NewSegment(Start, End, QString());
-        QString& Reading = Segment.Reading;
-        if (!HasCharToRead(Surface)) {
-            Reading = ToHiragana(Surface.toString());
-            AState.PrevCharReading.clear();
-            AState.PrevChar = Chars.back();
-        } else if (Reading = DictionaryReading(Node); !Reading.isEmpty()) {
+        TFeatures Features(Node);
+        const bool OneChar =
+            Surface.size() == 1 || (Surface.size() == 2 && Surface.front().isHighSurrogate());
+        const char32_t Last = LastChar(Surface);
+        // The word's reading is written at the end of the line's reading, and the
+        // rules change it there.
+        qsizetype ReadingStart = AReading.size();
+        const auto Reading = [&] { return QStringView(AReading).sliced(ReadingStart); };
+        const auto SetReading = [&](QStringView ANew) {
+            AReading.truncate(ReadingStart);
+            AReading += ANew;
+        };
+        QString Everyday;
+        QString Others;
+        const bool ToRead = HasCharToRead(Surface);
+        const bool Noun = Node->stat == MECAB_NOR_NODE && IsNoun(Features);
+        if (!ToRead) {
+            AppendHiragana(Surface, AReading);
+            AState.ForgetCharReading();
+            AState.PrevChar = Last;
+        } else if (AppendDictionaryReading(Node, Features, AReading)) {
             if (AAnalysis == TAnalysis::BestAndOthers)
-                Segment.Others = OtherReadings(Lattice, Node, StartByte - FirstByte, Reading);
-            if (AState.PrevWasNumeral && IsCounter(Node, Surface) && !ASegments.empty())
-                JoinNumeralAndCounter(ASegments.back().Reading, Reading);
+                Others = OtherReadings(Lattice, Node, StartByte - FirstByte, Reading());
+            if (AState.PrevWasNumeral && IsCounter(Features, Surface) && !ASegments.empty()) {
+                QString Counter = Reading().toString();
+                AReading.truncate(ReadingStart);
+                TReadingSegment& Numeral = ASegments.back();
+                JoinNumeralAndCounter(AReading, Numeral.ReadingStart, Counter);
+                Numeral.ReadingEnd = AReading.size();
+                ReadingStart = AReading.size();
+                AReading += Counter;
+            }
             if (ASongRules) {
-                ReadBeforeNoun(Node, Surface, Reading);
-                if (AState.PrevWasNoun && IsNoun(Feature))
-                    if (const QString Voiced = CompoundEndReading(Surface, Reading);
+                if (const std::u16string_view* BeforeNoun = ReadingBeforeNoun(Node, Surface))
+                    SetReading(QStringView(BeforeNoun->data(), qsizetype(BeforeNoun->size())));
+                if (AState.PrevWasNoun && Noun)
+                    if (const QString Voiced = CompoundEndReading(Surface, Reading());
                         !Voiced.isEmpty())
-                        Reading = Voiced;
-                Segment.Everyday = EverydayReading(Surface, Reading);
+                        SetReading(Voiced);
+                Everyday = EverydayReading(Surface, Reading());
             }
             // A one-character word keeps its reading for a 々 that follows it.
-            AState.PrevCharReading = Chars.size() == 1 ? Reading : QString();
-            AState.PrevChar = Chars.back();
+            AState.ForgetCharReading();
+            if (OneChar)
+                AState.PrevCharReading += Reading();
+            AState.PrevChar = Last;
         } else {
             // Unknown word: each character is read on its own, 々 as the one before.
-            for (const char32_t C : Chars) {
-                const bool Repeat = C == U'々' || C == U'〻';
-                QString Part;
-                if (Repeat)
-                    Part = !AState.PrevCharReading.isEmpty()
-                               ? AState.PrevCharReading
-                               : CharReading(AAnalyser, AState.PrevChar);
-                else if (NeedsReading(C))
-                    Part = CharReading(AAnalyser, C);
-                else
-                    Part = ToHiragana(QString::fromUcs4(&C, 1));
-                if (!Repeat) {
+            for (qsizetype I = 0; I < Surface.size();) {
+                const qsizetype CharStart = I;
+                const char32_t C = NextChar(Surface, I);
+                const QStringView Written = Surface.sliced(CharStart, I - CharStart);
+                if (C == U'々' || C == U'〻') {
+                    const QString Part = !AState.PrevCharReading.isEmpty()
+                                             ? AState.PrevCharReading
+                                             : CharReading(AAnalyser, AState.PrevChar);
+                    AReading += Part.isEmpty() ? Written : QStringView(Part);
+                } else if (NeedsReading(C)) {
+                    const QString Part = CharReading(AAnalyser, C);
+                    AReading += Part.isEmpty() ? Written : QStringView(Part);
                     AState.PrevChar = C;
-                    AState.PrevCharReading = NeedsReading(C) ? Part : QString();
+                    AState.PrevCharReading = Part;
+                } else {
+                    AppendHiragana(Written, AReading);
+                    AState.PrevChar = C;
+                    AState.ForgetCharReading();
                 }
-                Reading += Part.isEmpty() ? QString::fromUcs4(&C, 1) : Part;
             }
         }
-        AState.PrevWasNumeral = !Reading.isEmpty() && IsKanjiNumeral(Node, Surface);
-        AState.PrevWasNoun = Node->stat == MECAB_NOR_NODE && IsNoun(Feature);
+        AState.PrevWasNumeral =
+            ToRead && AReading.size() > ReadingStart && Features.Field(1) == u8"数";
+        AState.PrevWasNoun = Noun;
         if (ASongRules)
-            AState.Style += StyleCue(Feature);
-        ASegments.push_back(std::move(Segment));
+            AState.Style += StyleCue(Features.Field(4), Features.Field(5));
+        TReadingSegment& Segment = ASegments.emplace_back();
+        Segment.Start = Start;
+        Segment.End = End;
+        Segment.ReadingStart = ReadingStart;
+        Segment.ReadingEnd = AReading.size();
+        Segment.Everyday = std::move(Everyday);
+        Segment.Others = std::move(Others);
     }
     if (Done < AEnd)
-        ASegments.push_back(NewSegment(Done, AEnd, Text.sliced(Done, AEnd - Done)));
+        AddSegment(Done, AEnd, Text.sliced(Done, AEnd - Done), AReading, ASegments);
     return true;
 }

@@ -22,11 +22,13 @@ QString MecabSystemDicDir();
 QString LyricsDicPath();
 
 // One piece of a reading: the span [Start, End) of the line's text it reads, in
-// UTF-16 code units, and its reading.
+// UTF-16 code units, and the span [ReadingStart, ReadingEnd) of the line's reading
+// that reads it. The pieces follow one another in the text and in the reading.
 struct TReadingSegment {
     qsizetype Start = 0;
     qsizetype End = 0;
-    QString Reading;
+    qsizetype ReadingStart = 0;
+    qsizetype ReadingEnd = 0;
     QString Everyday; // the everyday reading a modern song takes instead, or empty
     QString Others;   // other readings of the word nearly as likely, joined by ／
 };
@@ -42,7 +44,9 @@ public:
     ~TMecabReadingService() override;
 
     // Open starts a new song: what a line tells of the song's style (modern or
-    // classical) holds for the lines after it until Close.
+    // classical) holds for the lines after it until Close. The first Open loads the
+    // dictionaries, which stay loaded until the service is destroyed, so that one
+    // service fills song after song without loading them again.
     bool Open() override;
     bool GetPhonetic(const QString& ALine, QString& AReading) override;
     void Close() override;
@@ -52,29 +56,63 @@ public:
                            QList<TReadingDoubt>& ADoubts) override;
 
     // True after Open when the user dictionary is in use.
-    bool UserDicLoaded() const { return FUserDicLoaded; }
+    bool UserDicLoaded() const { return FOpen && FUserDicLoaded; }
 
 private:
     struct TAnalyser;
-    struct TLineText;
-    struct TReadState;
+    // What the words read so far in a line tell the next one.
+    struct TReadState {
+        QString PrevCharReading;     // reading of the last character when it was a word alone
+        char32_t PrevChar = 0;       // the last character read, for a 々 that repeats it
+        bool PrevWasNumeral = false; // the last word was a kanji numeral (for 一本 いっぽん)
+        bool PrevWasNoun = false;    // the last word was a noun (for 蛍火 ほたるび)
+        int Style = 0;               // modern words less classical ones, in this line
+
+        // Starts over with AStyle, as at the start of a line or after a span a rule
+        // read whole.
+        void Restart(int AStyle) {
+            ForgetCharReading();
+            PrevChar = 0;
+            PrevWasNumeral = false;
+            PrevWasNoun = false;
+            Style = AStyle;
+        }
+        // Empties PrevCharReading and keeps its memory for the next one.
+        void ForgetCharReading() {
+            if (!PrevCharReading.isEmpty())
+                PrevCharReading.resize(0);
+        }
+    };
+    // A line made ready for MeCab: its text, the Bytes of UTF-8 MeCab reads, for
+    // every byte (and the end) the UTF-16 position of the character it belongs to,
+    // and for every UTF-16 position (and the end) the first byte of the character
+    // that starts there. The buffers are kept from line to line and may be longer.
+    struct TLineText {
+        QString Text;
+        std::vector<char> Utf8;
+        std::vector<qsizetype> Pos;
+        std::vector<qsizetype> ByteOf;
+        qsizetype Bytes = 0;
+        // False for text that is not well-formed UTF-16 (a lone surrogate).
+        bool Set(const QString& AText);
+    };
     // Best: MeCab's best analysis. BestAndOthers: the same, and each word notes the
     // other readings the dictionary has for it at nearly the same cost. NextBest:
     // MeCab's second-best analysis.
     enum class TAnalysis { Best, BestAndOthers, NextBest };
 
     // Reads a lyrics line with the main analyser, as the player wrote it: kana
-    // normalised and, under the song rules, digits before kanji spelled out. ALine
-    // receives the text that was analysed.
-    bool ReadSongLine(const QString& AText, TAnalysis AAnalysis, TLineText& ALine,
+    // normalised and, under the song rules, digits before kanji spelled out, into
+    // FLine. AReading receives the reading, ASegments its pieces.
+    bool ReadSongLine(const QString& AText, TAnalysis AAnalysis, QString& AReading,
                       std::vector<TReadingSegment>& ASegments);
-    bool ReadLine(TAnalyser& AAnalyser, const TLineText& ALine, bool ASongRules,
-                  TAnalysis AAnalysis, std::vector<TReadingSegment>& ASegments);
-    bool ReadRun(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
-                 bool ASongRules, TAnalysis AAnalysis, TReadState& AState,
+    bool ReadLine(TAnalyser& AAnalyser, bool ASongRules, TAnalysis AAnalysis, QString& AReading,
+                  std::vector<TReadingSegment>& ASegments);
+    bool ReadRun(TAnalyser& AAnalyser, qsizetype AStart, qsizetype AEnd, bool ASongRules,
+                 TAnalysis AAnalysis, TReadState& AState, QString& AReading,
                  std::vector<TReadingSegment>& ASegments);
-    bool ReadWords(TAnalyser& AAnalyser, const TLineText& ALine, qsizetype AStart, qsizetype AEnd,
-                   bool ASongRules, TAnalysis AAnalysis, TReadState& AState,
+    bool ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsizetype AEnd, bool ASongRules,
+                   TAnalysis AAnalysis, TReadState& AState, QString& AReading,
                    std::vector<TReadingSegment>& ASegments);
     std::unique_ptr<TAnalyser> CreateAnalyser(bool AWithUserDic);
     QString CharReading(TAnalyser& AAnalyser, char32_t AChar);
@@ -83,9 +121,17 @@ private:
     QString FUserDic;
     bool FSongRules;
     bool FUserDicLoaded = false;
+    bool FOpen = false; // between Open and Close
     std::unique_ptr<TAnalyser> FAnalyser;
     // IPADIC alone, for the doubtful words; made on the first call that needs it.
     std::unique_ptr<TAnalyser> FPlain;
     // The song's style so far: modern words less classical ones.
     int FStyle = 0;
+    // The line being read and the pieces of its readings, kept from line to line so
+    // that reading a line allocates next to nothing.
+    TLineText FLine;
+    TReadState FState;
+    std::vector<TReadingSegment> FSegments;
+    std::vector<TReadingSegment> FOtherSegments;
+    QString FOtherReading;
 };

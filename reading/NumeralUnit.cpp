@@ -1,5 +1,7 @@
 #include "reading/NumeralUnit.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t KanjiDigits[] = u"〇一二三四五六七八九";
@@ -104,6 +106,8 @@ QString DayReading(qint64 ADay) {
 } // namespace
 
 QString SpellDigitsBeforeKanji(const QString& AText) {
+    if (std::none_of(AText.begin(), AText.end(), [](QChar C) { return DigitValue(C) >= 0; }))
+        return AText;
     QString Result;
     qsizetype I = 0;
     while (I < AText.size()) {

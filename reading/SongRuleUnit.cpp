@@ -2,14 +2,17 @@
 
 namespace {
 
-constexpr const char16_t* Greetings[][2] = {
+// The tables hold views, so that their lengths are known without counting.
+using TText = std::u16string_view;
+
+constexpr TText Greetings[][2] = {
     {u"今日は", u"こんにちは"},
     {u"今晩は", u"こんばんは"},
 };
 
 // Words that voice their first sound at the end of a compound: surface, reading
 // alone, reading in the compound.
-constexpr const char16_t* CompoundEnds[][3] = {
+constexpr TText CompoundEnds[][3] = {
     {u"火", u"ひ", u"び"},       {u"川", u"かわ", u"がわ"},     {u"河", u"かわ", u"がわ"},
     {u"坂", u"さか", u"ざか"},   {u"畑", u"はたけ", u"ばたけ"}, {u"畠", u"はたけ", u"ばたけ"},
     {u"舟", u"ふね", u"ぶね"},   {u"船", u"ふね", u"ぶね"},     {u"桜", u"さくら", u"ざくら"},
@@ -25,44 +28,46 @@ constexpr const char16_t* CompoundEnds[][3] = {
 // Modern counters after which 四十 keeps its modern reading (四十人 よんじゅうにん).
 constexpr char16_t ModernCounters[] = u"人円個回分秒歳才本枚匹台冊点度階番";
 
-constexpr const char16_t* ModernInflections[] = {u"特殊・タイ", u"特殊・デス", u"特殊・マス",
-                                                 u"特殊・ダ"};
+constexpr std::u8string_view ModernInflections[] = {u8"特殊・タイ", u8"特殊・デス", u8"特殊・マス",
+                                                    u8"特殊・ダ"};
 
 // Song readings and the everyday readings they yield to: surface prefix, song
 // reading prefix, everyday reading prefix.
-constexpr const char16_t* EverydayReadings[][3] = {
+constexpr TText EverydayReadings[][3] = {
     {u"行", u"ゆ", u"い"},
     {u"明日", u"あす", u"あした"},
     {u"何処", u"いずこ", u"どこ"},
 };
 
-QStringView FeatureField(QStringView AFeature, int AIndex) {
-    qsizetype Start = 0;
-    for (int I = 0; I < AIndex; ++I) {
-        Start = AFeature.indexOf(u',', Start);
-        if (Start < 0)
-            return {};
-        ++Start;
-    }
-    const qsizetype End = AFeature.indexOf(u',', Start);
-    return AFeature.sliced(Start, (End < 0 ? AFeature.size() : End) - Start);
+QStringView View(TText AText) {
+    return QStringView(AText.data(), qsizetype(AText.size()));
+}
+
+// The comparisons of the standard views, which the compiler sees through for
+// texts as short as these.
+TText Std(QStringView AText) {
+    return TText(AText.utf16(), size_t(AText.size()));
+}
+
+QString ToQString(TText AText) {
+    return View(AText).toString();
 }
 
 } // namespace
 
 qsizetype GreetingAtEnd(QStringView APhrase, QString& AReading) {
     for (const auto& [Surface, Reading] : Greetings)
-        if (APhrase.endsWith(QStringView(Surface))) {
-            AReading = QString::fromUtf16(Reading);
-            return QStringView(Surface).size();
+        if (Std(APhrase).ends_with(Surface)) {
+            AReading = ToQString(Reading);
+            return View(Surface).size();
         }
     return 0;
 }
 
 QString CompoundEndReading(QStringView ASurface, QStringView AReading) {
     for (const auto& [Surface, Alone, Voiced] : CompoundEnds)
-        if (ASurface == QStringView(Surface) && AReading == QStringView(Alone))
-            return QString::fromUtf16(Voiced);
+        if (Std(ASurface) == Surface && Std(AReading) == Alone)
+            return ToQString(Voiced);
     return {};
 }
 
@@ -74,21 +79,19 @@ QString OldNumeralReading(qint64 AValue, QChar ANext) {
     return QStringLiteral("しじゅう") + QString::fromUtf16(Ones[AValue - 40]);
 }
 
-int StyleCue(QStringView AFeature) {
-    const QStringView Inflection = FeatureField(AFeature, 4);
-    if (Inflection.startsWith(u"文語") || Inflection == u"特殊・ヌ" ||
-        FeatureField(AFeature, 5).startsWith(u"文語"))
+int StyleCue(std::u8string_view AInflection, std::u8string_view AForm) {
+    if (AInflection.starts_with(u8"文語") || AInflection == u8"特殊・ヌ" ||
+        AForm.starts_with(u8"文語"))
         return -1;
-    for (const char16_t* Modern : ModernInflections)
-        if (Inflection == QStringView(Modern))
+    for (const std::u8string_view Modern : ModernInflections)
+        if (AInflection == Modern)
             return 1;
     return 0;
 }
 
 QString EverydayReading(QStringView ASurface, QStringView AReading) {
     for (const auto& [Surface, Song, Everyday] : EverydayReadings)
-        if (ASurface.startsWith(QStringView(Surface)) && AReading.startsWith(QStringView(Song)))
-            return QString::fromUtf16(Everyday) +
-                   AReading.sliced(QStringView(Song).size()).toString();
+        if (Std(ASurface).starts_with(Surface) && Std(AReading).starts_with(Song))
+            return ToQString(Everyday) + AReading.sliced(View(Song).size()).toString();
     return {};
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 // A greeting written in kanji that ends a phrase (今日は こんにちは, 今晩は こんばんは):
 // the length of the greeting that ends APhrase, with its reading, or 0.
 qsizetype GreetingAtEnd(QStringView APhrase, QString& AReading);
@@ -21,8 +23,9 @@ QString OldNumeralReading(qint64 AValue, QChar ANext);
 
 // How a line tells a song's style: +1 for a modern colloquial word (です, ます,
 // たい, だろう), -1 for a classical one (a 文語 inflection, ぬ, けり), else 0.
-// AFeature is the IPADIC feature string of a word.
-int StyleCue(QStringView AFeature);
+// AInflection and AForm are the 活用型 and 活用形 fields of the word's IPADIC
+// features, in UTF-8.
+int StyleCue(std::u8string_view AInflection, std::u8string_view AForm);
 
 // A song reading that yields to the everyday one in a modern song (行く ゆく → いく,
 // 明日 あす → あした): the everyday reading for a word of this surface and reading,

@@ -19,7 +19,9 @@ class TWordsEditForm : public QDialog {
     Q_OBJECT
 public:
     // AWords belongs to the title collection and must outlive the editor. The
-    // readings come from AReading when given (tests), else from the program's service.
+    // readings come from AReading when given, which the caller keeps from editor to
+    // editor so that its dictionaries load once; else each fill makes the program's
+    // service.
     TWordsEditForm(QWidget* AOwner, TWordsItem* AWords, TReadingService* AReading = nullptr);
     ~TWordsEditForm() override;
 

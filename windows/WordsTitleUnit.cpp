@@ -3,6 +3,7 @@
 #include "data/ConfigUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
+#include "reading/ReadingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/FaceUnit.h"
 #include "windows/IconUnit.h"
@@ -43,7 +44,8 @@ TLyrikeyTitleForm::TLyrikeyTitleForm(QWidget* AOwner, QObject* AParent, TConfig*
                                      TWords* AWords, TScores* AScore)
     : QWidget(AOwner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      FParent(AParent), FConfig(AConfig), FWords(AWords), FScore(AScore) {
+      FParent(AParent), FConfig(AConfig), FWords(AWords), FScore(AScore),
+      FReading(CreateReadingService()) {
     FCollator.setCaseSensitivity(Qt::CaseSensitive);
     BuildForm();
     FormCreate();
@@ -219,7 +221,8 @@ void TLyrikeyTitleForm::EditTitle() {
     // The editor and this window may be freed while the editor runs (the program
     // closing at the end of the desktop session): nothing is touched afterwards then.
     const QPointer<TLyrikeyTitleForm> self(this);
-    QPointer<TWordsEditForm> form = new TWordsEditForm(this, FWords->GetItem(index));
+    QPointer<TWordsEditForm> form =
+        new TWordsEditForm(this, FWords->GetItem(index), FReading.get());
     form->exec();
     delete form;
     if (self)

@@ -6,9 +6,12 @@
 #include <QCollator>
 #include <QWidget>
 
+#include <memory>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 class TConfig;
+class TReadingService;
 class TScores;
 class TWords;
 
@@ -59,5 +62,8 @@ private:
 
     // The user's locale, case counting: how the list sorts its texts.
     QCollator FCollator;
+    // The reading service every editor opened from here fills with: its
+    // dictionaries load on the first fill and stay loaded for the next titles.
+    std::unique_ptr<TReadingService> FReading;
     QTreeWidget* ListView1 = nullptr;
 };

@@ -1,11 +1,19 @@
 // The reading service over the song corpus of the tests: how many lines and
 // characters it reads as sung, on the held-out and the tuned part, beside IPADIC
-// alone, all from one run; and how fast it reads.
+// alone, all from one run; and how fast it reads, beside MeCab's own best and
+// two best analyses of the same lines with the same dictionaries.
 #include "tests/reading/ReadingCorpus.h"
 
 #include "reading/MecabReadingUnit.h"
 
+#include <QFile>
+
 #include <benchmark/benchmark.h>
+#include <mecab.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -61,6 +69,55 @@ void ReadCorpus(benchmark::State& AState, const QString& AUserDic, bool ASongRul
         double(AState.iterations()) * double(Lyrics.size()), benchmark::Counter::kIsRate);
 }
 
+// MeCab alone: each line, already in UTF-8, analysed whole, and the features of
+// its words read (their length taken), as any use of the analysis reads them; with
+// ATwoBest the second-best analysis too, as the doubtful words need it.
+void MecabCorpus(benchmark::State& AState, bool ATwoBest) {
+    const QString DicDir = MecabSystemDicDir();
+    std::vector<std::string> Args = {
+        "mecab",
+        "-r",
+        QFile::encodeName(DicDir + QStringLiteral("/dicrc")).toStdString(),
+        "-d",
+        QFile::encodeName(DicDir).toStdString(),
+        "-u",
+        QFile::encodeName(LyricsDicPath()).toStdString()};
+    std::vector<char*> Argv;
+    for (std::string& Arg : Args)
+        Argv.push_back(Arg.data());
+    const std::unique_ptr<MeCab::Model> Model(MeCab::createModel(int(Argv.size()), Argv.data()));
+    const std::unique_ptr<MeCab::Tagger> Tagger(Model ? Model->createTagger() : nullptr);
+    const std::unique_ptr<MeCab::Lattice> Lattice(Model ? Model->createLattice() : nullptr);
+    std::vector<QByteArray> Lyrics;
+    for (const QString& Line : CorpusLyrics())
+        Lyrics.push_back(Line.toUtf8());
+    if (Lyrics.empty() || !Lattice) {
+        AState.SkipWithError("no corpus or no dictionary");
+        return;
+    }
+    Lattice->set_request_type(ATwoBest ? MECAB_NBEST : MECAB_ONE_BEST);
+    for (auto _ : AState)
+        for (const QByteArray& Line : Lyrics) {
+            Lattice->set_sentence(Line.constData(), size_t(Line.size()));
+            Tagger->parse(Lattice.get());
+            for (int Analysis = 0; Analysis < (ATwoBest ? 2 : 1); ++Analysis) {
+                for (const MeCab::Node* Node = Lattice->bos_node(); Node; Node = Node->next)
+                    benchmark::DoNotOptimize(std::strlen(Node->feature));
+                if (ATwoBest)
+                    Lattice->next();
+            }
+        }
+    AState.counters["lines/s"] = benchmark::Counter(
+        double(AState.iterations()) * double(Lyrics.size()), benchmark::Counter::kIsRate);
+}
+
+void BM_MecabAlone(benchmark::State& AState) {
+    MecabCorpus(AState, false);
+}
+void BM_MecabTwoBest(benchmark::State& AState) {
+    MecabCorpus(AState, true);
+}
+
 void BM_GetPhonetic(benchmark::State& AState) {
     ReadCorpus(AState, LyricsDicPath(), true);
 }
@@ -70,7 +127,7 @@ void BM_GetPhoneticIpadicAlone(benchmark::State& AState) {
 
 // The editor's path: each line read with its doubtful words (the best analysis with
 // the other readings of each word, the next-best one, and IPADIC alone), one Open
-// per song as AutoInput does per title.
+// per song as AutoInput does per title, on the one service the title list keeps.
 void BM_GetPhoneticDoubts(benchmark::State& AState) {
     std::vector<TCorpusLine> Lines = LoadCorpus("tuned.tsv");
     for (const TCorpusLine& Line : LoadCorpus("heldout.tsv"))
@@ -98,20 +155,37 @@ void BM_GetPhoneticDoubts(benchmark::State& AState) {
         double(AState.iterations()) * double(Lines.size()), benchmark::Counter::kIsRate);
 }
 
-// Open loads the dictionaries (memory-mapped); it is paid once per AutoInput.
-void BM_OpenClose(benchmark::State& AState) {
-    TMecabReadingService Service(MecabSystemDicDir(), LyricsDicPath());
+// A new service and its first Open: the dictionaries loaded (memory-mapped).
+void BM_FirstOpen(benchmark::State& AState) {
     for (auto _ : AState) {
+        TMecabReadingService Service(MecabSystemDicDir(), LyricsDicPath());
         Service.Open();
         Service.Close();
+    }
+}
+
+// Open and Close again on a service that has read a line with its doubts: what a
+// title costs beyond its lines.
+void BM_OpenClose(benchmark::State& AState) {
+    TMecabReadingService Service(MecabSystemDicDir(), LyricsDicPath());
+    QString Reading;
+    QList<TReadingDoubt> Doubts;
+    Service.Open();
+    Service.GetPhoneticDoubts(QStringLiteral("空"), Reading, Doubts);
+    for (auto _ : AState) {
+        Service.Close();
+        Service.Open();
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_Accuracy)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MecabAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MecabTwoBest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPhonetic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPhoneticIpadicAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GetPhoneticDoubts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenClose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPhoneticDoubts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenClose)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_MAIN();

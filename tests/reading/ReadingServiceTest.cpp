@@ -112,6 +112,71 @@ TEST(ReadingService, CallsBeforeOpenAndAfterCloseFail) {
     EXPECT_TRUE(Service.GetPhonetic(QStringLiteral("空"), Reading));
 }
 
+// A service loads its dictionaries on the first Open and keeps them for the songs
+// after it: a user dictionary removed in between is still read, while a new
+// service goes without it.
+TEST(ReadingService, DictionariesStayLoadedFromSongToSong) {
+    QTemporaryDir Dir;
+    const QString UserDic = Dir.filePath(QStringLiteral("lyrics.dic"));
+    ASSERT_TRUE(QFile::copy(LyricsDic, UserDic));
+    const QString Line = QStringLiteral("故郷");
+    TMecabReadingService Service(SystemDic, UserDic);
+    QString Reading;
+    ASSERT_TRUE(Service.Open());
+    ASSERT_TRUE(Service.GetPhonetic(Line, Reading));
+    EXPECT_EQ(Reading, QStringLiteral("ふるさと"));
+    Service.Close();
+    ASSERT_TRUE(QFile::remove(UserDic));
+
+    ASSERT_TRUE(Service.Open());
+    EXPECT_TRUE(Service.UserDicLoaded());
+    ASSERT_TRUE(Service.GetPhonetic(Line, Reading));
+    EXPECT_EQ(Reading, QStringLiteral("ふるさと"));
+
+    TMecabReadingService Fresh(SystemDic, UserDic);
+    ASSERT_TRUE(Fresh.Open());
+    EXPECT_FALSE(Fresh.UserDicLoaded());
+    ASSERT_TRUE(Fresh.GetPhonetic(Line, Reading));
+    EXPECT_EQ(Reading, QStringLiteral("こきょう"));
+}
+
+// One service reads song after song with the same buffers: what a song's first
+// line reads, with its doubtful words, does not depend on what was read before.
+TEST(ReadingService, ReadingDoesNotDependOnTheSongsBefore) {
+    const QStringList Lines = {
+        QStringLiteral("忘れがたき 故郷 八月八日　一本 三百 行きたいです 佐々木"),
+        QStringLiteral("空"),
+        QString(),
+        QStringLiteral("ﾊﾟﾝと𠮷野 山を行けば 明日の空"),
+        QStringLiteral("空") + QChar(0xD800),
+        QStringLiteral("彁々 こゝろ 10月 今日は、"),
+    };
+    // Whether the line was read, its reading and its doubts, as one text.
+    const auto ReadWith = [](TReadingService& AService, const QString& ALine) {
+        QString Reading;
+        QList<TReadingDoubt> Doubts;
+        QString Result = AService.GetPhoneticDoubts(ALine, Reading, Doubts)
+                             ? QStringLiteral("read ")
+                             : QStringLiteral("unread ");
+        Result += Reading;
+        for (const TReadingDoubt& Doubt : Doubts)
+            Result += QStringLiteral(" %1+%2:%3")
+                          .arg(Doubt.Start)
+                          .arg(Doubt.Length)
+                          .arg(Doubt.Alternative);
+        return Result;
+    };
+    const auto Shared = CreateReadingService();
+    for (int Round = 0; Round < 2; ++Round)
+        for (const QString& Line : Lines) {
+            const auto Fresh = CreateReadingService();
+            ASSERT_TRUE(Fresh->Open());
+            ASSERT_TRUE(Shared->Open());
+            EXPECT_EQ(ReadWith(*Shared, Line), ReadWith(*Fresh, Line));
+            Shared->Close();
+        }
+}
+
 // The service the program creates loads the lyrics dictionary; its rows must win
 // over the prose readings where they apply and leave the rest alone.
 const TReadingCase LyricsCases[] = {
