@@ -31,8 +31,9 @@ struct TImportedTitle {
 };
 
 // The title of a sheet read from AFileName. The reading of a line is built
-// from its rubies, kana kept as they are; the service reads what no ruby
-// covers (a whole line without rubies).
+// from its rubies, ruby text in place of its base; between them, kana are kept
+// as they are and a part holding kanji is read by the service, which reads a
+// line without rubies whole.
 TImportedTitle MakeImportedTitle(const TLyricSheet& ASheet, const QString& AFileName,
                                  TReadingService& AService);
 
