@@ -32,6 +32,10 @@ public:
     void ToolButton1Click();
     void ToolButton2Click();
     void ToolButton4Click();
+    void ToolButton7Click();
+    // Imports each lyric file into a new title, and tells the player of the
+    // files that could not be imported. Also what dropping files on the list does.
+    void ImportFiles(const QStringList& AFileNames);
     void ListView1DblClick();
     void ListView1ColumnClick(int AColumn);
     // Negative, zero or positive as AItem1 sorts before, with or after AItem2.
@@ -43,6 +47,8 @@ signals:
 
 protected:
     bool event(QEvent* AEvent) override;
+    // Files dropped on the list.
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void BuildForm();
@@ -56,6 +62,9 @@ private:
     void AddTitle();
     void DeleteTitle();
     void EditTitle();
+    // AName, or the name the player gives for it when it is taken or is no file
+    // name, asked as the add button asks; empty when the player gives none.
+    QString ImportName(QString AName);
 
     QObject* FParent;
     TConfig* FConfig;
