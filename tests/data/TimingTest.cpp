@@ -316,3 +316,18 @@ TEST(SampleTiming, EverySampleSongIsTimedToItsMusic) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimingFolder, DeletingATitleDeletesItsTiming) {
+    TWords words;
+    words.Add("故郷")->SetWords({"a"}, {"a"});
+    ASSERT_TRUE(words.WriteData().isEmpty());
+    ASSERT_EQ(SaveTiming(*words.GetItem(0), TTiming({0})), std::nullopt);
+    Put("timing/other.lrc", "[00:01.00]x\n");
+    words.Delete(0);
+    EXPECT_FALSE(QFileInfo::exists("timing/故郷.lrc"));
+    EXPECT_TRUE(QFileInfo::exists("timing/other.lrc"));
+}
+
+} // namespace
