@@ -1,5 +1,6 @@
 #include "data/WordsUnit.h"
 
+#include "data/TimingUnit.h"
 #include "reading/ReadingUnit.h"
 
 #include <QCoreApplication>
@@ -392,6 +393,8 @@ void TWords::Delete(int AIndex) {
     if (!item.NativeFileName().isEmpty() ? IsPlainNativeName(item.NativeFileName())
                                          : IsFileNameAllowed(item.FileName())) {
         RemoveFile(item.FilePath());
+        // A later title of the same name would find a timing it does not match.
+        RemoveTiming(item.FileName());
     }
     FItem.erase(FItem.begin() + AIndex);
 }

@@ -133,7 +133,8 @@ public:
     void Clear();
     // A new title with FileName ATitle + ".txt"; no file is written yet.
     TWordsItem* Add(const QString& ATitle);
-    // Deletes the title's file at once (a missing file is fine) and the title.
+    // Deletes the title's file and its timing file at once (a missing file is
+    // fine) and the title.
     void Delete(int AIndex);
     // The first title whose Title is ATitle or whose FileName is ATitle + ".txt".
     int Search(const QString& ATitle) const;

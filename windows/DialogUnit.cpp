@@ -111,6 +111,21 @@ QString OpenFileDialog(QWidget* AParent, const QString& ACaption, const QString&
     return QFileDialog::getOpenFileName(AParent, ACaption, ADirectory);
 }
 
+QStringList OpenFilesDialog(QWidget* AParent, const QString& ACaption, const QString& AFilter) {
+    if (ActiveResponder)
+        return ActiveResponder->OnOpenFiles ? ActiveResponder->OnOpenFiles({ACaption, AFilter})
+                                            : QStringList();
+    QPointer<QFileDialog> dialog = new QFileDialog(AParent, ACaption);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(QtFilter(AFilter));
+    QStringList chosen;
+    if (RunDialog(dialog))
+        chosen = dialog->selectedFiles();
+    delete dialog;
+    return chosen;
+}
+
 std::optional<QFont> FontDialog(QWidget* AParent, const QFont& AFont) {
     if (ActiveResponder)
         return ActiveResponder->OnFont ? ActiveResponder->OnFont(AFont) : std::nullopt;

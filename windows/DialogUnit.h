@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -33,6 +34,11 @@ struct TOpenFileRequest {
     QString Directory;
 };
 
+struct TOpenFilesRequest {
+    QString Caption;
+    QString Filter; // "description|*.a;*.b", as OpenFilesDialog was given it
+};
+
 struct TPictureRequest {
     QString FileName; // the file the dialog starts on
     QString Filter;   // "description|*.a;*.b", as OpenPictureDialog was given it
@@ -49,6 +55,11 @@ QString InputBox(QWidget* AParent, const QString& ACaption, const QString& AProm
 // Shows the file open dialog (no filter); returns the full path of the chosen
 // file, or an empty string when the player cancels.
 QString OpenFileDialog(QWidget* AParent, const QString& ACaption, const QString& ADirectory);
+
+// Shows the file open dialog for several files with AFilter ("description|*.a;*.b",
+// more pairs after further bars); the full paths of the chosen files, none when
+// the player cancels.
+QStringList OpenFilesDialog(QWidget* AParent, const QString& ACaption, const QString& AFilter);
 
 // Shows the font dialog preset to AFont; the chosen font, or none on Cancel.
 std::optional<QFont> FontDialog(QWidget* AParent, const QFont& AFont);
@@ -75,6 +86,8 @@ public:
     std::function<std::optional<QFont>(const QFont&)> OnFont;
     std::function<std::optional<QColor>(const QColor&)> OnColor;
     std::function<QString(const TPictureRequest&)> OnPicture;
+    // The several-files dialog; without a function it is cancelled.
+    std::function<QStringList(const TOpenFilesRequest&)> OnOpenFiles;
 
 private:
     friend int MessageDlg(QWidget*, const QString&, TMsgDlgType, int);
@@ -83,6 +96,7 @@ private:
     friend std::optional<QFont> FontDialog(QWidget*, const QFont&);
     friend std::optional<QColor> ColorDialog(QWidget*, const QColor&);
     friend QString OpenPictureDialog(QWidget*, const QString&, const QString&);
+    friend QStringList OpenFilesDialog(QWidget*, const QString&, const QString&);
     std::function<int(const TMessageRequest&)> FOnMessage;
     std::function<QString(const TInputRequest&)> FOnInput;
     std::function<QString(const TOpenFileRequest&)> FOnOpenFile;

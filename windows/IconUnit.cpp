@@ -68,6 +68,20 @@ void DrawSave(QPainter& APainter) {
     APainter.drawRect(QRectF(3.5, 9.5, 9, 5));
 }
 
+void DrawImport(QPainter& APainter) {
+    // A sheet of lyrics and an arrow bringing it in.
+    APainter.setPen(QPen(QColor(90, 90, 90), 1));
+    APainter.setBrush(Qt::white);
+    APainter.drawRect(QRectF(5.5, 1.5, 9, 13));
+    APainter.drawLine(QPointF(7.5, 5), QPointF(12.5, 5));
+    APainter.drawLine(QPointF(7.5, 8), QPointF(12.5, 8));
+    APainter.setPen(Qt::NoPen);
+    APainter.setBrush(QColor(0, 150, 0));
+    APainter.drawPolygon(
+        QPolygonF({QPointF(0.5, 9), QPointF(4, 9), QPointF(4, 6.5), QPointF(8.5, 11),
+                   QPointF(4, 15.5), QPointF(4, 13), QPointF(0.5, 13)}));
+}
+
 void DrawScore(QPainter& APainter) {
     // A gold star.
     QPolygonF star;
@@ -158,6 +172,9 @@ QIcon ToolIcon(TToolIcon AKind) {
         break;
     case TToolIcon::Browse:
         DrawText(painter, QStringLiteral("..."), QColor(40, 40, 40), 16, 12);
+        break;
+    case TToolIcon::Import:
+        DrawImport(painter);
         break;
     }
     painter.end();

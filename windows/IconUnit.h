@@ -16,7 +16,18 @@ QColor RankColor(int ARank);
 // (a title without a stored score).
 QPixmap RankIcon(int ARank);
 
-enum class TToolIcon { Add, Delete, Edit, Start, Save, FillReadings, Browse, Score, DeleteScore };
+enum class TToolIcon {
+    Add,
+    Delete,
+    Edit,
+    Start,
+    Save,
+    FillReadings,
+    Browse,
+    Score,
+    DeleteScore,
+    Import
+};
 
 // A 16 x 16 tool button picture.
 QIcon ToolIcon(TToolIcon AKind);

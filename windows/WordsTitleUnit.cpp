@@ -1,6 +1,7 @@
 #include "windows/WordsTitleUnit.h"
 
 #include "data/ConfigUnit.h"
+#include "data/LyricImportUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
 #include "reading/ReadingUnit.h"
@@ -13,9 +14,12 @@
 #include "windows/WordsEditUnit.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QDropEvent>
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPointer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -37,6 +41,10 @@ const QString NameNotAllowed =
                    "タイトル名を変更してください");
 const QString AddCaption = QStringLiteral("追加");
 const QString AddPrompt = QStringLiteral("追加するタイトル名を入力してください");
+const QString ImportCaption = QStringLiteral("歌詞ファイルを取り込む");
+const QString ImportFilter =
+    QStringLiteral("歌詞ファイル|*.lrc;*.ass;*.ssa;*.txt|すべてのファイル|*");
+const QString ImportFailed = QStringLiteral("次のファイルを取り込めませんでした");
 
 } // namespace
 
@@ -71,6 +79,8 @@ void TLyrikeyTitleForm::BuildForm() {
                    [this] { ToolButton5Click(); }},
                   ToolSeparator("ToolButton6"),
                   {"ToolButton1", TToolIcon::Add, "タイトルを追加", [this] { ToolButton1Click(); }},
+                  {"ToolButton7", TToolIcon::Import, "歌詞ファイルを取り込む",
+                   [this] { ToolButton7Click(); }},
                   {"ToolButton2", TToolIcon::Delete, "選択したタイトルを削除",
                    [this] { ToolButton2Click(); }},
                   {"ToolButton4", TToolIcon::Edit, "選択したタイトルを編集",
@@ -91,6 +101,36 @@ void TLyrikeyTitleForm::BuildForm() {
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
             &TLyrikeyTitleForm::ListView1DblClick);
     layout->addWidget(ListView1, 1);
+    // Lyric files dropped on the list are imported.
+    ListView1->setAcceptDrops(true);
+    ListView1->viewport()->setAcceptDrops(true);
+    ListView1->viewport()->installEventFilter(this);
+}
+
+bool TLyrikeyTitleForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched != ListView1->viewport())
+        return QWidget::eventFilter(AWatched, AEvent);
+    switch (AEvent->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(AEvent);
+        if (drag->mimeData()->hasUrls())
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(AEvent);
+        QStringList files;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+        drop->acceptProposedAction();
+        ImportFiles(files);
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(AWatched, AEvent);
+    }
 }
 
 void TLyrikeyTitleForm::FormCreate() {
@@ -201,6 +241,56 @@ void TLyrikeyTitleForm::AddTitle() {
     UpdateList();
 }
 
+QString TLyrikeyTitleForm::ImportName(QString AName) {
+    const QPointer<TLyrikeyTitleForm> self(this);
+    for (;;) {
+        if (FWords->Search(AName) >= 0)
+            MessageDlg(this, NameTaken, TMsgDlgType::mtWarning, mbOK);
+        else if (!TWords::IsFileNameAllowed(AName + QStringLiteral(".txt")))
+            MessageDlg(this, NameNotAllowed, TMsgDlgType::mtWarning, mbOK);
+        else
+            return AName;
+        if (!self)
+            return QString();
+        const QString name = InputBox(this, AddCaption, AddPrompt, AName);
+        if (!self || name.isEmpty() || name == AName)
+            return QString();
+        AName = name;
+    }
+}
+
+void TLyrikeyTitleForm::ImportFiles(const QStringList& AFileNames) {
+    if (AFileNames.isEmpty())
+        return;
+    const QPointer<TLyrikeyTitleForm> self(this);
+    std::unique_ptr<TReadingService> service = CreateReadingService();
+    QStringList failed;
+    for (const QString& fileName : AFileNames) {
+        TFileError error;
+        const std::optional<TLyricSheet> sheet = ReadLyricFile(fileName, &error);
+        if (!sheet) {
+            failed << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(error.FileName),
+                                                   error.Message);
+            continue;
+        }
+        const TImportedTitle title = MakeImportedTitle(*sheet, fileName, *service);
+        const QString name = ImportName(title.Title);
+        if (!self)
+            return;
+        if (name.isEmpty())
+            continue;
+        if (std::optional<TFileError> added = AddImportedTitle(*FWords, name, title))
+            failed << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName),
+                                                   QDir::toNativeSeparators(added->FileName) +
+                                                       QStringLiteral(": ") + added->Message);
+    }
+    UpdateList();
+    if (!failed.isEmpty())
+        MessageDlg(this,
+                   ImportFailed + QStringLiteral("\r\n") + failed.join(QStringLiteral("\r\n")),
+                   TMsgDlgType::mtError, mbOK);
+}
+
 void TLyrikeyTitleForm::DeleteTitle() {
     const int index = SelectedTitle(DeleteNoSelection);
     if (index < 0)
@@ -243,4 +333,14 @@ void TLyrikeyTitleForm::ToolButton2Click() {
 }
 void TLyrikeyTitleForm::ToolButton4Click() {
     EditTitle();
+}
+void TLyrikeyTitleForm::ToolButton7Click() {
+    const QString current = QDir::currentPath();
+    const QPointer<TLyrikeyTitleForm> self(this);
+    const QStringList files = OpenFilesDialog(this, ImportCaption, ImportFilter);
+    // The data files are found relative to the current directory, which a file
+    // dialog may move.
+    QDir::setCurrent(current);
+    if (self)
+        ImportFiles(files);
 }

@@ -35,12 +35,19 @@ public:
     void ToolButton1Click();
     void ToolButton2Click();
     void ToolButton4Click();
+    void ToolButton7Click();
+    // Imports each lyric file into a new title, and tells the player of the
+    // files that could not be imported. Also what dropping files on the list does.
+    void ImportFiles(const QStringList& AFileNames);
     void ListView1DblClick();
     void ListView1ColumnClick(int AColumn);
     // Negative, zero or positive as AItem1 sorts before, with or after AItem2.
     int ListView1Compare(const QTreeWidgetItem* AItem1, const QTreeWidgetItem* AItem2) const;
 
 protected:
+    // Files dropped on the list.
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
     void BuildForm();
     void FormCreate();
@@ -53,6 +60,9 @@ private:
     void AddTitle();
     void DeleteTitle();
     void EditTitle();
+    // AName, or the name the player gives for it when it is taken or is no file
+    // name, asked as the add button asks; empty when the player gives none.
+    QString ImportName(QString AName);
 
     QObject* FParent;
     TConfig* FConfig;

@@ -55,7 +55,11 @@ public:
               },
               [this](const TOpenFileRequest& ARequest) {
                   return OnOpenFile ? OnOpenFile(ARequest) : QString();
-              }) {}
+              }) {
+        FResponder.OnOpenFiles = [this](const TOpenFilesRequest& ARequest) {
+            return OnOpenFiles ? OnOpenFiles(ARequest) : QStringList();
+        };
+    }
 
     QStringList MessageTexts() const {
         QStringList texts;
@@ -67,6 +71,7 @@ public:
     std::deque<int> Answers;
     std::deque<QString> Texts;
     std::function<QString(const TOpenFileRequest&)> OnOpenFile;
+    std::function<QStringList(const TOpenFilesRequest&)> OnOpenFiles;
     // Runs while a message box is open, before it is answered.
     std::function<void(const TMessageRequest&)> WhileAsking;
     std::vector<TMessageRequest> Messages;
