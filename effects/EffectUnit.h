@@ -37,7 +37,10 @@ public:
     void SetData(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar);
     // Draws the live pieces, then moves them one step on.
     void Draw(QPainter& ACanvas);
-    void Clear() { FNum = 0; }
+    // Draws the live pieces where they stand.
+    void Paint(QPainter& ACanvas) const;
+    // Moves the live pieces one step on; the item ends when a piece's life is up.
+    void Step();
     bool Enable() const { return FNum >= 1; }
 
     // Read access for the window's tests and the benchmarks.
@@ -48,8 +51,6 @@ public:
     int BaseY() const { return FBaseY; }
 
 private:
-    void Step();
-
     TPSScript* FPSScript; // borrowed
     int FNum = 0;
     std::array<TEffectData, PieceCount> FData;
@@ -70,8 +71,12 @@ public:
     void Add(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar);
     // Draws every live item in slot order and moves each one step on.
     void Draw(QPainter& ACanvas);
-    // Ends every item at once.
-    void Clear();
+    // Draws every live item in slot order where it stands.
+    void Paint(QPainter& ACanvas) const;
+    // Moves every live item one step on, in slot order.
+    void Step();
+    // Whether any item is live.
+    bool Live() const;
 
     int Index() const { return FIndex; }
     const TEffectItem& Item(int AIndex) const { return *FItem[AIndex]; }
