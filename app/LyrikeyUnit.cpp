@@ -249,7 +249,7 @@ void TLyrikeyForm::FormCreate() {
     FConfig = std::make_unique<TConfig>();
     if (firstStart)
         SetFirstPlaces(*FConfig, screen()->availableGeometry());
-    FWords = std::make_unique<TWords>(this);
+    FWords = std::make_unique<TWords>();
     QStringList unread;
     AddFailures(unread, FWords->ReadData());
     FScore = std::make_unique<TScores>();
