@@ -23,8 +23,7 @@ QString OutOfMemoryText() {
 }
 
 QString StepLimitText() {
-    return QStringLiteral("Step limit exceeded: the script ran more than %1 steps")
-        .arg(TPSScript::MaxSteps);
+    return QStringLiteral("Step limit exceeded: the script ran more than %1 steps").arg(PSMaxSteps);
 }
 
 } // namespace PSBudget

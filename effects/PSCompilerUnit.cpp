@@ -114,10 +114,11 @@ int TPSParser::AllocSlots(int ACount, const TPSToken& AAt) {
 
 bool TPSParser::Hold(qint64 ABytes, const TPSToken& AAt) {
     FHeldBytes += ABytes;
-    if (FHeldBytes <= TPSScript::MaxMemory)
+    if (FHeldBytes <= PSMaxMemory)
         return true;
-    ErrorAt(AAt, QStringLiteral("Out of memory: the script needs more than %1 MB")
-                     .arg(TPSScript::MaxMemory >> 20));
+    ErrorAt(
+        AAt,
+        QStringLiteral("Out of memory: the script needs more than %1 MB").arg(PSMaxMemory >> 20));
     return false;
 }
 
@@ -210,12 +211,12 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
     qint64 chars = 0;
     for (qsizetype row = 0; row < ALines.size(); ++row) {
         chars += ALines[row].size() + 1;
-        if (chars > TPSScript::MaxScriptChars) {
+        if (chars > PSMaxScriptChars) {
             TPSToken at;
             at.Row = int(row) + 1;
             at.Col = 1;
             ErrorAt(at, QStringLiteral("The script is too long: more than %1 characters")
-                            .arg(TPSScript::MaxScriptChars));
+                            .arg(PSMaxScriptChars));
             return false;
         }
     }

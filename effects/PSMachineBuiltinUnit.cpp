@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr qint64 StepChars = TPSScript::StepChars;
-constexpr qint64 StepCells = TPSScript::StepCells;
-constexpr qint64 MaxMemory = TPSScript::MaxMemory;
+constexpr qint64 StepChars = PSStepChars;
+constexpr qint64 StepCells = PSStepCells;
+constexpr qint64 MaxMemory = PSMaxMemory;
 
 } // namespace
 

@@ -11,9 +11,9 @@ namespace {
 // Cells of the value stack: frames, locals and operands of all active routines.
 constexpr int StackCells = 1 << 16;
 
-constexpr qint64 StepChars = TPSScript::StepChars;
-constexpr qint64 StepCells = TPSScript::StepCells;
-constexpr qint64 MaxMemory = TPSScript::MaxMemory;
+constexpr qint64 StepChars = PSStepChars;
+constexpr qint64 StepCells = PSStepCells;
+constexpr qint64 MaxMemory = PSMaxMemory;
 
 QString DefaultMessage(TPSExcClass AClass) {
     switch (AClass) {
@@ -39,7 +39,7 @@ QString DefaultMessage(TPSExcClass AClass) {
 using namespace PSBudget;
 
 TPSMachine::TPSMachine() : FStack(StackCells) {
-    FFrames.reserve(TPSScript::MaxCallDepth + 1);
+    FFrames.reserve(PSMaxCallDepth + 1);
     FHandlers.reserve(64);
     FFins.reserve(64);
 }
@@ -635,8 +635,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             if (FSteps < 0)
                 goto outOfSteps;
             TPSCell* nfp = sp - r.ParamCells;
-            if (FFrames.size() >= size_t(TPSScript::MaxCallDepth) ||
-                nfp + r.FrameCells + r.MaxStack > end) {
+            if (FFrames.size() >= size_t(PSMaxCallDepth) || nfp + r.FrameCells + r.MaxStack > end) {
                 fatal = true;
                 FAIL(excStackOverflow);
             }

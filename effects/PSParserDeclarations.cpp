@@ -353,7 +353,7 @@ void TPSParser::ParseProgram() {
 // after the other.
 void TPSParser::SetCost(TPSRoutine& ARoutine) {
     const qint64 words = FEmit.Here() - ARoutine.Entry;
-    ARoutine.Cost = 1 + ARoutine.FrameCells / TPSScript::StepCells + words / StepWords;
+    ARoutine.Cost = 1 + ARoutine.FrameCells / PSStepCells + words / StepWords;
 }
 
 void TPSParser::ParseDeclarations() {
