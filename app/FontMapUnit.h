@@ -5,16 +5,13 @@
 #pragma once
 
 #include "data/ConfigUnit.h"
+#include "windows/FaceUnit.h"
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 
 class QPalette;
-
-// The installed family that draws AName: AName itself when installed, else the
-// installed stand-in for a Windows face, else the Japanese default face.
-QString InstalledFace(const QString& AName);
 
 // The font for drawing: face, style, pitch and size (in pixels at 96 per inch, the
 // way Windows sizes a point, so layouts in pixels look alike everywhere).

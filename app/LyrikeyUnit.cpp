@@ -6,6 +6,9 @@
 #include "app/LayoutModeUnit.h"
 #include "app/ModeBoxUnit.h"
 #include "app/MovePanelUnit.h"
+#include "app/MusicPlayerUnit.h"
+#include "app/NoticeUnit.h"
+#include "app/StripNoticeUnit.h"
 #include "app/StripSurfaceUnit.h"
 #include "app/StripUnit.h"
 #include "data/ConfigUnit.h"
@@ -24,6 +27,7 @@
 #include "windows/WordsTitleUnit.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -138,6 +142,10 @@ TEffect* TLyrikeyForm::Effect() const {
     return FPlay ? FPlay->Effect() : nullptr;
 }
 
+TSongClock& TLyrikeyForm::Clock() {
+    return FPlay->Clock();
+}
+
 int TLyrikeyForm::Index() const {
     return FPlay ? FPlay->Index() : -1;
 }
@@ -152,9 +160,7 @@ const QImage& TLyrikeyForm::StripImage() const {
 }
 
 void TLyrikeyForm::BuildForm() {
-    QFont formFont(InstalledFace(QStringLiteral("Tahoma")));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(FormFont(QStringLiteral("Tahoma"), 11));
     setMouseTracking(true);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     resize(793, 170);
@@ -174,6 +180,8 @@ void TLyrikeyForm::BuildForm() {
     ToolBar1 = MakeToolBar(new TMovePanel(moveWindow, Panel2));
     ToolButton1 = AddButton(ToolBar1, style()->standardIcon(QStyle::SP_MediaPlay),
                             QStringLiteral("音楽を再生"));
+    // Down while the music plays.
+    ToolButton1->setCheckable(true);
     ToolButton2 = AddButton(ToolBar1, style()->standardIcon(QStyle::SP_BrowserReload),
                             QStringLiteral("最初から始める"));
     AddSeparator(ToolBar1);
@@ -233,6 +241,7 @@ void TLyrikeyForm::BuildForm() {
     // The layout tools go above the surface once the settings exist (FormCreate).
     Image1 = new TStripSurface(moveWindow, Panel1);
     panel1Layout->addWidget(Image1, 1);
+    FNotice = new TStripNotice(Image1);
 
     // Started once everything it reaches exists, at the end of FormCreate.
     Timer1 = new QTimer(this);
@@ -251,6 +260,7 @@ void TLyrikeyForm::FormCreate() {
         SetFirstPlaces(*FConfig, screen()->availableGeometry());
     FWords = std::make_unique<TWords>();
     QStringList unread;
+    AddFailures(unread, FConfig->LoadError());
     AddFailures(unread, FWords->ReadData());
     FScore = std::make_unique<TScores>();
     AddFailures(unread, FScore->LoadFile());
@@ -263,6 +273,7 @@ void TLyrikeyForm::FormCreate() {
     FPlay->SetScored(ComboBox2->currentIndex() == 0);
     // A stored play shows its rank in the list and its record in the score window.
     connect(FPlay.get(), &TPlay::Stored, this, [this] {
+        ReportStoreSave(FPlay->StoreError());
         FTitleForm->UpdateList();
         UpdateScoreForm();
     });
@@ -270,7 +281,13 @@ void TLyrikeyForm::FormCreate() {
     connect(FPlay.get(), &TPlay::ScriptHalted, this, [this] { ReportHaltedScript(); });
     FTitleForm =
         std::make_unique<TLyrikeyTitleForm>(this, this, FConfig.get(), FWords.get(), FScore.get());
-    connect(FTitleForm.get(), &TLyrikeyTitleForm::Activated, this, [this] { EditFormActivate(); });
+    // Whichever other window of the program becomes active (the title list, the
+    // score window, an About window, the editor, a message box) is put in front.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* AWindow) {
+        if (AWindow && AWindow != windowHandle() && AWindow->type() != Qt::Popup &&
+            AWindow->type() != Qt::ToolTip)
+            EditFormActivate(AWindow);
+    });
     FTitleForm->show();
     FScoreForm = std::make_unique<TScoreForm>(this, this, FScore.get(), FConfig.get());
     // The layout mode's tool panel and sample labels, hidden until it is on.
@@ -300,6 +317,9 @@ QStringList TLyrikeyForm::FormDestroy() {
         return {};
     FDestroyed = true;
     Timer1->stop();
+    // The music ends with the strip.
+    FPlay->Clock().SetSource(nullptr);
+    FMusic.reset();
     FConfig->SetX(x());
     FConfig->SetY(y());
     FConfig->SetWidth(width());
@@ -342,12 +362,30 @@ void TLyrikeyForm::ListEffects() {
 }
 
 void TLyrikeyForm::LoadBackImage() {
-    QImageReader reader(FConfig->BackImg());
+    const QString fileName = FConfig->BackImg();
+    // The picture's bytes come through the file layer, which reads only a
+    // regular file of a picture's size; the reader then knows its format by
+    // its contents.
+    QString reason = ImageErrorText(QImageReader::FileNotFoundError);
+    TFileError error;
+    std::optional<QByteArray> bytes;
+    if (QFileInfo::exists(fileName)) {
+        bytes = ReadFileBytes(fileName, &error, MaxPictureFileSize);
+        if (!bytes)
+            reason = error.Message;
+    }
     QImage image;
-    if (!reader.read(&image)) {
+    bool loaded = false;
+    if (bytes) {
+        QBuffer buffer(&*bytes);
+        QImageReader reader(&buffer);
+        loaded = reader.read(&image);
+        if (!loaded)
+            reason = ImageErrorText(reader.error());
+    }
+    if (!loaded) {
         MessageDlg(this,
-                   QStringLiteral("背景画像「%1」を読み込めませんでした。%2")
-                       .arg(FConfig->BackImg(), ImageErrorText(reader.error())),
+                   QStringLiteral("背景画像「%1」を読み込めませんでした。%2").arg(fileName, reason),
                    TMsgDlgType::mtError, mbOK);
         return;
     }
@@ -383,15 +421,13 @@ void TLyrikeyForm::WakeStrip() {
 }
 
 // The play halted an effect script that ran into its limits; the player is told
-// once, after the key or tick that ran it.
+// once, after the key or tick that ran it, by a notice that lets the play go on.
 void TLyrikeyForm::ReportHaltedScript() {
     const QString text =
         QStringLiteral("エフェクト「%1」の実行が終わらないため、エフェクトを止めました。")
             .arg(FConfig->Effect());
     std::fprintf(stderr, "%s\n", qPrintable(text));
-    QMetaObject::invokeMethod(
-        this, [this, text] { MessageDlg(this, text, TMsgDlgType::mtError, mbOK); },
-        Qt::QueuedConnection);
+    ShowNotice(this, text);
 }
 
 void TLyrikeyForm::FormKeyDown(quint16 AKey) {
@@ -406,6 +442,24 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey) {
     StepStrip();
 }
 
+// The store is saved after every stored play; a failure is told once, after
+// the key's work, until a save succeeds again, and waits for the closing save.
+void TLyrikeyForm::ReportStoreSave(const std::optional<TFileError>& AError) {
+    if (!AError) {
+        FStoreFailureReported = false;
+        return;
+    }
+    if (FStoreFailureReported)
+        return;
+    FStoreFailureReported = true;
+    QStringList failed;
+    AddFailures(failed, AError);
+    QMetaObject::invokeMethod(
+        this,
+        [failed] { ReportFiles(QStringLiteral("次のファイルを保存できませんでした:"), failed); },
+        Qt::QueuedConnection);
+}
+
 void TLyrikeyForm::UpdateScoreForm() {
     const TWordsItem* played = FPlay->PlayedItem();
     if (FScoreForm->isVisible() && played)
@@ -413,17 +467,24 @@ void TLyrikeyForm::UpdateScoreForm() {
 }
 
 void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
-    // A script that cannot be read stops the start, and the play goes on where it
-    // was; one that does not compile does not. An index at or past the title
-    // count starts no title: the strip shows only its background and keys are
-    // ignored.
+    // A script that cannot be read or does not compile is reported; the title
+    // starts all the same, without effects when none could be read. An index at
+    // or past the title count starts no title: the strip shows only its
+    // background and keys are ignored.
     const TLoadEffectResult started = FPlay->Start(AWParam);
-    if (started.Outcome == TLoadEffectOutcome::FileError) {
+    if (started.Outcome == TLoadEffectOutcome::FileError)
         MessageDlg(this, started.Message, TMsgDlgType::mtError, mbOK);
-        return;
-    }
-    if (started.Outcome == TLoadEffectOutcome::CompileError)
+    else if (started.Outcome == TLoadEffectOutcome::CompileError)
         MessageDlg(this, started.Message, TMsgDlgType::mtInformation, mbOK);
+    // The music of the title started again starts again with it; any other
+    // start stops the music.
+    if (FMusic && FMusic->Playing()) {
+        const TWordsItem* item = FPlay->PlayedItem();
+        if (item && item->ExecUrl().toLocalFile() == FMusic->FileName())
+            FMusic->Rewind();
+        else
+            FMusic->Stop();
+    }
     UpdateScoreForm();
     StepStrip();
     // The next key types: the strip takes the keyboard from the list, which may
@@ -449,12 +510,61 @@ void TLyrikeyForm::Timer1Timer() {
 }
 
 void TLyrikeyForm::ToolButton1Click() {
-    FPlay->Typing()->Exec();
+    // Pressed while the music plays, the button stops it.
+    if (FMusic && FMusic->Playing())
+        FMusic->Stop();
+    else if (FPlay->PlayedItem())
+        PlayMusic();
+    ShowMusicState();
+}
+
+void TLyrikeyForm::PlayMusic() {
+    const QString file = FPlay->PlayedItem()->ExecUrl().toLocalFile();
+    if (file.isEmpty()) {
+        FNotice->Notify(QStringLiteral("このタイトルには音楽ファイルが指定されていません。"));
+        return;
+    }
+    if (!FMusic) {
+        FMusic = std::make_unique<TMusicPlayer>();
+        FPlay->Clock().SetSource(FMusic.get());
+        connect(FMusic.get(), &TMusicPlayer::PlayingChanged, this, [this] { ShowMusicState(); });
+        connect(FMusic.get(), &TMusicPlayer::Failed, this,
+                [this](const QString& AReason) { MusicFailed(AReason); });
+    }
+    if (const std::optional<QString> reason = FMusic->Play(file, FConfig->Volume()))
+        MusicFailed(*reason);
+}
+
+void TLyrikeyForm::MusicFailed(const QString& AReason) {
+    // The desktop opens the file as it did before the game played music itself;
+    // it cannot open a file that is not there.
+    const QString file = FMusic->FileName();
+    const TWordsItem* played = FPlay->PlayedItem();
+    const bool open = QFileInfo(file).isFile() && played && played->ExecUrl().toLocalFile() == file;
+    const QString text =
+        open ? AReason + QStringLiteral("デスクトップに関連付けられたアプリケーションで開きます。")
+             : AReason;
+    std::fprintf(stderr, "lyrikey: %s\n", qPrintable(text));
+    std::fflush(stderr);
+    FNotice->Notify(text);
+    if (open)
+        FPlay->Typing()->Exec();
+}
+
+void TLyrikeyForm::ShowMusicState() {
+    const bool playing = FMusic && FMusic->Playing();
+    ToolButton1->setChecked(playing);
+    ToolButton1->setIcon(
+        style()->standardIcon(playing ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    ToolButton1->setToolTip(playing ? QStringLiteral("音楽を停止") : QStringLiteral("音楽を再生"));
 }
 
 void TLyrikeyForm::ToolButton2Click() {
-    // The next timer tick shows it.
+    // The play and its clock start again, and the music with them; the next timer
+    // tick shows it.
     FPlay->Restart();
+    if (FMusic)
+        FMusic->Rewind();
     WakeStrip();
 }
 
@@ -491,7 +601,7 @@ void TLyrikeyForm::ToolButton8Click() {
 
 void TLyrikeyForm::ToolButton9Click() {
     // Another one at every click, each freed with this window.
-    auto* info = new TInfoForm(this);
+    auto* info = new TInfoForm(this, FConfig->HomePage());
     info->show();
 }
 
@@ -503,17 +613,20 @@ void TLyrikeyForm::ComboBox2CloseUp() {
     Panel1->setFocus(Qt::OtherFocusReason);
 }
 
-void TLyrikeyForm::Image1MouseDown() {
-    if (QWindow* window = windowHandle())
-        window->startSystemMove();
+bool TLyrikeyForm::Image1MouseDown() {
+    QWindow* window = windowHandle();
+    return window && window->startSystemMove();
 }
 
 void TLyrikeyForm::FormActivate() {
     SetTopmost(true);
 }
 
-void TLyrikeyForm::EditFormActivate() {
+void TLyrikeyForm::EditFormActivate(QWindow* ACompanion) {
     SetTopmost(false);
+    // Leaving the top band may put the strip over the other windows; the one just
+    // activated goes in front of it.
+    ACompanion->raise();
     update();
 }
 
@@ -602,20 +715,30 @@ void TLyrikeyForm::StripMouse(QMouseEvent* AEvent) {
     switch (AEvent->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        const QPoint pos = mapFromGlobal(AEvent->globalPosition().toPoint());
-        FWindowMove.Press(AEvent->globalPosition().toPoint(), EdgesAt(pos));
+        const QPoint global = AEvent->globalPosition().toPoint();
+        FWindowMove.Press(global, AEvent->button(), EdgesAt(mapFromGlobal(global)), pos());
         break;
     }
     case QEvent::MouseMove:
-        if (FWindowMove.Move(AEvent->globalPosition().toPoint(), AEvent->buttons())) {
-            if (FWindowMove.Edges() && windowHandle())
-                windowHandle()->startSystemResize(FWindowMove.Edges());
-            else
-                Image1MouseDown();
+        switch (FWindowMove.Move(AEvent->globalPosition().toPoint(), AEvent->buttons())) {
+        case TMoveStep::SystemMove:
+            if (FWindowMove.Edges()) {
+                if (windowHandle())
+                    windowHandle()->startSystemResize(FWindowMove.Edges());
+            } else if (!Image1MouseDown()) {
+                FWindowMove.FollowInstead();
+                move(FWindowMove.Place());
+            }
+            break;
+        case TMoveStep::Follow:
+            move(FWindowMove.Place());
+            break;
+        case TMoveStep::None:
+            break;
         }
         break;
     case QEvent::MouseButtonRelease:
-        FWindowMove.Release();
+        FWindowMove.Release(AEvent->button());
         break;
     default:
         break;

@@ -11,20 +11,26 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QKeyEvent;
 class QTimer;
+class QWindow;
 class QToolButton;
 class TConfig;
 class TEffect;
+struct TFileError;
 class THistory;
 class TLayoutMode;
 class TLyrikeyTitleForm;
+class TMusicPlayer;
 class TPlay;
 class TScoreForm;
 class TScores;
+class TSongClock;
 class TStrip;
+class TStripNotice;
 class TStripSurface;
 class TTyping;
 struct TTargetPlace;
@@ -75,6 +81,11 @@ public:
     QToolButton* AboutButton() const { return ToolButton9; }
     QToolButton* ExitButton() const { return ToolButton8; }
     QTimer* Timer() const { return Timer1; }
+    QToolButton* MusicButton() const { return ToolButton1; }
+    // Null until the first press of the music button.
+    TMusicPlayer* Music() const { return FMusic.get(); }
+    TStripNotice* Notice() const { return FNotice; }
+    TSongClock& Clock();
     bool Topmost() const { return FTopmost; }
 
     // Button handlers.
@@ -104,13 +115,23 @@ private:
     void BuildForm();
     void FormCreate();
     void FormActivate();
-    void EditFormActivate();
+    // Another window of the program became active: the strip leaves the top band
+    // until it is activated itself, and ACompanion comes in front of it.
+    void EditFormActivate(QWindow* ACompanion);
     void SetTopmost(bool AOn);
-    void Image1MouseDown();
+    // Hands the window to the system's move; false where the system cannot move it.
+    bool Image1MouseDown();
     void WMTitleStart(qintptr AWParam);
     void WMTitleUpdate();
     void ListEffects();
     void ReportHaltedScript();
+    void ReportStoreSave(const std::optional<TFileError>& AError);
+    // The played title's music inside the game, or through the desktop where
+    // it cannot be played here.
+    void PlayMusic();
+    void MusicFailed(const QString& AReason);
+    // The music button shows whether the music plays.
+    void ShowMusicState();
     void LoadBackImage();
     // Shows the played title's stored record in the score window while it shows.
     void UpdateScoreForm();
@@ -140,10 +161,15 @@ private:
     // The drawing of the typing display onto the surface's off-screen image.
     std::unique_ptr<TStrip> FStrip;
 
+    // The played title's music, made at the first press of the music button;
+    // the play's clock follows it.
+    std::unique_ptr<TMusicPlayer> FMusic;
+
     TWindowMove FWindowMove;
     bool FTopmost = true;
     bool FCreated = false; // FormCreate has made everything the events reach
     bool FDestroyed = false;
+    bool FStoreFailureReported = false; // the player was told that the store was not saved
 
     QWidget* Panel2 = nullptr;
     QWidget* ToolBar1 = nullptr;
@@ -160,5 +186,6 @@ private:
     // The layout editing mode: its tool panel, sample labels and dialogs.
     TLayoutMode* FLayout = nullptr;
     TStripSurface* Image1 = nullptr;
+    TStripNotice* FNotice = nullptr; // messages shown over the strip
     QTimer* Timer1 = nullptr;
 };

@@ -1,8 +1,10 @@
 // The strip's mode box: a drop-down list that says when its list closes, which a
-// plain combo box does not.
+// plain combo box does not, and that only a click changes: the wheel passing over
+// it would switch the mode unseen.
 #pragma once
 
 #include <QComboBox>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -14,6 +16,7 @@ public:
     std::function<void()> OnCloseUp;
 
 protected:
+    void wheelEvent(QWheelEvent* AEvent) override { AEvent->ignore(); }
     void hidePopup() override {
         QComboBox::hidePopup();
         if (OnCloseUp)

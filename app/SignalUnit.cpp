@@ -1,5 +1,7 @@
 #include "app/SignalUnit.h"
 
+#include "effects/PSScriptUnit.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -17,9 +19,11 @@ namespace {
 int SignalPipe[2] = {-1, -1};
 constexpr int WatchedSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Only async-signal-safe work here: one write of the signal number.
+// Only async-signal-safe work here: a script that runs is asked to end, so that the
+// window thread comes back to its loop, and one write of the signal number.
 void OnSignal(int ASignal) {
     const int saved = errno;
+    TPSScript::RequestStop();
     const unsigned char byte = static_cast<unsigned char>(ASignal);
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[0], &byte, 1);
     errno = saved;

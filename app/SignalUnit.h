@@ -1,6 +1,7 @@
 // Turns the termination signals (SIGTERM, SIGINT, SIGHUP) into a Qt signal on the
 // window thread, so that a killed or interrupted program still does its closing
-// work. The signal handler only writes one byte to a pipe.
+// work. The signal handler only asks a running effect script to end and writes one
+// byte to a pipe.
 #pragma once
 
 #include <QObject>

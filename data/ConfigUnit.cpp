@@ -36,6 +36,8 @@ std::span<const TConfig::TKey> TConfig::Keys() {
             {"MAIN", "HEIGHT", &TConfig::FHeight, 170},
             {"MAIN", "BACK_IMAGE", &TConfig::FBackImg, 0, "back.png"},
             {"MAIN", "EFFECT", &TConfig::FEffect, 0, "左上.txt"},
+            {"MAIN", "VOLUME", &TConfig::FVolume, 100},
+            {"MAIN", "HOME_PAGE", &TConfig::FHomePage, 0, "https://lyrikey.example.org/"},
             {"TITLE_FORM", "X", &TConfig::FTitleFormX, 0},
             {"TITLE_FORM", "Y", &TConfig::FTitleFormY, 0},
             {"TITLE_FORM", "WIDTH", &TConfig::FTitleFormWidth, 450},
@@ -74,7 +76,18 @@ TConfig::TConfig(const QString& AFileName) : FFile(std::make_unique<TIniFile>(AF
 TConfig::~TConfig() = default;
 
 void TConfig::Read() {
-    FFile->Load();
+    TFileError error;
+    FLoadError.reset();
+    if (!FFile->Load(&error)) {
+        FLoadError = error;
+    } else if (!FFile->LoadedInFull()) {
+        FLoadError = TFileError{FileName(), QStringLiteral("読み取れない文字があります。")};
+    }
+    if (FLoadError && !QFileInfo(FileName()).isDir()) {
+        FLoadError->Message +=
+            QStringLiteral("元のファイルは保存の前に「%1」という名前で残します。")
+                .arg(QFileInfo(AsideName(FileName())).fileName());
+    }
     Read(*FFile);
 }
 
@@ -97,9 +110,22 @@ void TConfig::Read(const TIniFile& AFile) {
 }
 
 std::optional<TFileError> TConfig::Write() {
-    TFileError error;
-    if (!FFile->Load(&error)) {
-        return error;
+    if (FLoadError) {
+        // The file as it was at start stays under another name; the settings
+        // take its place with the lines that could be read of it.
+        if (std::optional<TFileError> error = KeepAside(FileName())) {
+            return error;
+        }
+        FLoadError.reset();
+    } else {
+        TFileError error;
+        if (!FFile->Load(&error)) {
+            return error;
+        }
+        if (!FFile->LoadedInFull()) {
+            return TFileError{FileName(),
+                              QStringLiteral("読み取れない文字があるため、上書きしません。")};
+        }
     }
     Write(*FFile);
     return FFile->UpdateFile();

@@ -43,13 +43,17 @@ public:
     TConfig& operator=(const TConfig&) = delete;
 
     const QString& FileName() const { return FFile->FileName(); }
+    // Why the file could not be read in full at the last Read; nothing when
+    // it was read or is missing. Such a file is never written over: Write
+    // first gives it another name beside it (AsideName), as the error says.
+    const std::optional<TFileError>& LoadError() const { return FLoadError; }
 
     // Every key from the file, or its default where it is missing or unreadable.
     void Read();
     // The same from lines already parsed, without the file.
     void Read(const TIniFile& AFile);
     // Every key into the file as it is now on disk, every other line kept.
-    // Nothing is written when the existing file cannot be read.
+    // Nothing is written when the existing file cannot be read in full.
     std::optional<TFileError> Write();
     // The same into lines, without the file.
     void Write(TIniFile& AFile) const;
@@ -66,6 +70,12 @@ public:
     void SetBackImg(const QString& AValue) { FBackImg = AValue; }
     const QString& Effect() const { return FEffect; }
     void SetEffect(const QString& AValue) { FEffect = AValue; }
+    // The loudness of the music played inside the game, in percent of full.
+    int Volume() const { return FVolume; }
+    void SetVolume(int AValue) { FVolume = AValue; }
+    // The address the About window links to; whoever ships the game sets theirs.
+    const QString& HomePage() const { return FHomePage; }
+    void SetHomePage(const QString& AValue) { FHomePage = AValue; }
     int TitleFormX() const { return FTitleFormX; }
     void SetTitleFormX(int AValue) { FTitleFormX = AValue; }
     int TitleFormY() const { return FTitleFormY; }
@@ -188,12 +198,15 @@ private:
     }
 
     std::unique_ptr<TIniFile> FFile;
+    std::optional<TFileError> FLoadError;
     int FX = 0;
     int FY = 0;
     int FWidth = 0;
     int FHeight = 0;
     QString FBackImg;
     QString FEffect;
+    int FVolume = 0;
+    QString FHomePage;
     int FTitleFormX = 0;
     int FTitleFormY = 0;
     int FTitleFormWidth = 0;

@@ -114,43 +114,77 @@ QString FormatWhen(const THistoryPlay& APlay) {
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString SymbolicLinkText() {
+    return QStringLiteral("シンボリックリンクには書き込みません。");
+}
+
 // Writes ABytes at the end of the file: the header first when the file is
 // empty, a line break first when its last line has none; then syncs. Nothing on
-// success, the reason otherwise.
+// success, the reason otherwise. A failed append leaves the file as it was: it
+// is cut back to its old length (a new one is removed). A symbolic link is not
+// written through: it could lead out of the data folder.
 #ifdef Q_OS_WIN
 std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& ABytes) {
+    if (QFileInfo(AFileName).isSymLink()) {
+        return SymbolicLinkText();
+    }
+    const bool existed = QFileInfo::exists(AFileName);
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadWrite)) {
-        return file.errorString();
+        return FileErrorReason(file);
     }
+    const qint64 oldSize = file.size();
     QByteArray out;
-    if (file.size() == 0) {
+    if (oldSize == 0) {
         out = THistory::HeaderLine();
-    } else if (file.seek(file.size() - 1) && file.read(1) != "\n") {
+    } else if (file.seek(oldSize - 1) && file.read(1) != "\n") {
         out = "\r\n";
     }
     out += ABytes;
-    if (!file.seek(file.size()) || file.write(out) != out.size() || !file.flush() ||
+    if (!file.seek(oldSize) || file.write(out) != out.size() || !file.flush() ||
         _commit(file.handle()) != 0) {
-        return file.errorString();
+        const QString message = FileErrorReason(file);
+        if (existed) {
+            file.resize(oldSize);
+            file.close();
+        } else {
+            file.remove();
+        }
+        return message;
     }
     return std::nullopt;
 }
 #else
 std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& ABytes) {
     const QByteArray path = QFile::encodeName(AFileName);
-    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return qt_error_string(errno);
+    constexpr int Flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    bool created = false;
+    int fd = ::open(path.constData(), Flags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.constData(), Flags | O_CREAT | O_EXCL, 0666);
+        created = fd >= 0;
     }
-    auto fail = [fd]() {
-        const int error = errno;
-        ::close(fd);
-        return std::optional<QString>(qt_error_string(error));
-    };
+    if (fd < 0) {
+        return errno == ELOOP ? SymbolicLinkText() : FileErrorReason(errno);
+    }
     struct stat info {};
+    // Puts the file back as it was before this append.
+    auto fail = [&]() {
+        const QString reason = FileErrorReason(errno);
+        if (created) {
+            ::unlink(path.constData());
+        } else if (::ftruncate(fd, info.st_size) == 0) {
+            ::fsync(fd);
+        }
+        ::close(fd);
+        return std::optional<QString>(reason);
+    };
     if (::fstat(fd, &info) != 0) {
         return fail();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("通常のファイルではありません。");
     }
     QByteArray out;
     if (info.st_size == 0) {
@@ -187,9 +221,9 @@ std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& 
         return fail();
     }
     if (::close(fd) != 0) {
-        return qt_error_string(errno);
+        return FileErrorReason(errno);
     }
-    if (info.st_size == 0) {
+    if (created) {
         // A new file's name must outlive a crash as well as its line.
         const QByteArray folder = QFile::encodeName(QFileInfo(AFileName).absolutePath());
         const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -370,7 +404,7 @@ std::optional<TFileError> THistory::ReadFile(std::vector<THistoryPlay>& APlays,
         return std::nullopt;
     }
     TFileError error;
-    const std::optional<QByteArray> bytes = ReadFileBytes(FFileName, &error);
+    const std::optional<QByteArray> bytes = ReadFileBytes(FFileName, &error, MaxHistoryFileSize);
     if (!bytes) {
         return error;
     }
@@ -393,7 +427,7 @@ std::optional<TFileError> THistory::WriteError() const {
     if (FLost == 0) {
         return std::nullopt;
     }
-    return TFileError{FFileName, QStringLiteral("%1 回分のプレイを記録できませんでした（%2）")
-                                     .arg(FLost)
-                                     .arg(FFirstFailure)};
+    return TFileError{
+        FFileName,
+        QStringLiteral("%1 回分のプレイを記録できませんでした。%2").arg(FLost).arg(FFirstFailure)};
 }

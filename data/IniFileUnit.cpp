@@ -49,14 +49,16 @@ bool SameName(QStringView A, QStringView B) {
 
 bool TIniFile::Load(TFileError* AError) {
     FLines.clear();
+    FInFull = true;
     if (!QFileInfo::exists(FFileName)) {
         return true;
     }
-    std::optional<QStringList> lines = ReadTextLines(FFileName, AError);
-    if (!lines) {
+    std::optional<TDecodedText> text = ReadTextFile(FFileName, AError);
+    if (!text) {
         return false;
     }
-    FLines = std::move(*lines);
+    FLines = SplitLines(text->Text);
+    FInFull = text->Exact;
     return true;
 }
 

@@ -21,6 +21,9 @@ public:
     // Reads the file again. A missing file is an empty one; a file that exists
     // but cannot be read gives false and leaves the lines empty.
     bool Load(TFileError* AError = nullptr);
+    // False when the last Load read a file with bytes that have no character:
+    // the lines then lack what those bytes were.
+    bool LoadedInFull() const { return FInFull; }
     // Writes the lines to the file.
     std::optional<TFileError> UpdateFile() const;
 
@@ -43,4 +46,5 @@ private:
 
     QString FFileName;
     QStringList FLines;
+    bool FInFull = true;
 };

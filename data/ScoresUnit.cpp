@@ -148,17 +148,25 @@ std::optional<TFileError> TScores::LoadFile() {
     FLoadFailed = false;
     // What a save killed half-way left beside the file.
     RemoveSaveTemporaries(QFileInfo(FFileName).absolutePath());
-    if (!QFileInfo::exists(FFileName)) {
+    const QFileInfo info(FFileName);
+    if (!info.exists() && !info.isSymLink()) {
         return std::nullopt;
     }
     TFileError error;
-    std::optional<QStringList> lines = ReadTextLines(FFileName, &error);
-    if (!lines) {
-        FLoadFailed = true;
-        return error;
+    std::optional<TDecodedText> text = ReadTextFile(FFileName, &error);
+    if (text) {
+        LoadLines(SplitLines(text->Text));
+        if (text->Exact) {
+            return std::nullopt;
+        }
+        error = {FFileName, QStringLiteral("読み取れない文字があります。")};
     }
-    LoadLines(*lines);
-    return std::nullopt;
+    FLoadFailed = true;
+    if (!info.isDir()) {
+        error.Message += QStringLiteral("元のファイルは保存の前に「%1」という名前で残します。")
+                             .arg(QFileInfo(AsideName(FFileName)).fileName());
+    }
+    return error;
 }
 
 void TScores::LoadLines(const QStringList& ALines) {
@@ -217,11 +225,13 @@ QStringList TScores::SaveLines() const {
     return lines;
 }
 
-std::optional<TFileError> TScores::SaveFile() const {
+std::optional<TFileError> TScores::SaveFile() {
     if (FLoadFailed) {
-        // The records that could not be read are still in the file.
-        return TFileError{FFileName,
-                          QStringLiteral("Not saved: the file could not be read at start")};
+        // The records that could not be read stay in the old file.
+        if (std::optional<TFileError> error = KeepAside(FFileName)) {
+            return error;
+        }
+        FLoadFailed = false;
     }
     return WriteTextLines(FFileName, SaveLines());
 }

@@ -21,12 +21,16 @@ public:
     int Count() const { return static_cast<int>(FItem.size()); }
 
     // Replaces the store by the records of the file; a missing file gives an
-    // empty store. A file that exists but cannot be read gives an empty store
-    // and an error, and SaveFile will then not replace it.
+    // empty store. A file that cannot be read, or not in full (bytes without a
+    // character), gives the records that could be read and an error that tells
+    // the player the file will be kept; SaveFile then first gives the old file
+    // another name beside it (AsideName) and never writes over it.
     std::optional<TFileError> LoadFile();
     // The records of a score file's lines, without the file.
     void LoadLines(const QStringList& ALines);
-    std::optional<TFileError> SaveFile() const;
+    // Writes the store to its file at once, replacing the old file only when
+    // the new one is complete.
+    std::optional<TFileError> SaveFile();
     QStringList SaveLines() const;
 
     // The first record named AName (case counts), or -1.

@@ -9,10 +9,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
+
+#ifdef Q_OS_UNIX
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,8 +35,12 @@ constexpr TByteOrderMark ByteOrderMarks[] = {
 constexpr QByteArrayView Utf8Mark = ByteOrderMarks[0].Bytes;
 constexpr QByteArrayView Utf16LEMark = ByteOrderMarks[1].Bytes;
 
-constexpr QStringView SaveTemporaryPrefix = u".lyrikey-save-";
-constexpr int SaveTemporaryLetters = 6;
+// A save's temporary files live in a folder of their own inside the target's
+// folder, where no file of the player's is: the start-up clean-up removes
+// only what a save made.
+constexpr QStringView SaveFolderName = u".lyrikey-save";
+constexpr int SaveTemporaryLetters = 8;
+constexpr QStringView SaveTemporarySuffix = u".tmp";
 constexpr char SaveTemporaryAlphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -74,7 +78,74 @@ template <typename TOnLine> void ForEachLine(QStringView AText, TOnLine&& AOnLin
     }
 }
 
+// The reasons of the system's common failures; any other one is named by its
+// number.
+struct TErrorReason {
+    int Error;
+    const char16_t* Reason;
+};
+
+constexpr TErrorReason ErrorReasons[] = {
+    {ENOENT, u"ファイルまたはフォルダーが存在しません。"},
+    {ENOTDIR, u"パスの途中にフォルダーでないものがあります。"},
+    {EISDIR, u"ファイルではなくフォルダーです。"},
+    {EACCES, u"アクセス権がありません。"},
+    {EPERM, u"アクセス権がありません。"},
+    {EROFS, u"読み取り専用の場所なので書き込めません。"},
+    {ENOSPC, u"ディスクがいっぱいです。"},
+#ifdef EDQUOT
+    {EDQUOT, u"ディスクの使用量が上限に達しました。"},
+#endif
+    {EFBIG, u"ファイルが大きすぎます。"},
+    {EIO, u"ディスクの読み書きに失敗しました。"},
+    {EXDEV, u"別のドライブへは移せません。"},
+    {ENAMETOOLONG, u"名前が長すぎます。"},
+    {ELOOP, u"シンボリックリンクが多すぎるか、循環しています。"},
+    {EEXIST, u"同じ名前のものがすでにあります。"},
+    {EBUSY, u"ほかのプログラムが使用中です。"},
+    {ETXTBSY, u"ほかのプログラムが使用中です。"},
+    {EMFILE, u"開いているファイルが多すぎます。"},
+    {ENFILE, u"開いているファイルが多すぎます。"},
+    {ENOMEM, u"メモリーが足りません。"},
+    {ENXIO, u"つながっている装置がありません。"},
+    {ENODEV, u"つながっている装置がありません。"},
+};
+
 } // namespace
+
+QString FileErrorReason(int ASystemError) {
+    for (const TErrorReason& r : ErrorReasons) {
+        if (r.Error == ASystemError) {
+            return QString::fromUtf16(r.Reason);
+        }
+    }
+    return QStringLiteral("システムのエラーです（エラー番号 %1）。").arg(ASystemError);
+}
+
+QString FileErrorReason(const QFileDevice& AFile) {
+    switch (AFile.error()) {
+    case QFileDevice::NoError:
+        return QString();
+    case QFileDevice::OpenError:
+        return QFileInfo::exists(AFile.fileName())
+                   ? QStringLiteral(
+                         "開けません。アクセス権がないか、ほかのプログラムが使用中です。")
+                   : FileErrorReason(ENOENT);
+    case QFileDevice::ReadError:
+        return QStringLiteral("読み込めません。");
+    case QFileDevice::WriteError:
+        return QStringLiteral("書き込めません。");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("ディスクがいっぱいか、メモリーが足りません。");
+    case QFileDevice::PermissionsError:
+        return FileErrorReason(EACCES);
+    case QFileDevice::RenameError:
+    case QFileDevice::CopyError:
+        return QStringLiteral("新しいファイルを古いファイルと置き換えられません。");
+    default:
+        return QStringLiteral("ファイルを扱えません。");
+    }
+}
 
 TDecodedText DecodeText(QByteArrayView ABytes) {
     TDecodedText result;
@@ -174,10 +245,6 @@ QString DecodeFileName(QByteArrayView ANative) {
 
 namespace {
 
-QString SystemMessage(int AError) {
-    return QString::fromLocal8Bit(std::strerror(AError));
-}
-
 bool SameBytes(int AFile, QByteArrayView ABytes) {
     QByteArray old(ABytes.size() + 1, Qt::Uninitialized);
     qsizetype size = 0;
@@ -206,40 +273,61 @@ QByteArray FolderOf(const QByteArray& APath) {
 
 #endif
 
-std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError) {
+namespace {
+
+QString NotRegularText() {
+    return QStringLiteral("通常のファイルではありません。");
+}
+
+QString TooLargeText(qint64 AMaxSize) {
+    return QStringLiteral("ファイルが大きすぎます（%1 MB まで）。").arg(AMaxSize >> 20);
+}
+
+} // namespace
+
+std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError,
+                                        qint64 AMaxSize) {
     QByteArray bytes;
-    if (!ReadFileBytes(AFileName, bytes, AError)) {
+    if (!ReadFileBytes(AFileName, bytes, AError, AMaxSize)) {
         return std::nullopt;
     }
     return bytes;
 }
 
-bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError) {
+bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError,
+                   qint64 AMaxSize) {
+    QString reason;
 #ifdef Q_OS_UNIX
     // Loading the titles opens thousands of small files at start: one open,
     // one fstat and the reads, which is half the system calls QFile makes.
-    const int fd = ::open(AFileName.Native().constData(), O_RDONLY | O_CLOEXEC);
+    // The open does not wait (a pipe's would, for a writer that never comes)
+    // and the fstat says whether the file is one to read at all.
+    const int fd =
+        ::open(AFileName.Native().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) {
-        // A regular file is read to the size it has now: no read to learn
-        // that nothing follows.
-        const bool regular = S_ISREG(info.st_mode);
-        const qsizetype first = regular ? qsizetype(info.st_size) : 4096;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        reason = FileErrorReason(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        reason = FileErrorReason(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = NotRegularText();
+    } else if (info.st_size > AMaxSize) {
+        reason = TooLargeText(AMaxSize);
+    } else {
+        // Read to the size the file has now: no read to learn that nothing
+        // follows.
+        const qsizetype expected = qsizetype(info.st_size);
         QByteArray& bytes = ABytes;
-        if (bytes.isDetached() && bytes.capacity() >= first) {
-            bytes.resize(first);
+        if (bytes.isDetached() && bytes.capacity() >= expected) {
+            bytes.resize(expected);
         } else {
             // Exactly the size: the caller may keep the bytes.
-            bytes = QByteArray(first, Qt::Uninitialized);
+            bytes = QByteArray(expected, Qt::Uninitialized);
         }
         qsizetype size = 0;
         for (;;) {
-            if (size == bytes.size() && !regular) {
-                bytes.resize(bytes.size() * 2);
-            }
             const ssize_t count =
-                size == bytes.size() ? 0
-                                     : ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+                size == expected ? 0 : ::read(fd, bytes.data() + size, size_t(expected - size));
             if (count > 0) {
                 size += count;
             } else if (count == 0) {
@@ -247,37 +335,38 @@ bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* A
                 bytes.truncate(size);
                 return true;
             } else if (errno != EINTR) {
+                reason = FileErrorReason(errno);
                 break;
             }
         }
     }
-    const int error = errno;
     if (fd >= 0) {
         ::close(fd);
     }
+#else
+    const QFileInfo info(AFileName.Text());
+    QFile file(AFileName.Text());
+    if (info.exists() && !info.isDir() && !info.isFile()) {
+        reason = NotRegularText();
+    } else if (info.size() > AMaxSize) {
+        reason = TooLargeText(AMaxSize);
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        reason = FileErrorReason(file);
+    } else {
+        ABytes = file.read(AMaxSize + 1);
+        if (file.error() != QFileDevice::NoError) {
+            reason = FileErrorReason(file);
+        } else if (ABytes.size() > AMaxSize) {
+            reason = TooLargeText(AMaxSize);
+        } else {
+            return true;
+        }
+    }
+#endif
     if (AError) {
-        *AError = {AFileName.Text(), fd >= 0 && S_ISDIR(info.st_mode)
-                                         ? QStringLiteral("Is a directory")
-                                         : SystemMessage(error)};
+        *AError = {AFileName.Text(), reason};
     }
     return false;
-#else
-    QFile file(AFileName.Text());
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (AError) {
-            *AError = {AFileName.Text(), file.errorString()};
-        }
-        return false;
-    }
-    ABytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (AError) {
-            *AError = {AFileName.Text(), file.errorString()};
-        }
-        return false;
-    }
-    return true;
-#endif
 }
 
 std::optional<TDecodedText> ReadTextFile(const TFilePath& AFileName, TFileError* AError) {
@@ -349,13 +438,16 @@ std::optional<TFileError> WriteFileAtomically(const TFilePath& AFileName, QByteA
                                               TFileWriter& AWriter) {
 #ifdef Q_OS_UNIX
     const QByteArray path = AFileName.Native();
-    auto failure = [&](int AError) { return TFileError{AFileName.Text(), SystemMessage(AError)}; };
+    auto failure = [&](int AError) {
+        return TFileError{AFileName.Text(), FileErrorReason(AError)};
+    };
 
     struct stat old {};
     const bool exists = ::lstat(path.constData(), &old) == 0;
     if (exists && S_ISLNK(old.st_mode)) {
         // The link could lead out of the program's folders.
-        return TFileError{AFileName.Text(), QStringLiteral("Is a symbolic link: not written")};
+        return TFileError{AFileName.Text(),
+                          QStringLiteral("シンボリックリンクなので書き込みません。")};
     }
     if (exists && S_ISREG(old.st_mode) && old.st_size == ABytes.size()) {
         // Most files are unchanged at close; leaving them alone spares a flush
@@ -370,32 +462,41 @@ std::optional<TFileError> WriteFileAtomically(const TFilePath& AFileName, QByteA
         }
     }
 
-    // The temporary file: beside the target, so that the rename stays inside
-    // one file system, and named so that no loader takes it for a file.
+    // The temporary file: in the save folder beside the target, so that the
+    // rename stays inside one file system, and out of every loader's way.
     const QByteArray folder = FolderOf(path);
+    const QByteArray saveFolder = folder + '/' + SaveFolderName.toLatin1();
+    if (::mkdir(saveFolder.constData(), 0700) != 0 && errno != EEXIST) {
+        return failure(errno);
+    }
+    // The save folder goes with its last temporary file.
+    auto leaveFolder = [&](int AError) {
+        ::rmdir(saveFolder.constData());
+        return AError;
+    };
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        QByteArray name = SaveTemporaryPrefix.toLatin1();
+        QByteArray name;
         for (int i = 0; i < SaveTemporaryLetters; ++i) {
             name += SaveTemporaryAlphabet[QRandomGenerator::global()->bounded(
                 int(sizeof(SaveTemporaryAlphabet) - 1))];
         }
-        temporary = folder + '/' + name;
+        temporary = saveFolder + '/' + name + SaveTemporarySuffix.toLatin1();
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             break;
         }
     }
     if (fd < 0) {
-        return failure(errno);
+        return failure(leaveFolder(errno));
     }
     auto abandon = [&](int AError, bool AOpen) {
         if (AOpen) {
             AWriter.Close(fd);
         }
         ::unlink(temporary.constData());
-        return failure(AError);
+        return failure(leaveFolder(AError));
     };
     if (exists && S_ISREG(old.st_mode)) {
         // The new file keeps the old one's permissions.
@@ -425,6 +526,7 @@ std::optional<TFileError> WriteFileAtomically(const TFilePath& AFileName, QByteA
     if (AWriter.Rename(temporary.constData(), path.constData()) != 0) {
         return abandon(errno, false);
     }
+    leaveFolder(0);
     // The rename itself reaches the disk only with its folder.
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -443,15 +545,15 @@ std::optional<TFileError> WriteFileAtomically(const TFilePath& AFileName, QByteA
     QSaveFile file(fileName);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
-        return TFileError{fileName, file.errorString()};
+        return TFileError{fileName, FileErrorReason(file)};
     }
     if (file.write(ABytes.data(), ABytes.size()) != ABytes.size()) {
-        const QString message = file.errorString();
+        const QString message = FileErrorReason(file);
         file.cancelWriting();
         return TFileError{fileName, message};
     }
     if (!file.commit()) {
-        return TFileError{fileName, file.errorString()};
+        return TFileError{fileName, FileErrorReason(file)};
     }
     return std::nullopt;
 #endif
@@ -470,12 +572,86 @@ bool RemoveFile(const TFilePath& AFileName) {
 #endif
 }
 
+namespace {
+
+constexpr int AsideNames = 100;
+
+QString AsideName(const QString& AFileName, int ANumber) {
+    return AFileName + (ANumber == 1 ? QStringLiteral(".unreadable")
+                                     : QStringLiteral(".unreadable-%1").arg(ANumber));
+}
+
+QString NotKeptText(const QString& AReason) {
+    return QStringLiteral("元のファイルを別の名前で残せないため、保存しません。%1").arg(AReason);
+}
+
+} // namespace
+
+QString AsideName(const QString& AFileName) {
+    for (int n = 1; n < AsideNames; ++n) {
+        const QFileInfo info(AsideName(AFileName, n));
+        if (!info.exists() && !info.isSymLink()) {
+            return info.filePath();
+        }
+    }
+    return AsideName(AFileName, AsideNames);
+}
+
+std::optional<TFileError> KeepAside(const QString& AFileName) {
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(AFileName);
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) {
+        return errno == ENOENT
+                   ? std::nullopt
+                   : std::optional(TFileError{AFileName, NotKeptText(FileErrorReason(errno))});
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return TFileError{AFileName, NotKeptText(FileErrorReason(EISDIR))};
+    }
+    for (int n = 1; n <= AsideNames; ++n) {
+        const QByteArray aside = QFile::encodeName(AsideName(AFileName, n));
+        // A second name first, then the first one goes: no file is replaced,
+        // and the old one is never without a name.
+        if (::link(path.constData(), aside.constData()) == 0) {
+            ::unlink(path.constData());
+            const int dir = ::open(FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+            return std::nullopt;
+        }
+        if (errno != EEXIST) {
+            return TFileError{AFileName, NotKeptText(FileErrorReason(errno))};
+        }
+    }
+    return TFileError{AFileName, NotKeptText(FileErrorReason(EEXIST))};
+#else
+    const QFileInfo info(AFileName);
+    if (!info.exists() && !info.isSymLink()) {
+        return std::nullopt;
+    }
+    if (info.isDir()) {
+        return TFileError{AFileName, NotKeptText(FileErrorReason(EISDIR))};
+    }
+    QFile file(AFileName);
+    for (int n = 1; n <= AsideNames; ++n) {
+        // A rename never replaces an existing file here.
+        if (file.rename(AsideName(AFileName, n))) {
+            return std::nullopt;
+        }
+    }
+    return TFileError{AFileName, NotKeptText(FileErrorReason(file))};
+#endif
+}
+
 bool IsSaveTemporary(QStringView AName) {
-    if (AName.size() != SaveTemporaryPrefix.size() + SaveTemporaryLetters ||
-        !AName.startsWith(SaveTemporaryPrefix)) {
+    if (AName.size() != SaveTemporaryLetters + SaveTemporarySuffix.size() ||
+        !AName.endsWith(SaveTemporarySuffix)) {
         return false;
     }
-    for (QChar c : AName.sliced(SaveTemporaryPrefix.size())) {
+    for (QChar c : AName.first(SaveTemporaryLetters)) {
         if (!c.isLetterOrNumber() || c.unicode() > 0x7F) {
             return false;
         }
@@ -484,14 +660,18 @@ bool IsSaveTemporary(QStringView AName) {
 }
 
 void RemoveSaveTemporaries(const QString& AFolder) {
+    const QString saveFolder = AFolder + u'/' + SaveFolderName.toString();
 #ifdef Q_OS_UNIX
-    const QByteArray folder = QFile::encodeName(AFolder);
+    const QByteArray folder = QFile::encodeName(saveFolder);
+    struct stat info {};
+    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return;
+    }
     DIR* dir = ::opendir(folder.constData());
     if (!dir) {
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        struct stat info {};
         if (IsSaveTemporary(QString::fromLatin1(entry->d_name)) &&
             ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode)) {
@@ -499,13 +679,18 @@ void RemoveSaveTemporaries(const QString& AFolder) {
         }
     }
     ::closedir(dir);
+    ::rmdir(folder.constData());
 #else
-    const QStringList names = QDir(AFolder).entryList(
-        {SaveTemporaryPrefix.toString() + u'*'}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    QDir dir(saveFolder);
+    if (!QFileInfo(saveFolder).isDir() || QFileInfo(saveFolder).isSymLink()) {
+        return;
+    }
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : names) {
         if (IsSaveTemporary(name)) {
-            QFile::remove(QDir(AFolder).filePath(name));
+            QFile::remove(dir.filePath(name));
         }
     }
+    QDir(AFolder).rmdir(SaveFolderName.toString());
 #endif
 }

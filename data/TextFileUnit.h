@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,12 @@ struct TFileError {
 };
 using TFileErrors = QList<TFileError>;
 
+// Why a file could not be read or written, in the player's words (a sentence
+// ending in "。"): the reason for a system error number, or for the last
+// failure of a QFile.
+QString FileErrorReason(int ASystemError);
+QString FileErrorReason(const QFileDevice& AFile);
+
 enum class TTextEncoding { Cp932, Utf8, Utf16LE, Utf16BE };
 
 struct TDecodedText {
@@ -68,8 +75,17 @@ QByteArray EncodeLines(const QStringList& ALines);
 // page 932.
 QString DecodeFileName(QByteArrayView ANative);
 
-// Nothing when the file cannot be opened or read; AError then says why.
-std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError = nullptr);
+// The most a stored file of each kind may hold. Only regular files are read,
+// and none beyond its kind's limit: a pipe would never end and a device (or
+// a link to one) never stop giving bytes.
+inline constexpr qint64 MaxTextFileSize = qint64(16) << 20;     // titles, scores, settings, effects
+inline constexpr qint64 MaxHistoryFileSize = qint64(256) << 20; // years of plays
+inline constexpr qint64 MaxPictureFileSize = qint64(128) << 20;
+
+// Nothing when the file cannot be opened or read, is no regular file or holds
+// more than AMaxSize bytes; AError then says why. Opening never waits.
+std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* AError = nullptr,
+                                        qint64 AMaxSize = MaxTextFileSize);
 std::optional<TDecodedText> ReadTextFile(const TFilePath& AFileName, TFileError* AError = nullptr);
 std::optional<QStringList> ReadTextLines(const TFilePath& AFileName, TFileError* AError = nullptr);
 
@@ -84,7 +100,8 @@ struct TTextBuffers {
 
 // ReadFileBytes into ABytes, whose memory is reused; false when the file
 // cannot be opened or read (ABytes then holds nothing of use).
-bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError = nullptr);
+bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError = nullptr,
+                   qint64 AMaxSize = MaxTextFileSize);
 // Reads, decodes and splits the file into ABuffers, as ReadTextLines does.
 bool ReadTextLines(const TFilePath& AFileName, TTextBuffers& ABuffers,
                    TFileError* AError = nullptr);
@@ -117,9 +134,19 @@ std::optional<TFileError> WriteTextLines(const TFilePath& AFileName, const QStri
 // Removes a file; false when it could not be removed (a missing file is fine).
 bool RemoveFile(const TFilePath& AFileName);
 
-// Temporary files of a save are named ".lyrikey-save-" and six letters or
-// digits, so that no loader takes one for a file of its own.
+// The first name beside AFileName that no file has: AFileName + ".unreadable",
+// then + ".unreadable-2" and so on.
+QString AsideName(const QString& AFileName);
+// Gives the file (whatever it is but a folder) the first free name of
+// AsideName's, never replacing another file, so that a new file can take its
+// place and the old stays as it was. A missing file is fine.
+std::optional<TFileError> KeepAside(const QString& AFileName);
+
+// A save writes its temporary file into the folder ".lyrikey-save" beside
+// its target, named with eight letters or digits and ".tmp", and removes the
+// folder with its last file. AName is such a file's name.
 bool IsSaveTemporary(QStringView AName);
-// Removes the temporary files a save left in AFolder when the program was
-// killed in the middle of it; nothing else is touched.
+// Removes the temporary files a save left in AFolder's save folder when the
+// program was killed in the middle of it, and the folder once empty; nothing
+// else is touched.
 void RemoveSaveTemporaries(const QString& AFolder);

@@ -121,17 +121,17 @@ struct TListedFile {
     QByteArray NativeName;
 };
 
-// The regular files directly inside AFolder, in listing order, but for the
-// temporary files of a save, which are removed. Symbolic links could lead out of the folder, and
-// special files (pipes, devices) are no titles.
-QList<TListedFile> ListRegularFiles(const QString& AFolder) {
+// The regular files directly inside AFolder, in listing order. Symbolic links
+// could lead out of the folder, and special files (pipes, devices) are no
+// titles. Nothing when the folder cannot be listed.
+std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
     QList<TListedFile> names;
 #ifdef Q_OS_UNIX
     // The directory entries' own types spare a stat per file where the file
     // system gives them.
     DIR* dir = ::opendir(QFile::encodeName(AFolder).constData());
     if (!dir) {
-        return names;
+        return std::nullopt;
     }
     while (const dirent* entry = ::readdir(dir)) {
         bool regular = entry->d_type == DT_REG;
@@ -140,29 +140,20 @@ QList<TListedFile> ListRegularFiles(const QString& AFolder) {
             regular = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                       S_ISREG(info.st_mode);
         }
-        const QByteArray native(entry->d_name);
-        const QString name = DecodeFileName(native);
-        if (!regular) {
-            continue;
-        }
-        if (IsSaveTemporary(name)) {
-            // What a save killed half-way left behind.
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        } else {
-            names.append({name, native});
+        if (regular) {
+            const QByteArray native(entry->d_name);
+            names.append({DecodeFileName(native), native});
         }
     }
     ::closedir(dir);
 #else
+    if (!QDir(AFolder).isReadable()) {
+        return std::nullopt;
+    }
     const QFileInfoList entries =
         QDir(AFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
-        if (!entry.isFile() || entry.isSymLink()) {
-            continue;
-        }
-        if (IsSaveTemporary(entry.fileName())) {
-            QFile::remove(entry.filePath());
-        } else {
+        if (entry.isFile() && !entry.isSymLink()) {
             names.append({entry.fileName(), QByteArray()});
         }
     }
@@ -211,7 +202,7 @@ bool TWordsItem::ReadFile(TTextBuffers& ABuffers, TFileError* AError) {
         FPartlyLoaded = true;
         if (AError) {
             *AError = {FilePath().Text(),
-                       QStringLiteral("The name cannot be a file in the folder")};
+                       QStringLiteral("この名前はフォルダーの中のファイル名にできません。")};
         }
         return false;
     }
@@ -302,7 +293,7 @@ std::optional<TFileError> TWordsItem::WriteFile() {
     if (FNativeName.isEmpty() ? !TWords::IsFileNameAllowed(FFileName)
                               : !IsPlainNativeName(FNativeName)) {
         return TFileError{FilePath().Text(),
-                          QStringLiteral("The name cannot be a file in the folder")};
+                          QStringLiteral("この名前はフォルダーの中のファイル名にできません。")};
     }
     std::optional<TFileError> error = WriteTextLines(FilePath(), WriteLines());
     if (!error) {
@@ -419,10 +410,17 @@ TFileErrors TWords::ReadData() {
     TFileErrors errors;
     const QString folder = QString::fromLatin1(WordsFolder);
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
-        errors.append({folder, QStringLiteral("The folder cannot be created")});
+        errors.append({folder, QStringLiteral("フォルダーを作れません。")});
     }
     Clear();
-    const QList<TListedFile> files = ListRegularFiles(folder);
+    // What a save killed half-way left behind.
+    RemoveSaveTemporaries(folder);
+    const std::optional<QList<TListedFile>> listed = ListRegularFiles(folder);
+    if (!listed && errors.isEmpty()) {
+        // Not an empty folder: the player's titles may all be in it.
+        errors.append({folder, QStringLiteral("フォルダーの中を読めません。")});
+    }
+    const QList<TListedFile> files = listed.value_or(QList<TListedFile>());
     std::vector<std::unique_ptr<TWordsItem>> items;
     items.reserve(size_t(files.size()));
     for (const TListedFile& file : files) {

@@ -131,7 +131,8 @@ public:
     int Search(const QString& ATitle) const;
 
     // Loads every regular file directly inside "words" (created when missing),
-    // but for the temporary files of a save, which it removes. A file that
+    // once the temporary files a killed save left in its own folder there are
+    // removed. A file that
     // cannot be read still gives a title, marked as loaded in part so that its
     // file is never overwritten; the errors list such files.
     TFileErrors ReadData();

@@ -77,7 +77,7 @@ void SokuonTable() {
     Put(QStringLiteral(
         "## っ (small tsu)\n\n"
         "っ is typed by pressing the first key of the next kana once more (っか: K K A or C "
-        "C A), or on its own as XTU, LTU or LTSU. What works depends on the kana after "
+        "C A), or on its own as XTU, XTSU, LTU or LTSU. What works depends on the kana after "
         "it:\n\n"
         "| Before | Doubling keys | On its own |\n|---|---|---|\n"));
     // Kana with the same answer share a row, in the order of the kana table.

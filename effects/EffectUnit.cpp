@@ -183,6 +183,8 @@ TEffect::TEffect(TPSScript* APSScript) : FPSScript(APSScript) {
 TEffect::~TEffect() = default;
 
 void TEffect::Add(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar) {
+    if (!FActive)
+        return;
     FItem[FIndex]->SetData(AX, AY, AFont, AColor, AChar);
     FIndex = (FIndex + 1) % ItemCount;
 }
@@ -212,4 +214,11 @@ bool TEffect::Live() const {
         if (item->Enable())
             return true;
     return false;
+}
+
+void TEffect::SetActive(bool AActive) {
+    FActive = AActive;
+    if (!FActive)
+        for (auto& item : FItem)
+            item->Clear();
 }

@@ -41,6 +41,8 @@ public:
     void Paint(QPainter& ACanvas) const;
     // Moves the live pieces one step on; the item ends when a piece's life is up.
     void Step();
+    // Ends the item at once.
+    void Clear() { FNum = 0; }
     bool Enable() const { return FNum >= 1; }
 
     // Read access for the window's tests and the benchmarks.
@@ -77,6 +79,10 @@ public:
     void Step();
     // Whether any item is live.
     bool Live() const;
+    // Off while no effect script is loaded: Add spawns nothing, and the items live
+    // when it goes off end at once. On from the start.
+    void SetActive(bool AActive);
+    bool Active() const { return FActive; }
 
     int Index() const { return FIndex; }
     const TEffectItem& Item(int AIndex) const { return *FItem[AIndex]; }
@@ -84,5 +90,6 @@ public:
 private:
     TPSScript* FPSScript; // borrowed
     int FIndex = 0;
+    bool FActive = true;
     std::array<std::unique_ptr<TEffectItem>, ItemCount> FItem;
 };

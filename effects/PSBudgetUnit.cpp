@@ -19,11 +19,17 @@ void Measure(const TPSCell* ACells, size_t ACount, std::unordered_set<const void
 }
 
 QString OutOfMemoryText() {
-    return QStringLiteral("Out of memory");
+    return QStringLiteral("メモリーが足りません");
 }
 
 QString StepLimitText() {
-    return QStringLiteral("Step limit exceeded: the script ran more than %1 steps").arg(PSMaxSteps);
+    return QStringLiteral(
+               "ステップ数が上限を超えました: スクリプトが %1 ステップより多く動きました")
+        .arg(PSMaxSteps);
+}
+
+QString StoppedText() {
+    return QStringLiteral("Stopped: the program is ending");
 }
 
 } // namespace PSBudget

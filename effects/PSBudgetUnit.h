@@ -1,5 +1,5 @@
 // What a script run may spend: the sizes that count against its memory, the
-// measuring of what it really holds, and the texts of the two budget errors.
+// measuring of what it really holds, and the texts of the errors that end a run.
 #pragma once
 
 #include "effects/PSCodeUnit.h"
@@ -26,5 +26,6 @@ void Measure(const TPSCell* ACells, size_t ACount, std::unordered_set<const void
 
 QString OutOfMemoryText();
 QString StepLimitText();
+QString StoppedText();
 
 } // namespace PSBudget

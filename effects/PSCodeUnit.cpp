@@ -183,6 +183,40 @@ bool PSFoldBinary(TPSOp AOp, TPSCell& A, const TPSCell& B, TPSExcClass& AClass) 
     }
 }
 
+void PSMeasureRuns(TPSProgram& AProgram) {
+    const std::vector<qint32>& code = AProgram.Code;
+    std::vector<qint32>& runs = AProgram.Runs;
+    runs.assign(code.size(), 0);
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < code.size(); at += size_t(PSOpLength(TPSOp(code[at]))))
+        starts.push_back(at);
+    // Backwards: an instruction that leaves the straight line ends its run; any other
+    // is followed by the next one (a call comes back to it).
+    qint32 following = 0;
+    for (size_t k = starts.size(); k-- > 0;) {
+        switch (TPSOp(code[starts[k]])) {
+        case TPSOp::Halt:
+        case TPSOp::Jmp:
+        case TPSOp::JmpF:
+        case TPSOp::JmpT:
+        case TPSOp::Loop:
+        case TPSOp::Ret:
+        case TPSOp::CallFin:
+        case TPSOp::EndFin:
+        case TPSOp::Raise:
+        case TPSOp::Reraise:
+            following = 0;
+            break;
+        default:
+            break;
+        }
+        runs[starts[k]] = following = following + 1;
+    }
+    for (TPSRoutine& r : AProgram.Routines)
+        if (r.Entry >= 0)
+            r.Cost = r.FrameCells / PSStepCells + runs[size_t(r.Entry)];
+}
+
 QString PSDisassemble(const TPSProgram& AProgram) {
     const std::vector<qint32>& code = AProgram.Code;
     QString text;

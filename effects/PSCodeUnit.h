@@ -113,7 +113,7 @@ constexpr int PSVar = -1;
     X(Jmp, 1, 0, 0, "a: continue at a")                                                            \
     X(JmpF, 1, 1, 0, "a: pop a boolean; continue at a when false (b -- )")                         \
     X(JmpT, 1, 1, 0, "a: pop a boolean; continue at a when true (b -- )")                          \
-    X(Loop, 1, 0, 0, "a: continue at a, counting one step against the budget")                     \
+    X(Loop, 1, 0, 0, "a: continue at a, the way back of a loop")                                   \
     X(Call, 1, PSVar, PSVar,                                                                       \
       "a: call script routine a; its arguments are on the stack (args -- result)")                 \
     X(CallH, 1, PSVar, PSVar, "a: call host routine a (args -- result)")                           \
@@ -246,8 +246,8 @@ struct TPSRoutine {
     int ResultSlot = 0;
     int ResultCells = 0;
     int MaxStack = 0; // the most operand cells it needs above its frame
-    // Steps a call counts: one, and its frame and its code by their size, since
-    // both take time however the routine runs.
+    // Steps a call counts: its frame by its size and the instructions up to the
+    // routine's first jump.
     qint64 Cost = 1;
 };
 
@@ -277,6 +277,12 @@ struct TPSGlobal {
 struct TPSProgram {
     std::vector<qint32> Code;
     std::vector<TPSPos> Lines; // the source position of every code word
+    // For the position of every instruction: how many instructions run from there up
+    // to and including the next one that leaves the straight line (a call comes back
+    // to the instruction after it, so it does not). The machine charges that many
+    // steps wherever a run enters the code or a jump lands, so a run pays for every
+    // instruction it executes.
+    std::vector<qint32> Runs;
     std::vector<TPSCell> Consts;
     std::vector<std::vector<quint64>> Sets; // 256-bit masks for InSet
     std::vector<TPSRoutine> Routines;       // routine 0 is the main block
@@ -295,6 +301,9 @@ struct TPSProgram {
 // Applies a binary arithmetic, logic or comparison instruction to two constants, as
 // the machine would; false with AClass set when the machine would raise an error.
 bool PSFoldBinary(TPSOp AOp, TPSCell& AInOut, const TPSCell& ARight, TPSExcClass& AClass);
+
+// Fills the program's Runs and each routine's Cost from its code.
+void PSMeasureRuns(TPSProgram& AProgram);
 
 // The program's code as text, one instruction a line with its position and
 // operands, each routine headed by its name and the cells it needs.

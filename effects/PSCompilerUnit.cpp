@@ -25,14 +25,14 @@ bool TPSParser::Accept(TPSTok AKind) {
 
 QString TPSParser::Describe(const TPSToken& AToken) {
     if (AToken.Kind == TPSTok::Ident)
-        return QStringLiteral("identifier '%1'").arg(AToken.Text);
+        return QStringLiteral("識別子「%1」").arg(AToken.Text);
     return PSTokenName(AToken.Kind);
 }
 
 bool TPSParser::Expect(TPSTok AKind) {
     if (Accept(AKind))
         return true;
-    Error(QStringLiteral("%1 expected but %2 found").arg(PSTokenName(AKind), Describe(Cur())));
+    Error(QStringLiteral("%1が必要ですが%2があります").arg(PSTokenName(AKind), Describe(Cur())));
     return false;
 }
 
@@ -51,7 +51,7 @@ void TPSParser::Error(const QString& AText) {
 
 QString TPSParser::ExpectIdent() {
     if (!Check(TPSTok::Ident)) {
-        Error(QStringLiteral("Identifier expected but %1 found").arg(Describe(Cur())));
+        Error(QStringLiteral("識別子が必要ですが%1があります").arg(Describe(Cur())));
         return {};
     }
     const QString key = Cur().Key;
@@ -88,7 +88,7 @@ const TPSSym* TPSParser::Find(const QString& AKey) const {
 bool TPSParser::Declare(const TPSToken& AToken, const QString& AKey, const TPSSym& ASym) {
     QHash<QString, TPSSym>& scope = Scope();
     if (scope.contains(AKey)) {
-        ErrorAt(AToken, QStringLiteral("Duplicate identifier '%1'").arg(AToken.Text));
+        ErrorAt(AToken, QStringLiteral("識別子「%1」が重複しています").arg(AToken.Text));
         return false;
     }
     scope.insert(AKey, ASym);
@@ -98,7 +98,7 @@ bool TPSParser::Declare(const TPSToken& AToken, const QString& AKey, const TPSSy
 int TPSParser::AllocSlots(int ACount, const TPSToken& AAt) {
     if (FInRoutine || FRoutine != 0) {
         if (FNextSlot + qint64(ACount) > MaxFrameCells) {
-            ErrorAt(AAt, QStringLiteral("Too many local variables"));
+            ErrorAt(AAt, QStringLiteral("ローカル変数が多すぎます"));
             return 0;
         }
         const int slot = FNextSlot;
@@ -116,9 +116,8 @@ bool TPSParser::Hold(qint64 ABytes, const TPSToken& AAt) {
     FHeldBytes += ABytes;
     if (FHeldBytes <= PSMaxMemory)
         return true;
-    ErrorAt(
-        AAt,
-        QStringLiteral("Out of memory: the script needs more than %1 MB").arg(PSMaxMemory >> 20));
+    ErrorAt(AAt, QStringLiteral("メモリーが足りません: スクリプトには %1 MB より多く必要です")
+                     .arg(PSMaxMemory >> 20));
     return false;
 }
 
@@ -136,14 +135,13 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
                                  : nullptr;
         if (!type || type->Kind != TPSSymKind::Type || type->Type->IsBlock() ||
             type->Type->Kind == TPSKind::Enum || type->Type->Kind == TPSKind::DynArray) {
-            ErrorAt(
-                at,
-                QStringLiteral("Unknown type '%1' of host variable '%2'").arg(v.TypeName, v.Name));
+            ErrorAt(at, QStringLiteral("型「%1」が定義されていません: ホスト変数「%2」")
+                            .arg(v.TypeName, v.Name));
             return false;
         }
         const QString key = v.Name.toLower();
         if (FGlobal.contains(key)) {
-            ErrorAt(at, QStringLiteral("Duplicate identifier '%1'").arg(v.Name));
+            ErrorAt(at, QStringLiteral("識別子「%1」が重複しています").arg(v.Name));
             return false;
         }
         TPSHostVar& hv = P.HostVars.emplace_back();
@@ -168,7 +166,7 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
         FI = 0;
         const bool function = Check(TPSTok::KwFunction);
         if (!function && !Check(TPSTok::KwProcedure)) {
-            Error(QStringLiteral("Invalid host declaration '%1'").arg(f.Declaration));
+            Error(QStringLiteral("ホストの宣言「%1」が正しくありません").arg(f.Declaration));
             return false;
         }
         Next();
@@ -185,20 +183,20 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
         }
         Accept(TPSTok::Semicolon);
         if (!FFailed && !Check(TPSTok::Eof))
-            Error(QStringLiteral("Invalid host declaration '%1'").arg(f.Declaration));
+            Error(QStringLiteral("ホストの宣言「%1」が正しくありません").arg(f.Declaration));
         for (const TPSParam& p : params) {
             if (p.ByRef || p.Type->IsBlock() || p.Type->Kind == TPSKind::DynArray)
-                Error(QStringLiteral("Host routines take value parameters of simple types"));
+                Error(QStringLiteral("ホストのルーチンの引数は単純型の値引数でなければなりません"));
             hf.Params.push_back(p.Type);
         }
         if (hf.Result && (hf.Result->IsBlock() || hf.Result->Kind == TPSKind::DynArray))
-            Error(QStringLiteral("Host routines return a simple type"));
+            Error(QStringLiteral("ホストのルーチンの戻り値は単純型でなければなりません"));
         if (FFailed) {
-            E.Text += QStringLiteral(" in host declaration '%1'").arg(f.Declaration);
+            E.Text += QStringLiteral("（ホストの宣言「%1」）").arg(f.Declaration);
             return false;
         }
         if (FGlobal.contains(key)) {
-            ErrorAt(name, QStringLiteral("Duplicate identifier '%1'").arg(name.Text));
+            ErrorAt(name, QStringLiteral("識別子「%1」が重複しています").arg(name.Text));
             return false;
         }
         hf.Args.resize(hf.Params.size());
@@ -215,7 +213,7 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
             TPSToken at;
             at.Row = int(row) + 1;
             at.Col = 1;
-            ErrorAt(at, QStringLiteral("The script is too long: more than %1 characters")
+            ErrorAt(at, QStringLiteral("スクリプトが長すぎます: %1 文字を超えています")
                             .arg(PSMaxScriptChars));
             return false;
         }
@@ -243,5 +241,8 @@ bool PSCompile(const QStringList& ALines, const std::vector<TPSHostVarReg>& AVar
                const std::vector<TPSHostFuncReg>& AFuncs, TPSProgram& AProgram,
                TPSCompileError& AError) {
     TPSParser parser(AProgram, AError);
-    return parser.Run(ALines, AVars, AFuncs);
+    if (!parser.Run(ALines, AVars, AFuncs))
+        return false;
+    PSMeasureRuns(AProgram);
+    return true;
 }

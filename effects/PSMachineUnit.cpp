@@ -3,6 +3,7 @@
 #include "effects/PSBudgetUnit.h"
 #include "effects/PSRuntimeUnit.h"
 
+#include <atomic>
 #include <cmath>
 #include <unordered_set>
 
@@ -18,23 +19,25 @@ constexpr qint64 MaxMemory = PSMaxMemory;
 QString DefaultMessage(TPSExcClass AClass) {
     switch (AClass) {
     case excDivByZero:
-        return QStringLiteral("Division by zero");
+        return QStringLiteral("ゼロで割りました");
     case excZeroDivide:
-        return QStringLiteral("Floating point division by zero");
+        return QStringLiteral("実数をゼロで割りました");
     case excInvalidOp:
-        return QStringLiteral("Invalid floating point operation");
+        return QStringLiteral("実数の演算ができません");
     case excRangeError:
-        return QStringLiteral("Range check error");
+        return QStringLiteral("値が範囲を超えています");
     case excIntOverflow:
-        return QStringLiteral("Integer overflow");
+        return QStringLiteral("整数がオーバーフローしました");
     case excStackOverflow:
-        return QStringLiteral("Stack overflow");
+        return QStringLiteral("スタックがあふれました");
     default:
-        return QStringLiteral("Exception");
+        return QStringLiteral("例外が起きました");
     }
 }
 
 } // namespace
+
+extern std::atomic<bool> PSStopRequested;
 
 using namespace PSBudget;
 
@@ -51,17 +54,17 @@ QString TPSMachine::Trace(const qint32* AAt) const {
     auto callAt = [&](size_t k) { return FFrames[k].Return - PSOpLength(TPSOp::Call); };
     auto calleeOf = [&](size_t k) { return P.Routines[callAt(k)[1]].Name; };
     constexpr size_t Shown = 8;
-    QString trace = QStringLiteral("line %1").arg(P.Lines[AAt - code].Row);
+    QString trace = QStringLiteral("%1行").arg(P.Lines[AAt - code].Row);
     if (!FFrames.empty())
-        trace += QStringLiteral(" in ") + calleeOf(FFrames.size() - 1);
+        trace += QStringLiteral("（%1）").arg(calleeOf(FFrames.size() - 1));
     for (size_t k = FFrames.size(); k-- > 0;) {
         if (FFrames.size() - k > Shown) {
-            trace += QStringLiteral(", and %1 more calls").arg(k + 1);
+            trace += QStringLiteral("、ほか %1 件の呼び出し").arg(k + 1);
             break;
         }
-        trace += QStringLiteral(", called from line %1").arg(P.Lines[callAt(k) - code].Row);
+        trace += QStringLiteral("、呼び出し元 %1行").arg(P.Lines[callAt(k) - code].Row);
         if (k > 0)
-            trace += QStringLiteral(" in ") + calleeOf(k - 1);
+            trace += QStringLiteral("（%1）").arg(calleeOf(k - 1));
     }
     return trace;
 }
@@ -109,6 +112,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     const qint32* const code = P.Code.data();
     void* const* const host = P.HostData.data();
     const TPSRoutine* const routines = P.Routines.data();
+    const qint32* const runs = P.Runs.data();
     TPSCell* const base = FStack.data();
     TPSCell* const end = base + FStack.size();
     FFrames.clear();
@@ -119,6 +123,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     ErrorPos = {};
     OutOfSteps = false;
     OutOfMemory = false;
+    Stopped = false;
     StepsUsed = 0;
     FProgram = &P;
     FGlobals = G;
@@ -131,9 +136,10 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     TPSCell* sp = base + routines[0].FrameCells;
     const qint32* ip = code + routines[0].Entry;
     const qint32* at = ip; // the instruction running, for error positions
-    // The main block's own code counts too, so that long code without loops cannot
-    // make a thousand runs slow.
-    FSteps = ASteps - (routines[0].Cost - 1);
+    // Every instruction counts: the straight code up to the first jump now, and what
+    // follows wherever a jump lands (see JUMP), so that neither long code nor a long
+    // loop body can make a run slow.
+    FSteps = ASteps - routines[0].Cost;
 
     // The error being raised, and the one an except block is handling.
     TPSExcClass errClass = excException;
@@ -168,6 +174,15 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
 #define NEXT(op)                                                                                   \
     {                                                                                              \
         ip += PSOpLength(TPSOp::op);                                                               \
+        DISPATCH();                                                                                \
+    }
+    // Continues at code position AT, charging the straight run of instructions there.
+#define JUMP(at)                                                                                   \
+    {                                                                                              \
+        const qint32 to = (at);                                                                    \
+        if ((FSteps -= runs[to]) < 0)                                                              \
+            goto outOfSteps;                                                                       \
+        ip = code + to;                                                                            \
         DISPATCH();                                                                                \
     }
 
@@ -585,6 +600,8 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             QString& a = sp[-2].S;
             const qint64 n = a.size() + sp[-1].S.size();
             if (a.isDetached() && a.capacity() >= n) {
+                if ((FSteps -= sp[-1].S.size() / StepChars) < 0)
+                    goto outOfSteps;
                 a += sp[-1].S;
             } else {
                 if ((FSteps -= n / StepChars) < 0)
@@ -615,25 +632,24 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             NEXT(InSet);
         }
         case OP(Jmp):
-            ip = code + ip[1];
-            DISPATCH();
-        case OP(JmpF):
-            ip = (--sp)->I ? ip + PSOpLength(TPSOp::JmpF) : code + ip[1];
-            DISPATCH();
-        case OP(JmpT):
-            ip = (--sp)->I ? code + ip[1] : ip + PSOpLength(TPSOp::JmpT);
-            DISPATCH();
+            JUMP(ip[1]);
         case OP(Loop):
-            if (--FSteps < 0)
-                goto outOfSteps;
-            ip = code + ip[1];
-            DISPATCH();
+            // Every run that does not end passes here or through a call.
+            if (PSStopRequested.load(std::memory_order_relaxed))
+                goto stopped;
+            JUMP(ip[1]);
+        case OP(JmpF):
+            JUMP((--sp)->I ? qint32(ip - code) + PSOpLength(TPSOp::JmpF) : ip[1]);
+        case OP(JmpT):
+            JUMP((--sp)->I ? ip[1] : qint32(ip - code) + PSOpLength(TPSOp::JmpT));
         case OP(Call): {
             const TPSRoutine& r = routines[ip[1]];
-            // A call counts its frame and its code besides itself.
+            // A call counts its frame and the routine's first instructions.
             FSteps -= r.Cost;
             if (FSteps < 0)
                 goto outOfSteps;
+            if (PSStopRequested.load(std::memory_order_relaxed))
+                goto stopped;
             TPSCell* nfp = sp - r.ParamCells;
             if (FFrames.size() >= size_t(PSMaxCallDepth) || nfp + r.FrameCells + r.MaxStack > end) {
                 fatal = true;
@@ -727,15 +743,12 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             NEXT(EndTry);
         case OP(CallFin):
             FFins.push_back({ip + PSOpLength(TPSOp::CallFin), excException, QString(), nullptr});
-            ip = code + ip[1];
-            DISPATCH();
+            JUMP(ip[1]);
         case OP(EndFin): {
             TFin f = std::move(FFins.back());
             FFins.pop_back();
-            if (f.Return) {
-                ip = f.Return;
-                DISPATCH();
-            }
+            if (f.Return)
+                JUMP(qint32(f.Return - code));
             errClass = f.Class;
             errMessage = f.Message;
             at = f.At;
@@ -778,6 +791,12 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
         errClass = excException;
         errMessage = StepLimitText();
         goto fail;
+    stopped:
+        at = ip;
+        Stopped = true;
+        errClass = excException;
+        errMessage = StoppedText();
+        goto fail;
     outOfMemory:
         at = ip;
         OutOfMemory = true;
@@ -788,8 +807,8 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
     failHere:
         at = ip;
     fail:
-        // Running out of steps or memory cannot be caught: the run ends.
-        fatal = fatal || OutOfSteps || OutOfMemory;
+        // Running out of steps or memory, or a stop, cannot be caught: the run ends.
+        fatal = fatal || OutOfSteps || OutOfMemory || Stopped;
         if (errMessage.isEmpty() && errClass != excException)
             errMessage = DefaultMessage(errClass);
         if (!fatal && !FHandlers.empty()) {
@@ -806,6 +825,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
                 curMessage = errMessage;
                 curAt = at;
             }
+            FSteps -= runs[h.Target];
             ip = code + h.Target;
             continue;
         }
@@ -819,4 +839,5 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
 #undef OP
 #undef DISPATCH
 #undef NEXT
+#undef JUMP
 }

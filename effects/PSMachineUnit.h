@@ -28,6 +28,8 @@ public:
     bool OutOfSteps = false;
     // The last run was ended because the script would have held more than its memory.
     bool OutOfMemory = false;
+    // The last run was ended because a stop was requested (TPSScript::RequestStop).
+    bool Stopped = false;
     // Steps the last run took.
     qint64 StepsUsed = 0;
 

@@ -91,7 +91,7 @@ TPSExpr TPSParser::ParseBuiltin(int ARow, const TPSToken& AAt) {
                 return {};
             if (lv.Type->Kind != TPSKind::String) {
                 ErrorAt(at,
-                        QStringLiteral("Incompatible types: 'string' and '%1'").arg(lv.Type->Name));
+                        QStringLiteral("型が一致しません: 「string」と「%1」").arg(lv.Type->Name));
                 return {};
             }
             ToAddr(lv);
@@ -140,7 +140,7 @@ TPSExpr TPSParser::BuiltinAbsSqr(const TPSBuiltinRow& ARow, const TPSToken& AAt)
         return Typed(TDouble);
     }
     if (!Is(e.Type, TPSKind::Int)) {
-        ErrorAt(at, QStringLiteral("Incompatible types: 'Double' and '%1'").arg(e.Type->Name));
+        ErrorAt(at, QStringLiteral("型が一致しません: 「Double」と「%1」").arg(e.Type->Name));
         return {};
     }
     const bool wide = e.Type->Base == btS64 || e.Type->Base == btU32;
@@ -160,9 +160,8 @@ TPSExpr TPSParser::BuiltinMinMax(const TPSBuiltinRow& ARow, const TPSToken& AAt)
     if (FFailed)
         return {};
     if (!a.Type->IsNumeric() || !b.Type->IsNumeric()) {
-        ErrorAt(
-            at,
-            QStringLiteral("Incompatible types: '%1' and '%2'").arg(a.Type->Name, b.Type->Name));
+        ErrorAt(at,
+                QStringLiteral("型が一致しません: 「%1」と「%2」").arg(a.Type->Name, b.Type->Name));
         return {};
     }
     const bool real = a.Type->Kind == TPSKind::Real || b.Type->Kind == TPSKind::Real;
@@ -244,11 +243,11 @@ TPSExpr TPSParser::BuiltinIncDec(const TPSBuiltinRow& ARow, const TPSToken& AAt)
     if (!ParseVariable(lv, true))
         return {};
     if (!lv.Type->IsOrdinal()) {
-        ErrorAt(at, QStringLiteral("Ordinal type required"));
+        ErrorAt(at, QStringLiteral("順序型が必要です"));
         return {};
     }
     if (lv.Mode == TPSLValue::StrChar) {
-        ErrorAt(at, QStringLiteral("Variable required"));
+        ErrorAt(at, QStringLiteral("変数が必要です"));
         return {};
     }
     FEmit.PrepareStore(lv);
@@ -260,7 +259,7 @@ TPSExpr TPSParser::BuiltinIncDec(const TPSBuiltinRow& ARow, const TPSToken& AAt)
         FEmit.StartAside(aside);
         TPSExpr e = ParseExpr();
         if (!FFailed && !Is(e.Type, TPSKind::Int)) {
-            ErrorAt(at, QStringLiteral("Ordinal type required"));
+            ErrorAt(at, QStringLiteral("順序型が必要です"));
             return {};
         }
         Materialize(e);
@@ -322,7 +321,7 @@ TPSExpr TPSParser::BuiltinLowHigh(const TPSBuiltinRow& ARow, const TPSToken& AAt
             }
             return Typed(TInteger);
         }
-        ErrorAt(at, QStringLiteral("Ordinal type required"));
+        ErrorAt(at, QStringLiteral("順序型が必要です"));
         return {};
     }
     FEmit.Rewind(mark);
@@ -332,7 +331,7 @@ TPSExpr TPSParser::BuiltinLowHigh(const TPSBuiltinRow& ARow, const TPSToken& AAt
     } else if (type->IsOrdinal()) {
         e.Type = type;
     } else {
-        ErrorAt(at, QStringLiteral("Ordinal type required"));
+        ErrorAt(at, QStringLiteral("順序型が必要です"));
         return {};
     }
     e.Value.I = high ? type->High : type->Low;
@@ -381,7 +380,7 @@ TPSExpr TPSParser::BuiltinLength(const TPSBuiltinRow& ARow, const TPSToken& AAt)
         EmitBuiltin(ARow.Ops[1], AAt, e.Type->Elem->Size);
         return Typed(TInteger);
     }
-    ErrorAt(at, QStringLiteral("Array or string required"));
+    ErrorAt(at, QStringLiteral("配列か文字列が必要です"));
     return {};
 }
 
@@ -391,7 +390,7 @@ TPSExpr TPSParser::BuiltinSetLength(const TPSBuiltinRow& ARow, const TPSToken& A
     if (!ParseVariable(lv, true))
         return {};
     if (lv.Type->Kind != TPSKind::String && lv.Type->Kind != TPSKind::DynArray) {
-        ErrorAt(at, QStringLiteral("Array or string required"));
+        ErrorAt(at, QStringLiteral("配列か文字列が必要です"));
         return {};
     }
     ToAddr(lv);

@@ -122,7 +122,7 @@ const TPSType* TPSParser::ParseType() {
     if (Check(TPSTok::LParen))
         return ParseEnumType();
     if (Check(TPSTok::KwSet) || Check(TPSTok::Caret)) {
-        Error(QStringLiteral("Set and pointer types are not supported"));
+        Error(QStringLiteral("集合型とポインター型は使えません"));
         return nullptr;
     }
     if (Check(TPSTok::Ident) && !(Ahead().Kind == TPSTok::DotDot)) {
@@ -136,7 +136,7 @@ const TPSType* TPSParser::ParseType() {
             return sym->Type;
         }
         if (!sym) {
-            Error(QStringLiteral("Unknown identifier '%1'").arg(Cur().Text));
+            Error(QStringLiteral("識別子「%1」が定義されていません").arg(Cur().Text));
             return nullptr;
         }
     }
@@ -150,11 +150,11 @@ const TPSType* TPSParser::ParseType() {
     if (FFailed)
         return nullptr;
     if (!lo.Type->IsOrdinal() || lo.Type->Kind != hi.Type->Kind) {
-        ErrorAt(at, QStringLiteral("Ordinal type required"));
+        ErrorAt(at, QStringLiteral("順序型が必要です"));
         return nullptr;
     }
     if (lo.Value.I > hi.Value.I) {
-        ErrorAt(at, QStringLiteral("Low bound exceeds high bound"));
+        ErrorAt(at, QStringLiteral("下限が上限を超えています"));
         return nullptr;
     }
     if (lo.Type->Kind != TPSKind::Int) {
@@ -207,7 +207,7 @@ const TPSType* TPSParser::ParseArrayType() {
             return nullptr;
         if (!index->IsOrdinal() || index->Low < INT32_MIN || index->High > INT32_MAX ||
             index->High - index->Low > 1'000'000) {
-            Error(QStringLiteral("Array bounds must be an ordinal range of at most a million"));
+            Error(QStringLiteral("配列の範囲は 100 万個までの順序型の範囲でなければなりません"));
             return nullptr;
         }
         ranges.push_back(index);
@@ -225,7 +225,7 @@ const TPSType* TPSParser::ParseArrayType() {
         t.Elem = elem;
         const qint64 size = (t.High - t.Low + 1) * elem->Size;
         if (size > (1 << 18)) {
-            Error(QStringLiteral("Data type too large"));
+            Error(QStringLiteral("データ型が大きすぎます"));
             return nullptr;
         }
         t.Size = int(size);
@@ -251,13 +251,13 @@ const TPSType* TPSParser::ParseRecordType() {
         for (const TPSToken& n : names) {
             for (const TPSField& f : t.Fields)
                 if (f.Name == n.Key) {
-                    ErrorAt(n, QStringLiteral("Duplicate identifier '%1'").arg(n.Text));
+                    ErrorAt(n, QStringLiteral("識別子「%1」が重複しています").arg(n.Text));
                     return nullptr;
                 }
             t.Fields.push_back({n.Key, ft, offset});
             offset += ft->Size;
             if (offset > (1 << 18)) {
-                ErrorAt(n, QStringLiteral("Data type too large"));
+                ErrorAt(n, QStringLiteral("データ型が大きすぎます"));
                 return nullptr;
             }
         }
@@ -301,7 +301,7 @@ void TPSParser::ParseProgram() {
     P.Routines.push_back({QStringLiteral("main"), -1, 0, 0, 0, 0});
     FRoutines.push_back({});
     if (CheckKey("unit")) {
-        Error(QStringLiteral("The script must be a program, not a unit"));
+        Error(QStringLiteral("スクリプトはユニットではなくプログラムでなければなりません"));
         return;
     }
     if (Accept(TPSTok::KwProgram)) {
@@ -309,8 +309,8 @@ void TPSParser::ParseProgram() {
         Expect(TPSTok::Semicolon);
     }
     if (Check(TPSTok::KwUses)) {
-        Error(QStringLiteral("'uses' is not supported: scripts see only the built-in routines "
-                             "and the host's variables and routines"));
+        Error(QStringLiteral("「uses」は使えません: スクリプトから見えるのは組み込みのルーチンと"
+                             "ホストの変数とルーチンだけです"));
         return;
     }
     FRoutine = 0;
@@ -320,8 +320,8 @@ void TPSParser::ParseProgram() {
         return;
     for (size_t i = 1; i < FRoutines.size(); ++i)
         if (!FRoutines[i].Defined) {
-            ErrorAt(FRoutines[i].Decl, QStringLiteral("Unsatisfied forward or external "
-                                                      "declaration: '%1'")
+            ErrorAt(FRoutines[i].Decl, QStringLiteral("forward 宣言か外部宣言の本体が"
+                                                      "ありません: 「%1」")
                                            .arg(FRoutines[i].Decl.Text));
             return;
         }
@@ -330,7 +330,7 @@ void TPSParser::ParseProgram() {
     FNextSlot = 0;
     FExits.clear();
     if (!Check(TPSTok::KwBegin)) {
-        Error(QStringLiteral("'begin' expected but %1 found").arg(Describe(Cur())));
+        Error(QStringLiteral("「begin」が必要ですが%1があります").arg(Describe(Cur())));
         return;
     }
     P.Routines[0].Entry = FEmit.Here();
@@ -342,18 +342,10 @@ void TPSParser::ParseProgram() {
     FEmit.Emit(TPSOp::Halt);
     P.Routines[0].FrameCells = FNextSlot;
     P.Routines[0].MaxStack = FEmit.StackPeak();
-    SetCost(P.Routines[0]);
     if (!FFailed && !Check(TPSTok::Dot))
-        Error(QStringLiteral("'.' expected but %1 found").arg(Describe(Cur())));
+        Error(QStringLiteral("「.」が必要ですが%1があります").arg(Describe(Cur())));
     P.GlobalInit.resize(P.GlobalCells);
     P.HeldBytes = FHeldBytes;
-}
-
-// A routine's code from its entry to here is its own: routines are compiled one
-// after the other.
-void TPSParser::SetCost(TPSRoutine& ARoutine) {
-    const qint64 words = FEmit.Here() - ARoutine.Entry;
-    ARoutine.Cost = 1 + ARoutine.FrameCells / PSStepCells + words / StepWords;
 }
 
 void TPSParser::ParseDeclarations() {
@@ -368,13 +360,13 @@ void TPSParser::ParseDeclarations() {
             ParseVarSection();
         else if (Check(TPSTok::KwProcedure) || Check(TPSTok::KwFunction)) {
             if (FInRoutine) {
-                Error(QStringLiteral("Nested routines are not supported"));
+                Error(QStringLiteral("ルーチンの中にルーチンは置けません"));
                 return;
             }
             ParseRoutine();
         } else if (Check(TPSTok::KwUses)) {
-            Error(QStringLiteral("'uses' is not supported: scripts see only the built-in "
-                                 "routines and the host's variables and routines"));
+            Error(QStringLiteral("「uses」は使えません: スクリプトから見えるのは組み込みの"
+                                 "ルーチンとホストの変数とルーチンだけです"));
             return;
         } else
             return;
@@ -387,7 +379,7 @@ TPSExpr TPSParser::ParseConstExpr() {
     TPSExpr e = ParseExpr();
     if (!FFailed && !e.IsConst) {
         FEmit.Rewind(mark);
-        ErrorAt(at, QStringLiteral("Constant expression expected"));
+        ErrorAt(at, QStringLiteral("定数式が必要です"));
     }
     return e;
 }
@@ -411,7 +403,7 @@ void TPSParser::ParseConstSection() {
             s.Kind = TPSSymKind::Var;
             s.Type = type;
             if (FInRoutine) {
-                Error(QStringLiteral("Structured constants are only allowed globally"));
+                Error(QStringLiteral("構造化定数はグローバルにしか置けません"));
                 return;
             }
             s.Where = TPSWhere::Global;
@@ -467,7 +459,7 @@ void TPSParser::ParseInitializer(const TPSType* AType, TPSCell* ACells) {
                 if (f.Name == key)
                     field = &f;
             if (!field) {
-                ErrorAt(name, QStringLiteral("Unknown identifier '%1'").arg(name.Text));
+                ErrorAt(name, QStringLiteral("識別子「%1」が定義されていません").arg(name.Text));
                 return;
             }
             if (!Expect(TPSTok::Colon))
@@ -480,7 +472,7 @@ void TPSParser::ParseInitializer(const TPSType* AType, TPSCell* ACells) {
         return;
     }
     if (AType->Kind == TPSKind::DynArray) {
-        Error(QStringLiteral("Dynamic arrays cannot be initialised"));
+        Error(QStringLiteral("動的配列には初期値を付けられません"));
         return;
     }
     const TPSToken& at = Cur();
@@ -537,7 +529,8 @@ void TPSParser::ParseVarSection() {
         }
         if (Accept(TPSTok::Eq)) {
             if (FInRoutine || names.size() != 1) {
-                Error(QStringLiteral("Only single global variables can be initialised"));
+                Error(
+                    QStringLiteral("初期値を付けられるのは一つずつ宣言したグローバル変数だけです"));
                 return;
             }
             P.GlobalInit.resize(P.GlobalCells);
@@ -567,8 +560,8 @@ bool TPSParser::ParseParams(std::vector<TPSParam>& AParams, std::vector<TPSToken
         if (!Expect(TPSTok::Colon))
             return false;
         if (Check(TPSTok::KwArray) && Ahead().Kind == TPSTok::KwOf) {
-            Error(QStringLiteral("Open array parameters are not supported; declare a named "
-                                 "array type"));
+            Error(QStringLiteral("オープン配列の引数は使えません。名前を付けた配列型を"
+                                 "宣言してください"));
             return false;
         }
         const TPSType* type = ParseType();
@@ -581,7 +574,7 @@ bool TPSParser::ParseParams(std::vector<TPSParam>& AParams, std::vector<TPSToken
         }
     } while (Accept(TPSTok::Semicolon));
     if (AParams.size() > 64) {
-        Error(QStringLiteral("Too many parameters"));
+        Error(QStringLiteral("引数が多すぎます"));
         return false;
     }
     return Expect(TPSTok::RParen);
@@ -604,7 +597,7 @@ void TPSParser::ParseRoutine() {
             if (!result)
                 return;
         } else if (!FGlobal.contains(key)) {
-            Error(QStringLiteral("':' expected but %1 found").arg(Describe(Cur())));
+            Error(QStringLiteral("「:」が必要ですが%1があります").arg(Describe(Cur())));
             return;
         }
     }
@@ -623,7 +616,7 @@ void TPSParser::ParseRoutine() {
     if (existing != FGlobal.constEnd()) {
         if (existing->Kind != TPSSymKind::Routine || FRoutines[existing->Index].Defined ||
             forward) {
-            ErrorAt(name, QStringLiteral("Duplicate identifier '%1'").arg(name.Text));
+            ErrorAt(name, QStringLiteral("識別子「%1」が重複しています").arg(name.Text));
             return;
         }
         index = existing->Index;
@@ -633,8 +626,7 @@ void TPSParser::ParseRoutine() {
             result = info.Result;
             paramNames.clear();
         } else if (params.size() != info.Params.size() || result != info.Result) {
-            ErrorAt(name, QStringLiteral("Declaration of '%1' differs from previous declaration")
-                              .arg(name.Text));
+            ErrorAt(name, QStringLiteral("「%1」の宣言が前の宣言と違います").arg(name.Text));
             return;
         } else {
             info.Params = params;
@@ -680,7 +672,7 @@ void TPSParser::ParseRoutine() {
         if (FFailed)
             return;
         if (FLocal.contains(p.Key)) {
-            ErrorAt(pn, QStringLiteral("Duplicate identifier '%1'").arg(pn.Text));
+            ErrorAt(pn, QStringLiteral("識別子「%1」が重複しています").arg(pn.Text));
             return;
         }
         FLocal.insert(p.Key, s);
@@ -701,7 +693,7 @@ void TPSParser::ParseRoutine() {
     if (FFailed)
         return;
     if (!Check(TPSTok::KwBegin)) {
-        Error(QStringLiteral("'begin' expected but %1 found").arg(Describe(Cur())));
+        Error(QStringLiteral("「begin」が必要ですが%1があります").arg(Describe(Cur())));
         return;
     }
     P.Routines[index].Entry = FEmit.Here();
@@ -713,7 +705,6 @@ void TPSParser::ParseRoutine() {
     FEmit.Emit(TPSOp::Ret, index);
     P.Routines[index].FrameCells = FNextSlot;
     P.Routines[index].MaxStack = FEmit.StackPeak();
-    SetCost(P.Routines[index]);
     Expect(TPSTok::Semicolon);
     FInRoutine = false;
     FLocal.clear();

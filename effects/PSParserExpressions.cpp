@@ -69,7 +69,7 @@ bool TPSParser::Coerce(TPSExpr& AExpr, const TPSType* ATarget, const TPSToken& A
     }
     if (!ok) {
         ErrorAt(AAt,
-                QStringLiteral("Incompatible types: '%1' and '%2'").arg(ATarget->Name, s->Name));
+                QStringLiteral("型が一致しません: 「%1」と「%2」").arg(ATarget->Name, s->Name));
         return false;
     }
     AExpr.Type = ATarget;
@@ -78,7 +78,7 @@ bool TPSParser::Coerce(TPSExpr& AExpr, const TPSType* ATarget, const TPSToken& A
 
 TPSExpr TPSParser::ParseExpr() {
     if (++FExprDepth > 200) {
-        Error(QStringLiteral("Expression too complex"));
+        Error(QStringLiteral("式が複雑すぎます"));
         --FExprDepth;
         return {};
     }
@@ -159,11 +159,11 @@ void TPSParser::ParseSetTest(TPSExpr& ALeft) {
             if (FFailed)
                 return;
             if (!lo.Type->IsOrdinal() || !hi.Type->IsOrdinal()) {
-                ErrorAt(eat, QStringLiteral("Ordinal type required"));
+                ErrorAt(eat, QStringLiteral("順序型が必要です"));
                 return;
             }
             if (lo.Value.I < 0 || hi.Value.I > 255) {
-                ErrorAt(eat, QStringLiteral("Set elements must lie in 0..255"));
+                ErrorAt(eat, QStringLiteral("集合の要素は 0..255 の範囲でなければなりません"));
                 return;
             }
             for (qint64 v = lo.Value.I; v <= hi.Value.I; ++v)
@@ -217,7 +217,7 @@ void TPSParser::Binary(TPSExpr& L, TPSTok AOp, TPSExpr& R, int ARightStart, cons
     TPSOp op = TPSOp::Halt;
     const TPSType* post = nullptr; // wrap after the operation
     auto fail = [&] {
-        ErrorAt(AAt, QStringLiteral("Incompatible types: '%1' and '%2'").arg(lt->Name, rt->Name));
+        ErrorAt(AAt, QStringLiteral("型が一致しません: 「%1」と「%2」").arg(lt->Name, rt->Name));
     };
     switch (AOp) {
     case TPSTok::Plus:
@@ -333,8 +333,8 @@ void TPSParser::Binary(TPSExpr& L, TPSTok AOp, TPSExpr& R, int ARightStart, cons
         TPSExcClass cls = excException;
         if (!PSFoldBinary(op, L.Value, R.Value, cls)) {
             ErrorAt(AAt, cls == excDivByZero || cls == excZeroDivide
-                             ? QStringLiteral("Division by zero")
-                             : QStringLiteral("Invalid constant operation"));
+                             ? QStringLiteral("ゼロで割っています")
+                             : QStringLiteral("定数の演算ができません"));
             return;
         }
         if (post)
@@ -410,7 +410,7 @@ TPSExpr TPSParser::ParseFactor() {
                 FEmit.EmitConv(e.Type);
             }
         } else {
-            ErrorAt(t, QStringLiteral("Operator not applicable to this operand type"));
+            ErrorAt(t, QStringLiteral("この型には使えない演算子です"));
         }
         return e;
     }
@@ -421,7 +421,7 @@ TPSExpr TPSParser::ParseFactor() {
         if (FFailed)
             return e;
         if (!e.Type || !e.Type->IsNumeric()) {
-            ErrorAt(t, QStringLiteral("Operator not applicable to this operand type"));
+            ErrorAt(t, QStringLiteral("この型には使えない演算子です"));
             return e;
         }
         if (t.Kind == TPSTok::Plus)
@@ -451,10 +451,10 @@ TPSExpr TPSParser::ParseFactor() {
     case TPSTok::Ident:
         return ParseIdentFactor();
     case TPSTok::LBracket:
-        Error(QStringLiteral("Set constructors are only allowed after 'in'"));
+        Error(QStringLiteral("集合は「in」の後にしか書けません"));
         return e;
     default:
-        Error(QStringLiteral("Expression expected but %1 found").arg(Describe(t)));
+        Error(QStringLiteral("式が必要ですが%1があります").arg(Describe(t)));
         return e;
     }
 }
@@ -463,7 +463,7 @@ TPSExpr TPSParser::ParseIdentFactor() {
     const TPSToken& name = Cur();
     const TPSSym* found = Find(name.Key);
     if (!found) {
-        Error(QStringLiteral("Unknown identifier '%1'").arg(name.Text));
+        Error(QStringLiteral("識別子「%1」が定義されていません").arg(name.Text));
         return {};
     }
     const TPSSym sym = *found;
@@ -488,7 +488,7 @@ TPSExpr TPSParser::ParseIdentFactor() {
         if (!Expect(TPSTok::Dot))
             return e;
         if (!CheckKey("message")) {
-            Error(QStringLiteral("'Message' expected but %1 found").arg(Describe(Cur())));
+            Error(QStringLiteral("「Message」が必要ですが%1があります").arg(Describe(Cur())));
             return e;
         }
         Next();
@@ -503,8 +503,7 @@ TPSExpr TPSParser::ParseIdentFactor() {
                                                : ParseBuiltin(sym.Index, name);
         // A call in an expression must give a value.
         if (!FFailed && !e.Type)
-            ErrorAt(name,
-                    QStringLiteral("Expression expected but procedure '%1' found").arg(name.Text));
+            ErrorAt(name, QStringLiteral("式が必要ですが手続き「%1」があります").arg(name.Text));
         return e;
     case TPSSymKind::Type: {
         // A cast: Integer(x), Char(65), TColor(2), string(c), Double(n).
@@ -532,7 +531,7 @@ TPSExpr TPSParser::ParseIdentFactor() {
         return e;
     }
     default:
-        ErrorAt(name, QStringLiteral("Expression expected but %1 found").arg(Describe(name)));
+        ErrorAt(name, QStringLiteral("式が必要ですが%1があります").arg(Describe(name)));
         return e;
     }
 }
@@ -568,7 +567,7 @@ bool TPSParser::ParseDesignator(const TPSSym& ASym, TPSLValue& AOut) {
             if (FFailed)
                 return false;
             if (AOut.Type->Kind != TPSKind::Record) {
-                ErrorAt(dot, QStringLiteral("Record type required"));
+                ErrorAt(dot, QStringLiteral("レコード型が必要です"));
                 return false;
             }
             const TPSField* field = nullptr;
@@ -576,7 +575,7 @@ bool TPSParser::ParseDesignator(const TPSSym& ASym, TPSLValue& AOut) {
                 if (f.Name == key)
                     field = &f;
             if (!field) {
-                ErrorAt(fname, QStringLiteral("Unknown identifier '%1'").arg(fname.Text));
+                ErrorAt(fname, QStringLiteral("識別子「%1」が定義されていません").arg(fname.Text));
                 return false;
             }
             if (AOut.Mode == TPSLValue::Local || AOut.Mode == TPSLValue::Global) {
@@ -605,15 +604,15 @@ bool TPSParser::ParseDesignator(const TPSSym& ASym, TPSLValue& AOut) {
                     if (FFailed)
                         return false;
                     if (!idx.Type->IsOrdinal()) {
-                        ErrorAt(at, QStringLiteral("Ordinal type required"));
+                        ErrorAt(at, QStringLiteral("順序型が必要です"));
                         return false;
                     }
                     if (idx.IsConst && direct) {
                         FEmit.Rewind(mark);
                         AOut = saved;
                         if (idx.Value.I < t->Low || idx.Value.I > t->High) {
-                            ErrorAt(at, QStringLiteral("Constant expression violates subrange "
-                                                       "bounds"));
+                            ErrorAt(at, QStringLiteral("定数式が部分範囲の境界を"
+                                                       "超えています"));
                             return false;
                         }
                         AOut.Slot += int(idx.Value.I - t->Low) * t->Elem->Size;
@@ -635,11 +634,11 @@ bool TPSParser::ParseDesignator(const TPSSym& ASym, TPSLValue& AOut) {
                     AOut.Mode = TPSLValue::StrChar;
                     AOut.Type = TChar;
                     if (!FFailed && !Check(TPSTok::RBracket)) {
-                        Error(QStringLiteral("']' expected but %1 found").arg(Describe(Cur())));
+                        Error(QStringLiteral("「]」が必要ですが%1があります").arg(Describe(Cur())));
                         return false;
                     }
                 } else {
-                    ErrorAt(br, QStringLiteral("Array type required"));
+                    ErrorAt(br, QStringLiteral("配列型が必要です"));
                     return false;
                 }
             } while (Accept(TPSTok::Comma));
@@ -656,12 +655,12 @@ bool TPSParser::ParseDesignator(const TPSSym& ASym, TPSLValue& AOut) {
 bool TPSParser::ParseVariable(TPSLValue& AOut, bool AForWrite) {
     const TPSToken& name = Cur();
     if (!Check(TPSTok::Ident)) {
-        Error(QStringLiteral("Variable required"));
+        Error(QStringLiteral("変数が必要です"));
         return false;
     }
     const TPSSym* sym = Find(name.Key);
     if (!sym) {
-        Error(QStringLiteral("Unknown identifier '%1'").arg(name.Text));
+        Error(QStringLiteral("識別子「%1」が定義されていません").arg(name.Text));
         return false;
     }
     if (sym->Kind == TPSSymKind::Routine && FInRoutine && sym->Index == FRoutine &&
@@ -673,7 +672,7 @@ bool TPSParser::ParseVariable(TPSLValue& AOut, bool AForWrite) {
         return true;
     }
     if (sym->Kind != TPSSymKind::Var) {
-        Error(QStringLiteral("Variable required"));
+        Error(QStringLiteral("変数が必要です"));
         return false;
     }
     const TPSSym s = *sym;
@@ -681,7 +680,7 @@ bool TPSParser::ParseVariable(TPSLValue& AOut, bool AForWrite) {
     if (!ParseDesignator(s, AOut))
         return false;
     if (AForWrite && AOut.ReadOnly) {
-        ErrorAt(name, QStringLiteral("Left side cannot be assigned to"));
+        ErrorAt(name, QStringLiteral("左辺には代入できません"));
         return false;
     }
     return true;
@@ -699,7 +698,7 @@ TPSExpr TPSParser::ParseCall(int ARoutine, const TPSToken& AName) {
         if (!Check(TPSTok::RParen)) {
             do {
                 if (n >= info.Params.size()) {
-                    Error(QStringLiteral("Too many actual parameters"));
+                    Error(QStringLiteral("実引数が多すぎます"));
                     return {};
                 }
                 const TPSParam& p = info.Params[n];
@@ -709,8 +708,8 @@ TPSExpr TPSParser::ParseCall(int ARoutine, const TPSToken& AName) {
                     if (!ParseVariable(lv, true))
                         return {};
                     if (lv.Type != p.Type) {
-                        ErrorAt(at, QStringLiteral("Types of actual and formal var parameters "
-                                                   "must be identical"));
+                        ErrorAt(at, QStringLiteral("var 引数では実引数と仮引数の型が"
+                                                   "同じでなければなりません"));
                         return {};
                     }
                     if (lv.Mode == TPSLValue::Host) {
@@ -721,7 +720,7 @@ TPSExpr TPSParser::ParseCall(int ARoutine, const TPSToken& AName) {
                         FEmit.Emit(TPSOp::AddrL, temp);
                         writeBacks.push_back({temp, lv.Slot});
                     } else if (lv.Mode == TPSLValue::StrChar) {
-                        ErrorAt(at, QStringLiteral("Variable required"));
+                        ErrorAt(at, QStringLiteral("変数が必要です"));
                         return {};
                     } else {
                         ToAddr(lv);
@@ -737,7 +736,7 @@ TPSExpr TPSParser::ParseCall(int ARoutine, const TPSToken& AName) {
     if (FFailed)
         return {};
     if (n < info.Params.size()) {
-        ErrorAt(AName, QStringLiteral("Not enough actual parameters"));
+        ErrorAt(AName, QStringLiteral("実引数が足りません"));
         return {};
     }
     MarkPos(AName);
@@ -758,7 +757,7 @@ TPSExpr TPSParser::ParseHostCall(int AFunc, const TPSToken& AName) {
         if (!Check(TPSTok::RParen)) {
             do {
                 if (n >= params.size()) {
-                    Error(QStringLiteral("Too many actual parameters"));
+                    Error(QStringLiteral("実引数が多すぎます"));
                     return {};
                 }
                 ParseValue(params[n]);
@@ -770,7 +769,7 @@ TPSExpr TPSParser::ParseHostCall(int AFunc, const TPSToken& AName) {
     if (FFailed)
         return {};
     if (n < params.size()) {
-        ErrorAt(AName, QStringLiteral("Not enough actual parameters"));
+        ErrorAt(AName, QStringLiteral("実引数が足りません"));
         return {};
     }
     MarkPos(AName);

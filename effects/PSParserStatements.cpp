@@ -18,7 +18,7 @@ void TPSParser::ParseStatementList(std::initializer_list<TPSTok> AEnds) {
         for (TPSTok end : AEnds)
             if (Check(end))
                 return;
-        Error(QStringLiteral("';' expected but %1 found").arg(Describe(Cur())));
+        Error(QStringLiteral("「;」が必要ですが%1があります").arg(Describe(Cur())));
         return;
     }
 }
@@ -55,10 +55,10 @@ void TPSParser::ParseStatement() {
         ParseRaise();
         return;
     case TPSTok::KwWith:
-        Error(QStringLiteral("'with' is not supported"));
+        Error(QStringLiteral("「with」は使えません"));
         return;
     case TPSTok::KwGoto:
-        Error(QStringLiteral("'goto' is not supported"));
+        Error(QStringLiteral("「goto」は使えません"));
         return;
     case TPSTok::Ident:
         ParseIdentStatement();
@@ -82,7 +82,7 @@ void TPSParser::ParseIdentStatement() {
         }
     }
     if (!found) {
-        Error(QStringLiteral("Unknown identifier '%1'").arg(name.Text));
+        Error(QStringLiteral("識別子「%1」が定義されていません").arg(name.Text));
         return;
     }
     const TPSSym sym = *found;
@@ -93,11 +93,11 @@ void TPSParser::ParseIdentStatement() {
         if (!ParseDesignator(sym, lv))
             return;
         if (!Check(TPSTok::Assign)) {
-            Error(QStringLiteral("':=' expected but %1 found").arg(Describe(Cur())));
+            Error(QStringLiteral("「:=」が必要ですが%1があります").arg(Describe(Cur())));
             return;
         }
         if (lv.ReadOnly) {
-            ErrorAt(name, QStringLiteral("Left side cannot be assigned to"));
+            ErrorAt(name, QStringLiteral("左辺には代入できません"));
             return;
         }
         const TPSToken& assign = Cur();
@@ -151,7 +151,7 @@ void TPSParser::ParseIdentStatement() {
         return;
     }
     default:
-        Error(QStringLiteral("Statement expected but %1 found").arg(Describe(Cur())));
+        Error(QStringLiteral("文が必要ですが%1があります").arg(Describe(Cur())));
         return;
     }
 }
@@ -192,7 +192,7 @@ void TPSParser::ParseCase() {
                 return;
             if (!lo.Type->IsOrdinal() ||
                 (lo.Type->Kind == TPSKind::Int) != (sel.Type->Kind == TPSKind::Int)) {
-                ErrorAt(lat, QStringLiteral("Incompatible types: '%1' and '%2'")
+                ErrorAt(lat, QStringLiteral("型が一致しません: 「%1」と「%2」")
                                  .arg(sel.Type->Name, lo.Type->Name));
                 return;
             }
@@ -241,11 +241,11 @@ void TPSParser::ParseFor() {
         return;
     if (var.Mode != TPSLValue::Local && var.Mode != TPSLValue::Global &&
         var.Mode != TPSLValue::Host) {
-        ErrorAt(vat, QStringLiteral("For loop control variable must be a simple variable"));
+        ErrorAt(vat, QStringLiteral("for ループの制御変数は単純な変数でなければなりません"));
         return;
     }
     if (!var.Type->IsOrdinal()) {
-        ErrorAt(vat, QStringLiteral("For loop control variable must have ordinal type"));
+        ErrorAt(vat, QStringLiteral("for ループの制御変数は順序型でなければなりません"));
         return;
     }
     if (!Expect(TPSTok::Assign))
@@ -348,12 +348,12 @@ void TPSParser::LeaveTries(size_t ADepth) {
 
 void TPSParser::ParseBreakContinue(bool ABreak) {
     if (FLoops.empty()) {
-        Error(ABreak ? QStringLiteral("BREAK outside of a loop")
-                     : QStringLiteral("CONTINUE outside of a loop"));
+        Error(ABreak ? QStringLiteral("BREAK がループの外にあります")
+                     : QStringLiteral("CONTINUE がループの外にあります"));
         return;
     }
     if (FFinallyDepth > FLoops.back().FinallyDepth) {
-        Error(QStringLiteral("Cannot BREAK, CONTINUE or EXIT out of a FINALLY clause"));
+        Error(QStringLiteral("FINALLY 節から BREAK、CONTINUE、EXIT で抜けることはできません"));
         return;
     }
     Next();
@@ -364,14 +364,14 @@ void TPSParser::ParseBreakContinue(bool ABreak) {
 
 void TPSParser::ParseExit() {
     if (FFinallyDepth > 0) {
-        Error(QStringLiteral("Cannot BREAK, CONTINUE or EXIT out of a FINALLY clause"));
+        Error(QStringLiteral("FINALLY 節から BREAK、CONTINUE、EXIT で抜けることはできません"));
         return;
     }
     Next();
     if (Accept(TPSTok::LParen)) {
         const TPSType* result = FInRoutine ? FRoutines[FRoutine].Result : nullptr;
         if (!result) {
-            Error(QStringLiteral("Exit with a value is only allowed in a function"));
+            Error(QStringLiteral("値を返す Exit は関数の中でしか使えません"));
             return;
         }
         TPSLValue lv;
@@ -468,7 +468,7 @@ void TPSParser::ParseTry() {
             const TPSSym* cs = Find(clsKey);
             if (!FFailed && (!cs || cs->Kind != TPSSymKind::ExcClass)) {
                 ErrorAt(cls,
-                        QStringLiteral("Exception class expected but %1 found").arg(Describe(cls)));
+                        QStringLiteral("例外クラスが必要ですが%1があります").arg(Describe(cls)));
                 return;
             }
             if (!Expect(TPSTok::KwDo))
@@ -516,8 +516,8 @@ void TPSParser::ParseRaise() {
     if (Check(TPSTok::Semicolon) || Check(TPSTok::KwEnd) || Check(TPSTok::KwElse) ||
         Check(TPSTok::KwUntil) || Check(TPSTok::KwExcept) || Check(TPSTok::KwFinally)) {
         if (FExceptDepth == 0) {
-            ErrorAt(at, QStringLiteral("Re-raising an exception only allowed in exception "
-                                       "handler"));
+            ErrorAt(at, QStringLiteral("例外の再送出は例外ハンドラーの中でしか"
+                                       "できません"));
             return;
         }
         MarkPos(at);
@@ -530,14 +530,14 @@ void TPSParser::ParseRaise() {
     if (FFailed)
         return;
     if (!cs || cs->Kind != TPSSymKind::ExcClass) {
-        ErrorAt(cls, QStringLiteral("Exception class expected but %1 found").arg(Describe(cls)));
+        ErrorAt(cls, QStringLiteral("例外クラスが必要ですが%1があります").arg(Describe(cls)));
         return;
     }
     const int cls_ = cs->Index;
     if (!Expect(TPSTok::Dot))
         return;
     if (!CheckKey("create")) {
-        Error(QStringLiteral("'Create' expected but %1 found").arg(Describe(Cur())));
+        Error(QStringLiteral("「Create」が必要ですが%1があります").arg(Describe(Cur())));
         return;
     }
     Next();

@@ -130,7 +130,7 @@ private:
         TPSParser& C;
         explicit TDepthGuard(TPSParser& AC) : C(AC) {
             if (++C.FDepth > 256)
-                C.Error(QStringLiteral("Nesting too deep"));
+                C.Error(QStringLiteral("入れ子が深すぎます"));
         }
         ~TDepthGuard() { --C.FDepth; }
     };
@@ -211,11 +211,6 @@ private:
         return slot;
     }
 
-    // Code words that count as one step when a routine is entered: about the time of
-    // one loop iteration.
-    static constexpr qint64 StepWords = 16;
-    void SetCost(TPSRoutine& ARoutine);
-
     // ---- declarations ----
     void ParseProgram();
     void ParseDeclarations();
@@ -265,7 +260,7 @@ private:
     bool CheckOrdinal(const TPSExpr& AExpr, const TPSToken& AAt) {
         if (AExpr.Type && AExpr.Type->IsOrdinal())
             return true;
-        ErrorAt(AAt, QStringLiteral("Ordinal type required"));
+        ErrorAt(AAt, QStringLiteral("順序型が必要です"));
         return false;
     }
 
@@ -273,7 +268,7 @@ private:
     bool ParseDesignator(const TPSSym& ASym, TPSLValue& AOut);
     void ToAddr(TPSLValue& AVal) {
         if (!FEmit.ToAddr(AVal))
-            Error(QStringLiteral("Host variables cannot be indexed or passed by reference"));
+            Error(QStringLiteral("ホスト変数には添字を付けられず、参照渡しもできません"));
     }
     bool ParseVariable(TPSLValue& AOut, bool AForWrite);
     TPSExpr ParseCall(int ARoutine, const TPSToken& AName);

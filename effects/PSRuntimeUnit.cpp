@@ -4,6 +4,7 @@
 
 #include <cfenv>
 #include <cstdio>
+#include <vector>
 
 namespace PSRuntime {
 
@@ -176,10 +177,51 @@ QString Copy(const QString& AText, qint64 AIndex, qint64 ACount) {
     return AText.mid(start, ACount);
 }
 
+namespace {
+
+// Needles up to this long are left to the string class, whose search compares at
+// most this many characters at each place of the text.
+constexpr qint64 ShortNeedle = 16;
+// A character looked at alone costs about as much as this many compared in a block.
+constexpr qint64 LoneChar = 8;
+
+} // namespace
+
 qint64 Pos(const QString& ASub, const QString& AText) {
-    if (ASub.isEmpty())
+    const qsizetype m = ASub.size();
+    const qsizetype n = AText.size();
+    if (m == 0)
         return 0;
-    return AText.indexOf(ASub) + 1;
+    if (m <= ShortNeedle || m > n)
+        return AText.indexOf(ASub) + 1;
+    // Knuth, Morris and Pratt: border[i] is the length of the longest proper prefix
+    // of the needle's first i + 1 characters that is also their suffix.
+    const QChar* sub = ASub.constData();
+    const QChar* text = AText.constData();
+    std::vector<qsizetype> border(size_t(m), 0);
+    for (qsizetype i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && sub[i] != sub[k])
+            k = border[size_t(k - 1)];
+        if (sub[i] == sub[k])
+            ++k;
+        border[size_t(i)] = k;
+    }
+    for (qsizetype i = 0, k = 0; i < n; ++i) {
+        while (k > 0 && text[i] != sub[k])
+            k = border[size_t(k - 1)];
+        if (text[i] == sub[k] && ++k == m)
+            return i - m + 2;
+    }
+    return 0;
+}
+
+qint64 PosWork(qint64 ASubChars, qint64 ATextChars) {
+    if (ASubChars > ATextChars)
+        return 0; // nowhere to look
+    if (ASubChars <= ShortNeedle)
+        return ASubChars * ATextChars;
+    // Each character of either is looked at twice at most.
+    return 2 * (ASubChars + ATextChars) * LoneChar;
 }
 
 void Delete(QString& AText, qint64 AIndex, qint64 ACount) {

@@ -121,7 +121,11 @@ std::optional<qint64> StrToInt(const QString& AText, qint64 ALow, qint64 AHigh);
 std::optional<double> StrToFloat(const QString& AText);
 
 QString Copy(const QString& AText, qint64 AIndex, qint64 ACount);
+// Linear in both lengths whatever the texts: a short needle is compared at every
+// place, a long one searched without ever going back in the text.
 qint64 Pos(const QString& ASub, const QString& AText);
+// The work of that search, at most, in characters compared one block at a time.
+qint64 PosWork(qint64 ASubChars, qint64 ATextChars);
 void Delete(QString& AText, qint64 AIndex, qint64 ACount);
 void Insert(const QString& ASub, QString& AText, qint64 AIndex);
 QString UpperCase(const QString& AText); // a..z only

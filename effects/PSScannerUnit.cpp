@@ -155,7 +155,7 @@ private:
                     Advance();
                 for (;;) {
                     if (AtEnd()) {
-                        AError = Fail(row, col, QStringLiteral("Unterminated comment"));
+                        AError = Fail(row, col, QStringLiteral("コメントが閉じていません"));
                         return false;
                     }
                     if (brace && Peek() == u'}') {
@@ -258,7 +258,7 @@ private:
         case '@':
             return Make(TPSTok::At, row, col);
         default:
-            return Fail(row, col, QStringLiteral("Illegal character '%1'").arg(c));
+            return Fail(row, col, QStringLiteral("使えない文字「%1」があります").arg(c));
         }
     }
 
@@ -273,7 +273,7 @@ private:
                 Advance();
             }
             if (text.size() > 16)
-                return Fail(ARow, ACol, QStringLiteral("Integer constant too large"));
+                return Fail(ARow, ACol, QStringLiteral("整数定数が大きすぎます"));
             TPSToken t = Make(TPSTok::IntLit, ARow, ACol);
             t.Int = qint64(value);
             return t;
@@ -314,7 +314,7 @@ private:
         bool ok = false;
         const qint64 value = text.toLongLong(&ok);
         if (!ok)
-            return Fail(ARow, ACol, QStringLiteral("Integer constant too large"));
+            return Fail(ARow, ACol, QStringLiteral("整数定数が大きすぎます"));
         TPSToken t = Make(TPSTok::IntLit, ARow, ACol);
         t.Int = value;
         return t;
@@ -330,7 +330,7 @@ private:
                 for (;;) {
                     const QChar c = Peek();
                     if (c == u'\n' || AtEnd())
-                        return Fail(ARow, ACol, QStringLiteral("Unterminated string"));
+                        return Fail(ARow, ACol, QStringLiteral("文字列が閉じていません"));
                     Advance();
                     if (c == u'\'') {
                         if (Peek() == u'\'') {
@@ -348,21 +348,21 @@ private:
                 if (Peek() == u'$') {
                     Advance();
                     if (!IsHex(Peek()))
-                        return Fail(ARow, ACol, QStringLiteral("Invalid character code"));
+                        return Fail(ARow, ACol, QStringLiteral("文字コードが正しくありません"));
                     while (IsHex(Peek()) && code <= 0xFFFF) {
                         code = code * 16 + QString(Peek()).toInt(nullptr, 16);
                         Advance();
                     }
                 } else {
                     if (!IsDigit(Peek()))
-                        return Fail(ARow, ACol, QStringLiteral("Invalid character code"));
+                        return Fail(ARow, ACol, QStringLiteral("文字コードが正しくありません"));
                     while (IsDigit(Peek()) && code <= 0xFFFF) {
                         code = code * 10 + (Peek().unicode() - '0');
                         Advance();
                     }
                 }
                 if (code > 0xFFFF)
-                    return Fail(ARow, ACol, QStringLiteral("Invalid character code"));
+                    return Fail(ARow, ACol, QStringLiteral("文字コードが正しくありません"));
                 value += QChar(char16_t(code));
             } else {
                 break;
@@ -383,66 +383,66 @@ std::vector<TPSToken> PSScan(const QStringList& ALines) {
 QString PSTokenName(TPSTok AKind) {
     switch (AKind) {
     case TPSTok::Eof:
-        return QStringLiteral("end of file");
+        return QStringLiteral("ファイルの終わり");
     case TPSTok::Error:
-        return QStringLiteral("error");
+        return QStringLiteral("誤った字句");
     case TPSTok::Ident:
-        return QStringLiteral("identifier");
+        return QStringLiteral("識別子");
     case TPSTok::IntLit:
-        return QStringLiteral("integer constant");
+        return QStringLiteral("整数定数");
     case TPSTok::RealLit:
-        return QStringLiteral("real constant");
+        return QStringLiteral("実数定数");
     case TPSTok::StrLit:
-        return QStringLiteral("string constant");
+        return QStringLiteral("文字列定数");
     case TPSTok::Plus:
-        return QStringLiteral("'+'");
+        return QStringLiteral("「+」");
     case TPSTok::Minus:
-        return QStringLiteral("'-'");
+        return QStringLiteral("「-」");
     case TPSTok::Star:
-        return QStringLiteral("'*'");
+        return QStringLiteral("「*」");
     case TPSTok::Slash:
-        return QStringLiteral("'/'");
+        return QStringLiteral("「/」");
     case TPSTok::Eq:
-        return QStringLiteral("'='");
+        return QStringLiteral("「=」");
     case TPSTok::NotEq:
-        return QStringLiteral("'<>'");
+        return QStringLiteral("「<>」");
     case TPSTok::Less:
-        return QStringLiteral("'<'");
+        return QStringLiteral("「<」");
     case TPSTok::LessEq:
-        return QStringLiteral("'<='");
+        return QStringLiteral("「<=」");
     case TPSTok::Greater:
-        return QStringLiteral("'>'");
+        return QStringLiteral("「>」");
     case TPSTok::GreaterEq:
-        return QStringLiteral("'>='");
+        return QStringLiteral("「>=」");
     case TPSTok::Assign:
-        return QStringLiteral("':='");
+        return QStringLiteral("「:=」");
     case TPSTok::Dot:
-        return QStringLiteral("'.'");
+        return QStringLiteral("「.」");
     case TPSTok::DotDot:
-        return QStringLiteral("'..'");
+        return QStringLiteral("「..」");
     case TPSTok::Comma:
-        return QStringLiteral("','");
+        return QStringLiteral("「,」");
     case TPSTok::Semicolon:
-        return QStringLiteral("';'");
+        return QStringLiteral("「;」");
     case TPSTok::Colon:
-        return QStringLiteral("':'");
+        return QStringLiteral("「:」");
     case TPSTok::LParen:
-        return QStringLiteral("'('");
+        return QStringLiteral("「(」");
     case TPSTok::RParen:
-        return QStringLiteral("')'");
+        return QStringLiteral("「)」");
     case TPSTok::LBracket:
-        return QStringLiteral("'['");
+        return QStringLiteral("「[」");
     case TPSTok::RBracket:
-        return QStringLiteral("']'");
+        return QStringLiteral("「]」");
     case TPSTok::Caret:
-        return QStringLiteral("'^'");
+        return QStringLiteral("「^」");
     case TPSTok::At:
-        return QStringLiteral("'@'");
+        return QStringLiteral("「@」");
     default:
         break;
     }
     for (const TKeyword& k : Keywords)
         if (k.Kind == AKind)
-            return QStringLiteral("'%1'").arg(QLatin1String(k.Text));
-    return QStringLiteral("token");
+            return QStringLiteral("「%1」").arg(QLatin1String(k.Text));
+    return QStringLiteral("字句");
 }

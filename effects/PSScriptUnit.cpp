@@ -4,6 +4,7 @@
 #include "effects/PSCompilerUnit.h"
 #include "effects/PSMachineUnit.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -82,6 +83,10 @@ TPSValue CellValue(const TPSCell& ACell, const TPSType* AType) {
 
 } // namespace
 
+// Set from a signal handler: lock-free, so that setting it is async-signal-safe.
+std::atomic<bool> PSStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 struct TPSScriptData {
     bool Compiling = false;
     bool Compiled = false;
@@ -125,7 +130,7 @@ bool TPSScript::Compile() {
         d.Compiling = false;
         d.Program.reset();
         d.Globals.clear();
-        d.Messages = QStringList{QStringLiteral("[エラー] (1行 1列): Out of memory")};
+        d.Messages = QStringList{QStringLiteral("[エラー] (1行 1列): メモリーが足りません")};
         return false;
     }
 }
@@ -236,7 +241,8 @@ bool TPSScript::Execute() {
     d.ExecError.clear();
     d.ExecTrace.clear();
     d.ExecRow = d.ExecCol = 0;
-    if (!d.Compiled)
+    d.Machine.Stopped = StopRequested();
+    if (!d.Compiled || d.Machine.Stopped)
         return false;
     d.Running = true;
     if (FOnExecute)
@@ -248,7 +254,7 @@ bool TPSScript::Execute() {
     } catch (const std::bad_alloc&) {
         // Beyond the script's budget the system itself ran out: the run ends as if
         // the script had, and is not run again.
-        d.Machine.ErrorText = QStringLiteral("Out of memory");
+        d.Machine.ErrorText = QStringLiteral("メモリーが足りません");
         d.Machine.OutOfMemory = true;
         d.Halted = true;
     }
@@ -262,8 +268,8 @@ bool TPSScript::Execute() {
         d.ExecCol = d.Machine.ErrorPos.Col;
         if (d.Machine.OutOfSteps && byAllowance) {
             d.Allowance = 0;
-            d.ExecError = QStringLiteral("Step limit exceeded: the runs together took more "
-                                         "than %1 steps")
+            d.ExecError = QStringLiteral("ステップ数が上限を超えました: 実行を合わせて "
+                                         "%1 ステップより多くかかりました")
                               .arg(d.AllowanceSet);
         }
     }
@@ -284,6 +290,18 @@ bool TPSScript::MemoryLimitExceeded() const {
 
 bool TPSScript::StepLimitExceeded() const {
     return FData->Machine.OutOfSteps;
+}
+
+void TPSScript::RequestStop(bool AStop) {
+    PSStopRequested.store(AStop, std::memory_order_relaxed);
+}
+
+bool TPSScript::StopRequested() {
+    return PSStopRequested.load(std::memory_order_relaxed);
+}
+
+bool TPSScript::Stopped() const {
+    return FData->Machine.Stopped;
 }
 
 void TPSScript::Halt() {

@@ -90,6 +90,15 @@ public:
     void SetStepAllowance(qint64 ASteps);
     qint64 StepAllowance() const;
 
+    // Asks every run in progress, and every later one, to end at once: a run ends at
+    // its next loop iteration or call, and Execute runs nothing, until the request is
+    // withdrawn. Safe to call from a signal handler, so that a program told to end
+    // does not wait for a script.
+    static void RequestStop(bool AStop = true);
+    static bool StopRequested();
+    // The last Execute ended, or ran nothing, because a stop was requested.
+    bool Stopped() const;
+
     // Stops the compiled script: every Execute runs nothing (false) until the next
     // Compile, and the error of the last run stays. For a host that will not run a
     // script again once it never ended.

@@ -4,6 +4,7 @@
 #include "effects/PSScriptUnit.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cmath>
@@ -130,10 +131,20 @@ QStringList TScriptHost::ListEffects() {
     if (!dir.exists(EffectsFolder))
         dir.mkpath(EffectsFolder);
     dir.setPath(EffectsFolder);
-    return dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    // Hidden and system files are listed too, but only what can be read as a
+    // file: no pipe, device or socket, nor a link to one or to nothing.
+    QStringList names;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& entry : entries)
+        if (entry.isFile())
+            names << entry.fileName();
+    return names;
 }
 
 TLoadEffectResult TScriptHost::LoadEffect(const QString& AEffectFileName) {
+    if (AEffectFileName.isEmpty())
+        return {TLoadEffectOutcome::NoEffect, {}};
     const QString fileName = EffectsFolder + QLatin1Char('/') + AEffectFileName;
     if (!IsEffectNameAllowed(AEffectFileName))
         return {TLoadEffectOutcome::FileError,

@@ -64,10 +64,11 @@ qint32 Random(qint32 AFrom, qint32 ATo);
 // NaN for a negative argument.
 double Sqrt(double AValue);
 
-// What LoadEffect made of the chosen file. FileError: the file could not be read
-// (Message names it; the title is not started). CompileError: Message is the
-// engine's first compiler message (the title starts anyway).
-enum class TLoadEffectOutcome { Ok, FileError, CompileError };
+// What LoadEffect made of the chosen file. NoEffect: no file is chosen (an empty
+// name); nothing was read. FileError: the file could not be read (Message names
+// it). CompileError: Message is the engine's first compiler message. The title
+// starts in every case, without effects after NoEffect and FileError.
+enum class TLoadEffectOutcome { Ok, NoEffect, FileError, CompileError };
 
 struct TLoadEffectResult {
     TLoadEffectOutcome Outcome = TLoadEffectOutcome::Ok;
@@ -93,7 +94,8 @@ public:
     // them (not sorted); creates the folder when it is missing.
     static QStringList ListEffects();
     // Reads "effects/<AEffectFileName>" into the engine and compiles it. A name that
-    // would leave the effects folder is refused as a file error.
+    // would leave the effects folder is refused as a file error; an empty name
+    // chooses no effect. The engine keeps its script unless the file was read.
     TLoadEffectResult LoadEffect(const QString& AEffectFileName);
 
     // The engine's compile event: the eight variables, then Random and Sqrt.

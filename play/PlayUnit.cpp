@@ -32,11 +32,13 @@ TPlay::~TPlay() = default;
 TLoadEffectResult TPlay::Start(qintptr AIndex) {
     FHaltReported = false;
     const TLoadEffectResult loaded = FScriptHost->LoadEffect(FConfig->Effect());
-    if (loaded.Outcome == TLoadEffectOutcome::FileError)
-        return loaded;
+    // Without a script that could be read the effects are off until the next start.
+    FEffect->SetActive(loaded.Outcome == TLoadEffectOutcome::Ok ||
+                       loaded.Outcome == TLoadEffectOutcome::CompileError);
     FIndex = int(AIndex);
     FPlayedItem = AIndex >= 0 && AIndex < FWords->Count() ? FWords->GetItem(FIndex) : nullptr;
     FTyping->Start(FPlayedItem);
+    FClock.Restart();
     return loaded;
 }
 
@@ -59,6 +61,8 @@ bool TPlay::Key(quint16 AKey) {
 void TPlay::Finish() {
     FTyping->UpdateScore();
     FScores->RegScore(FPlayedItem->FileName(), FTyping->Score());
+    // The store is saved at once, so that a crash later loses no stored play.
+    FStoreError = FScores->SaveFile();
     // Every scored play also goes into the history; a failure waits for the close.
     FHistory->Append(THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
                                       FPlayedItem->Title(), FTyping->Score()));
@@ -67,6 +71,7 @@ void TPlay::Finish() {
 
 void TPlay::Restart() {
     FTyping->Restart();
+    FClock.Restart();
 }
 
 void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {

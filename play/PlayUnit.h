@@ -4,7 +4,9 @@
 // the combo pop and the effects on. The strip only draws what it holds.
 #pragma once
 
+#include "data/TextFileUnit.h"
 #include "effects/ScriptUnit.h"
+#include "play/SongClockUnit.h"
 
 #include <QColor>
 #include <QFont>
@@ -12,6 +14,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 class TConfig;
 class TEffect;
@@ -19,7 +22,6 @@ class THistory;
 class TPSScript;
 class TScores;
 class TScriptHost;
-class TSongClock;
 class TTyping;
 class TWords;
 class TWordsItem;
@@ -44,13 +46,14 @@ public:
     ~TPlay() override;
 
     // Loads and compiles the effect script of the settings, then starts title
-    // AIndex; an index outside the titles starts no title. A script file that
-    // cannot be read is a FileError and nothing changes; a script that does not
-    // compile is a CompileError and the title starts anyway.
+    // AIndex; an index outside the titles starts no title. The title starts
+    // whatever the load's outcome; the effects are off when no script could be
+    // read (no name, or a FileError).
     TLoadEffectResult Start(qintptr AIndex);
     // One key press (a virtual-key code; 13 gives up the line). False when no
     // play runs and the key was ignored. The key that ends a scored play ranks
-    // it, offers it to the score store and appends it to the history.
+    // it, offers it to the score store, saves the store and appends the play to
+    // the history.
     bool Key(quint16 AKey);
     // The current title again from its first line, with a cleared score.
     void Restart();
@@ -65,6 +68,9 @@ public:
     // or shrinking combo pop, and while the play shows, live effect pieces, a
     // score roll that has not come to rest or completed characters not spawned.
     bool Moving(bool AShown) const;
+
+    // What the store's save after the last stored play gave.
+    const std::optional<TFileError>& StoreError() const { return FStoreError; }
 
     // Scored (the music mode) or practice: read when a play ends.
     bool Scored() const { return FScored; }
@@ -83,9 +89,9 @@ public:
     // The combo pop as of the last frame: the enlargement the strip draws.
     int ComboPop() const { return FComboPop; }
 
-    // The clock a timed play reads; null until one is set. Borrowed.
-    TSongClock* Clock() const { return FClock; }
-    void SetClock(TSongClock* AClock) { FClock = AClock; }
+    // The play's clock: the song's position while its music plays, the tick
+    // otherwise; it reads 0 at every start and restart.
+    TSongClock& Clock() { return FClock; }
 
 signals:
     // A finished scored play was offered to the score store and the history.
@@ -113,9 +119,10 @@ private:
     std::unique_ptr<TEffect> FEffect;
     int FIndex = -1;
     TWordsItem* FPlayedItem = nullptr; // the title the play was started on, borrowed
-    TSongClock* FClock = nullptr;
+    TSongClock FClock;
     bool FScored = true;
     bool FHaltReported = false;
+    std::optional<TFileError> FStoreError;
     int FEffectX = 0;
     int FComboPop = 0;
 };

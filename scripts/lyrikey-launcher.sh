@@ -8,7 +8,8 @@
 # sample data; after that the launcher never writes into it.
 # Without a display (no DISPLAY and no WAYLAND_DISPLAY) the game starts on a virtual
 # screen (Xvfb) that nobody can see, and Ctrl+C ends it.
-# Other arguments go to the program. Installed as "lyrikey"; ./run.sh uses it too,
+# --help and --version go to the program at once, without the data folder or a
+# display. Other arguments go to the program. Installed as "lyrikey"; ./run.sh uses it too,
 # telling it where the program and the sample data are (LYRIKEY_PROGRAM,
 # LYRIKEY_SAMPLE); installed, it finds them next to itself.
 set -euo pipefail
@@ -17,6 +18,24 @@ here=$(dirname "$(readlink -f "$0")")
 program=${LYRIKEY_PROGRAM:-$here/../libexec/lyrikey/lyrikey}
 sample=${LYRIKEY_SAMPLE:-$here/../share/lyrikey/sample}
 data=${LYRIKEY_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/lyrikey}
+
+# The program's help and version need neither the data folder nor a display.
+for arg in "$@"; do
+    case "$arg" in
+        -h | --help | -v | --version)
+            [ -x "$program" ] || { echo "lyrikey: the program is missing: $program" >&2; exit 1; }
+            "$program" "$arg"
+            case "$arg" in
+                -h | --help)
+                    printf '\n起動スクリプトのオプション:\n'
+                    printf '  --data DIR     DIR をデータフォルダーにします（既定は環境変数 LYRIKEY_DATA、\n'
+                    printf '                 なければ ~/.local/share/lyrikey）\n'
+                    ;;
+            esac
+            exit 0
+            ;;
+    esac
+done
 
 args=()
 while [ $# -gt 0 ]; do

@@ -8,8 +8,6 @@
 #include <QScreen>
 #include <QUrl>
 
-const QString HomePage = QStringLiteral("https://lyrikey.example.org/");
-
 namespace {
 
 // One label of the window: its place, text and look.
@@ -22,18 +20,19 @@ struct TInfoLabel {
 };
 
 const TInfoLabel InfoLabels[] = {
-    {"Label1", 16, 16, "Lyrikey", 21, true},       {"Label2", 24, 52, "Version", 16, false},
-    {"Label4", 112, 52, "1.00", 16, false},        {"Label11", 24, 76, "LastUpdate", 16, false},
-    {"Label12", 112, 76, "2013/08/10", 16, false}, {"Label3", 24, 100, "Product", 16, false},
-    {"Label5", 112, 100, "2013/08/10", 16, false}, {"Label6", 24, 132, "Author", 16, true},
-    {"Label7", 88, 132, "有志", 16, true},         {"Label10", 152, 132, "(HomePage)", 16, true},
+    {"Label1", 16, 16, "Lyrikey", 21, true},        {"Label2", 24, 52, "Version", 16, false},
+    {"Label4", 112, 52, ProgramVersion, 16, false}, {"Label11", 24, 76, "LastUpdate", 16, false},
+    {"Label12", 112, 76, "2013/08/10", 16, false},  {"Label3", 24, 100, "Product", 16, false},
+    {"Label5", 112, 100, "2013/08/10", 16, false},  {"Label6", 24, 132, "Author", 16, true},
+    {"Label7", 88, 132, "有志", 16, true},          {"Label10", 152, 132, "(HomePage)", 16, true},
 };
 
 } // namespace
 
-TInfoForm::TInfoForm(QWidget* AOwner)
+TInfoForm::TInfoForm(QWidget* AOwner, const QString& AHomePage)
     : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      FHomePage(AHomePage) {
     BuildForm();
 }
 
@@ -93,7 +92,7 @@ void TInfoForm::Button1Click() {
 
 void TInfoForm::Label10Click() {
     // The browser is started without waiting; what it does is not reported.
-    QDesktopServices::openUrl(QUrl(HomePage));
+    QDesktopServices::openUrl(QUrl(FHomePage));
 }
 
 bool TInfoForm::eventFilter(QObject* AWatched, QEvent* AEvent) {

@@ -5,17 +5,20 @@
 #include <QDialog>
 
 class QLabel;
-class QPushButton;
 
-// The address the home page link opens.
-extern const QString HomePage;
+// The program's version, as the About window and the command line show it.
+inline constexpr const char* ProgramVersion = "1.00";
+class QPushButton;
 
 class TInfoForm : public QDialog {
     Q_OBJECT
 public:
     // The window is owned by AOwner and lives until AOwner is freed; OK only hides it.
-    explicit TInfoForm(QWidget* AOwner);
+    // The home page link opens AHomePage.
+    TInfoForm(QWidget* AOwner, const QString& AHomePage);
     ~TInfoForm() override;
+
+    const QString& HomePage() const { return FHomePage; }
 
     void Button1Click();
     void Label10Click();
@@ -29,6 +32,7 @@ private:
     // Puts the window at the top of the always-on-top windows.
     void KeepTopmost();
 
+    QString FHomePage;
     QPushButton* Button1 = nullptr;
     QLabel* Label10 = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "typing/CharSlotUnit.h"
 #include "typing/ScoreUnit.h"
 #include "windows/DialogUnit.h"
+#include "windows/FaceUnit.h"
 #include "windows/HistoryChartUnit.h"
 #include "windows/MessageUnit.h"
 #include "windows/ReportListUnit.h"
@@ -50,10 +51,13 @@ constexpr const char* RowCaptions[TScoreForm::RowCount] = {
 constexpr const char* RankNames[] = {"S", "A", "B", "C", "D", "NONE"};
 
 // A value with two decimals and the player's decimal separator, no digit grouping.
+// A value that rounds to zero has no sign, whichever side of zero it lies on.
 QString Decimal2(double AValue) {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(AValue, 'f', 2);
+    const QString zero = locale.toString(0.0, 'f', 2);
+    const QString text = locale.toString(AValue, 'f', 2);
+    return text == locale.negativeSign() + zero ? zero : text;
 }
 
 // ANumerator / ADivisor x AFactor with two decimals; "0.00" (in the player's form)
@@ -114,9 +118,7 @@ TScoreForm::~TScoreForm() {
 void TScoreForm::BuildForm() {
     setObjectName(QStringLiteral("ScoreForm"));
     setWindowTitle(QStringLiteral("スコア"));
-    QFont formFont(QStringLiteral("Tahoma"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(FormFont(QStringLiteral("Tahoma"), 11));
     resize(264, 342);
 
     auto* layout = new QVBoxLayout(this);

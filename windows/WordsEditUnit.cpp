@@ -4,6 +4,7 @@
 #include "reading/DoubtRecorderUnit.h"
 #include "reading/ReadingUnit.h"
 #include "windows/DialogUnit.h"
+#include "windows/FaceUnit.h"
 #include "windows/IconUnit.h"
 #include "windows/MemoUnit.h"
 #include "windows/ReadingMarkUnit.h"
@@ -90,6 +91,8 @@ TWordsEditForm::~TWordsEditForm() = default;
 void TWordsEditForm::BuildForm() {
     setObjectName(QStringLiteral("WordsEditForm"));
     setWindowTitle(QStringLiteral("歌詞編集"));
+    // 8 points, 11 pixels as Windows sizes a point on a standard screen.
+    setFont(FormFont(QStringLiteral("Tahoma"), 11));
     resize(474, 399);
 
     auto* layout = new QVBoxLayout(this);
@@ -190,6 +193,12 @@ void TWordsEditForm::SaveWords() {
     FWords->SetGenre2(ComboBox2->currentText());
     FWords->SetWords(MemoLines(Memo1), MemoLines(Memo2));
     FWords->SetExecData(Edit1->text());
+    // A saved song is on disk at once, not only when the game closes.
+    if (const std::optional<TFileError> error = FWords->WriteFile())
+        MessageDlg(this,
+                   QStringLiteral("次のファイルを保存できませんでした:\n%1: %2")
+                       .arg(error->FileName, error->Message),
+                   TMsgDlgType::mtError, mbOK);
 }
 
 void TWordsEditForm::ToolButton4Click() {

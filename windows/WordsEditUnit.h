@@ -1,6 +1,7 @@
 // The lyrics editor: a modal dialog that edits one title in memory (its texts,
 // the file to open, the lyrics and reading lines) and fills in the readings.
-// Nothing is written to disk here; the collection writes its files at close.
+// Saving writes the title's file at once; filled readings wait for the
+// closing save or the next save here.
 #pragma once
 
 #include <QDialog>

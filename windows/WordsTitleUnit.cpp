@@ -4,6 +4,7 @@
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
 #include "windows/DialogUnit.h"
+#include "windows/FaceUnit.h"
 #include "windows/IconUnit.h"
 #include "windows/MessageUnit.h"
 #include "windows/ReportListUnit.h"
@@ -55,6 +56,7 @@ TLyrikeyTitleForm::~TLyrikeyTitleForm() {
 void TLyrikeyTitleForm::BuildForm() {
     setObjectName(QStringLiteral("LyrikeyTitleForm"));
     setWindowTitle(QStringLiteral("一覧"));
+    setFont(FormFont(QStringLiteral("Tahoma"), 11));
     resize(430, 354);
 
     auto* layout = new QVBoxLayout(this);
@@ -87,12 +89,6 @@ void TLyrikeyTitleForm::BuildForm() {
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
             &TLyrikeyTitleForm::ListView1DblClick);
     layout->addWidget(ListView1, 1);
-}
-
-bool TLyrikeyTitleForm::event(QEvent* AEvent) {
-    if (AEvent->type() == QEvent::WindowActivate)
-        emit Activated();
-    return QWidget::event(AEvent);
 }
 
 void TLyrikeyTitleForm::FormCreate() {

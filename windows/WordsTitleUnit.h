@@ -37,13 +37,7 @@ public:
     // Negative, zero or positive as AItem1 sorts before, with or after AItem2.
     int ListView1Compare(const QTreeWidgetItem* AItem1, const QTreeWidgetItem* AItem2) const;
 
-signals:
-    // The window became the active window (the main window leaves the top band then).
-    void Activated();
-
 protected:
-    bool event(QEvent* AEvent) override;
-
 private:
     void BuildForm();
     void FormCreate();

@@ -85,7 +85,8 @@ BENCHMARK(ReadHistoryAndBuildSeries)->Unit(benchmark::kMillisecond);
 void ReadHistoryBytesOnly(benchmark::State& AState) {
     const THistoryFixture& fixture = Fixture();
     for (auto _ : AState) {
-        std::optional<QByteArray> bytes = ReadFileBytes(fixture.History().FileName());
+        std::optional<QByteArray> bytes =
+            ReadFileBytes(fixture.History().FileName(), nullptr, MaxHistoryFileSize);
         benchmark::DoNotOptimize(bytes);
     }
     AState.SetBytesProcessed(AState.iterations() * fixture.Bytes());

@@ -25,6 +25,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTabWidget>
@@ -33,9 +34,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,6 +150,55 @@ protected:
     std::unique_ptr<TLyrikeyForm> FForm;
 };
 
+// A stored play is on disk at once, not only when the game closes. A store
+// that cannot be saved is told once after the play, until a save succeeds.
+TEST_F(LyrikeyFormTest, AStoredPlayIsSavedAtOnce) {
+    Start(0);
+    Type("KAKIAI");
+    TScores saved;
+    ASSERT_FALSE(saved.LoadFile());
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved.GetItem(0)->Name(), QStringLiteral("t.txt"));
+    EXPECT_EQ(saved.GetItem(0)->Score(), Form().Typing()->Score().Score());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+
+    ASSERT_TRUE(QFile::remove(QStringLiteral("score.txt")));
+    QDir().mkdir(QStringLiteral("score.txt"));
+    for (int play = 0; play < 2; ++play) {
+        Form().ToolButton2Click();
+        Type("KAKIAI");
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(FMessages.size(), 1) << FMessages.join('|').toStdString();
+    EXPECT_TRUE(
+        FMessages[0].startsWith(QStringLiteral("次のファイルを保存できませんでした:\nscore.txt: ")))
+        << FMessages[0].toStdString();
+}
+
+// A script halted for never ending is told by a notice that leaves the play going:
+// no modal box, and the keys typed after it are still typed.
+TEST_F(LyrikeyFormTest, AHaltedScriptIsToldWithoutStoppingThePlay) {
+    WriteFile(QStringLiteral("effects/左上.txt"),
+              "begin\r\n  if State = 0 then while True do X := X + 1;\r\nend.\r\n");
+    Start(0);
+    Type("KA");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const auto notices = Form().findChildren<QMessageBox*>(QStringLiteral("Notice"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0]->isVisible());
+    EXPECT_FALSE(notices[0]->isModal());
+    EXPECT_TRUE(notices[0]->text().startsWith(QStringLiteral("エフェクト「左上.txt」")));
+
+    Type("KIA");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 3);
+    Type("I");
+    EXPECT_TRUE(Form().Typing()->Finished());
+    EXPECT_EQ(Form().findChildren<QMessageBox*>(QStringLiteral("Notice")).size(), 1); // told once
+}
+
 TEST_F(LyrikeyFormTest, TheModeBoxSetsWhetherTheFinishedPlayIsStored) {
     Form().ModeBox()->setCurrentIndex(1);
     Start(0);
@@ -252,16 +305,53 @@ TEST_F(LyrikeyFormTest, KeysArePreviewedWhateverControlHasTheFocus) {
     EXPECT_EQ(Form().ModeBox()->currentIndex(), 0);
 }
 
-TEST_F(LyrikeyFormTest, AMissingEffectFileStopsTheStart) {
+// The wheel over the box, with or without its focus, turns nothing: a silent
+// switch to the practice mode would leave the next play unstored.
+TEST_F(LyrikeyFormTest, TheWheelDoesNotChangeTheMode) {
+    QComboBox* box = Form().ModeBox();
+    for (const int delta : {-120, 120, -120}) {
+        const QPointF at = box->rect().center();
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_EQ(box->currentIndex(), 0) << delta;
+        box->setFocus();
+    }
+}
+
+// Without an effect file the title plays without effects: a chosen file that is
+// gone is reported once per start, no effect chosen is no fault at all.
+TEST_F(LyrikeyFormTest, WithoutItsEffectFileATitlePlaysWithoutEffects) {
     Start(0);
     Type("KA");
+    ASSERT_EQ(Form().Effect()->Index(), 2);
     QFile::remove(QStringLiteral("effects/左上.txt"));
     Start(0);
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_TRUE(FMessages.front().contains(QStringLiteral("左上.txt")))
         << FMessages.front().toStdString();
-    // The play goes on where it was.
+    // Started anew, and what is typed spawns nothing; the live pieces went.
+    EXPECT_EQ(Form().Typing()->Score().Success(), 0);
+    for (int i = 0; i < TEffect::ItemCount; ++i)
+        EXPECT_FALSE(Form().Effect()->Item(i).Enable()) << i;
+    Type("KA");
     EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+    EXPECT_EQ(Form().Effect()->Index(), 2);
+
+    Form().Config()->SetEffect(QString());
+    Start(0);
+    Type("KA");
+    EXPECT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
+    EXPECT_EQ(Form().Effect()->Index(), 2);
+
+    // A file chosen again brings the effects back.
+    WriteFile(QStringLiteral("effects/左上.txt"), ShortEffect);
+    Form().Config()->SetEffect(QStringLiteral("左上.txt"));
+    Start(0);
+    Type("KA");
+    EXPECT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(Form().Effect()->Index(), 4);
 }
 
 TEST_F(LyrikeyFormTest, AMissingBackgroundIsReportedAndStartUpGoesOn) {
@@ -295,13 +385,25 @@ TEST_F(LyrikeyFormTest, PostedTitleUpdateLeavesThePlayAlone) {
     EXPECT_EQ(Form().Typing()->TypeChar(), QStringLiteral("K"));
 }
 
-TEST_F(LyrikeyFormTest, TheTitleListTakesTheStripOutOfTheTopBand) {
+// Whichever companion window becomes active takes the strip out of the top band;
+// the strip takes it back when it is activated itself.
+TEST_F(LyrikeyFormTest, AnActiveCompanionTakesTheStripOutOfTheTopBand) {
+    const auto activate = [](QWidget* AWindow) {
+        AWindow->show();
+        AWindow->activateWindow();
+        QCoreApplication::processEvents();
+    };
     EXPECT_TRUE(Form().Topmost());
-    emit Form().TitleForm()->Activated();
-    EXPECT_FALSE(Form().Topmost());
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(&Form(), &activate);
-    EXPECT_TRUE(Form().Topmost());
+    auto* about = new TInfoForm(&Form(), QString());
+    for (QWidget* companion :
+         {static_cast<QWidget*>(Form().TitleForm()), static_cast<QWidget*>(Form().ScoreForm()),
+          static_cast<QWidget*>(about)}) {
+        activate(companion);
+        ASSERT_EQ(QGuiApplication::focusWindow(), companion->windowHandle());
+        EXPECT_FALSE(Form().Topmost()) << companion->objectName().toStdString();
+        activate(&Form());
+        EXPECT_TRUE(Form().Topmost()) << companion->objectName().toStdString();
+    }
 }
 
 TEST_F(LyrikeyFormTest, ClosingSavesEverythingOnce) {
@@ -346,6 +448,7 @@ TEST_F(LyrikeyFormTest, FilesThatCannotBeWrittenAreListedInOneBox) {
     Start(0);
     Type("KAKIAI");
     // A folder where the score file should go: it cannot be written, the rest can.
+    ASSERT_TRUE(QFile::remove(QStringLiteral("score.txt")));
     QDir().mkdir(QStringLiteral("score.txt"));
     const QStringList failed = Form().FormDestroy();
     ASSERT_EQ(failed.size(), 1);
@@ -390,6 +493,34 @@ TEST_F(StartUpTest, AWordsFolderThatIsAFileIsReportedAndTheGameStarts) {
         << FMessages.front().toStdString();
     EXPECT_EQ(Form().Words()->Count(), 0);
     EXPECT_FALSE(Form().Typing()->Enable());
+}
+
+// A pipe or a device where the game keeps a file: the window still comes up,
+// each such file is named to the player, and the effect box does not offer
+// them.
+TEST_F(StartUpTest, PipesAndDevicesInPlaceOfFilesAreReportedAndTheGameStarts) {
+    for (const char* name : {"score.txt", "back.png", "effects/pipe.txt"}) {
+        QFile::remove(QString::fromUtf8(name));
+        ASSERT_EQ(::mkfifo(name, 0600), 0) << name;
+    }
+    for (const char* name : {"lyrikey.ini", "effects/左上.txt"}) {
+        QFile::remove(QString::fromUtf8(name));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QString::fromUtf8(name))) << name;
+    }
+    WriteFile(QStringLiteral("effects/short.txt"), ShortEffect);
+    Start(0);
+    ASSERT_EQ(FMessages.size(), 3) << FMessages.join('|').toStdString();
+    EXPECT_TRUE(
+        FMessages[0].contains(QStringLiteral("lyrikey.ini: 通常のファイルではありません。")))
+        << FMessages[0].toStdString();
+    EXPECT_TRUE(FMessages[0].contains(QStringLiteral("score.txt: 通常のファイルではありません。")));
+    EXPECT_TRUE(FMessages[1].contains(QStringLiteral("back.png")));
+    EXPECT_TRUE(FMessages[1].contains(QStringLiteral("通常のファイルではありません。")));
+    EXPECT_TRUE(FMessages[2].contains(QStringLiteral("左上.txt")));
+    QStringList offered;
+    for (int i = 0; i < Form().Layout()->EffectBox()->count(); ++i)
+        offered << Form().Layout()->EffectBox()->itemText(i);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("short.txt")});
 }
 
 // The strip's drawing, checked on its pixels.
@@ -640,6 +771,12 @@ TEST_F(CompanionTest, EveryAboutClickMakesAnotherWindow) {
     QTest::keyClick(infos[0], Qt::Key_Return);
     EXPECT_FALSE(infos[0]->isVisible());
     EXPECT_TRUE(infos[1]->isVisible());
+    // Each links to the home page of the settings as they are when it opens.
+    EXPECT_EQ(infos[0]->HomePage(), Form().Config()->HomePage());
+    Form().Config()->SetHomePage(QStringLiteral("https://songs.example.net/"));
+    Click(Form().AboutButton());
+    EXPECT_EQ(Form().findChildren<TInfoForm*>().at(2)->HomePage(),
+              QStringLiteral("https://songs.example.net/"));
 }
 
 TEST_F(CompanionTest, TheLayoutModeMakesRoomForItsToolsAndThePlayWaits) {

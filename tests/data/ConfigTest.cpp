@@ -133,6 +133,8 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
     EXPECT_EQ(config.Width(), 800);
     EXPECT_EQ(config.BackImg(), "back.png");
     EXPECT_EQ(config.Effect(), "左上.txt");
+    EXPECT_EQ(config.Volume(), 100);
+    EXPECT_EQ(config.HomePage(), "https://lyrikey.example.org/");
     EXPECT_EQ(config.ScoreFormX(), 450);
     EXPECT_EQ(config.WordStyle(), FontBold);
     EXPECT_EQ(config.InputColor(), 0x00FF0000u);
@@ -140,7 +142,7 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
     ASSERT_FALSE(config.Write());
     const QByteArray expected =
         "[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\nBACK_IMAGE=back.png\r\n"
-        "EFFECT=\x8d\xb6\x8f\xe3.txt\r\n"
+        "EFFECT=\x8d\xb6\x8f\xe3.txt\r\nVOLUME=100\r\nHOME_PAGE=https://lyrikey.example.org/\r\n"
         "[TITLE_FORM]\r\nX=0\r\nY=0\r\nWIDTH=450\r\nHEIGHT=400\r\n"
         "[SCORE_FORM]\r\nX=450\r\nY=0\r\nWIDTH=280\r\nHEIGHT=380\r\n"
         "[WORDS]\r\nX=10\r\nY=10\r\nFONT_STYLE=1\r\nFONT_PITCH=0\r\nFONT_COLOR=clBlack\r\n"
@@ -158,11 +160,12 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
         "[MISS]\r\nX=680\r\nY=90\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clPurple\r\n"
         "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=16\r\nFONT_CHARSET=1\r\n";
     EXPECT_EQ(Get(), expected);
-    EXPECT_EQ(Get().count('='), 68);
+    EXPECT_EQ(Get().count('='), 70);
 }
 
 TEST_F(ConfigFile, ReadsValuesAndFallsBackPerKey) {
-    Put("[main]\r\nx=5\r\nWIDTH=abc\r\nBACK_IMAGE=\r\nEFFECT=\"spin.txt\"\r\n"
+    Put("[main]\r\nx=5\r\nWIDTH=abc\r\nBACK_IMAGE=\r\nEFFECT=\"spin.txt\"\r\nVOLUME=40\r\n"
+        "HOME_PAGE=https://songs.example.net/\r\n"
         "[WORDS]\r\nFONT_STYLE=3\r\nFONT_PITCH=258\r\nFONT_COLOR=clRed\r\nFONT_NAME=\r\n"
         "[KANA]\r\nFONT_STYLE=0x5\r\nFONT_COLOR=$00123456\r\n"
         "[SCORE]\r\nFONT_COLOR=no colour\r\nFONT_SIZE=-3\r\n");
@@ -171,6 +174,8 @@ TEST_F(ConfigFile, ReadsValuesAndFallsBackPerKey) {
     EXPECT_EQ(config.Width(), 800);
     EXPECT_EQ(config.BackImg(), "");
     EXPECT_EQ(config.Effect(), "spin.txt");
+    EXPECT_EQ(config.Volume(), 40);
+    EXPECT_EQ(config.HomePage(), "https://songs.example.net/");
     EXPECT_EQ(config.WordStyle(), FontBold | FontItalic);
     EXPECT_EQ(config.WordPitch(), 2);
     EXPECT_EQ(config.WordColor(), 0x000000FFu);
@@ -202,6 +207,35 @@ TEST_F(ConfigFile, WriteKeepsTheRestOfTheFileAndTheLatestDiskState) {
     EXPECT_EQ(back.WordColor(), 0x00123456u);
 }
 
+// A settings file the reader cannot read in full (UTF-16 without a byte-order
+// mark stops at the first NUL) is kept under another name, and the settings
+// written beside it hold what could be read.
+TEST_F(ConfigFile, AFileNotReadInFullIsKeptUnderAnotherName) {
+    const QString text = QStringLiteral("[MAIN]\r\nX=7\r\n");
+    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    Put(utf16);
+    TConfig config(Path());
+    ASSERT_TRUE(config.LoadError());
+    EXPECT_EQ(config.LoadError()->Message,
+              "読み取れない文字があります。元のファイルは保存の前に「lyrikey.ini.unreadable」"
+              "という名前で残します。");
+    EXPECT_EQ(config.X(), 0);
+    config.SetY(9);
+    ASSERT_FALSE(config.Write());
+    QFile kept(Path() + ".unreadable");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), utf16);
+    TConfig back(Path());
+    EXPECT_FALSE(back.LoadError());
+    EXPECT_EQ(back.Y(), 9);
+
+    // A file that turns unreadable while the game runs is not written over.
+    Put(utf16);
+    back.SetY(3);
+    ASSERT_TRUE(back.Write());
+    EXPECT_EQ(Get(), utf16);
+}
+
 TEST_F(ConfigFile, UnwritableFileIsReported) {
     ASSERT_TRUE(QDir(FDir.path()).mkdir("lyrikey.ini"));
     TConfig config(Path());
@@ -228,8 +262,12 @@ TEST_F(ConfigFile, EachTextItemsFontGoesToItsOwnSection) {
         {"MISS", &TConfig::MissFont, &TConfig::SetMissFont},
     };
     const auto specOf = [](int AItem) {
-        return TFontSpec{AItem % 16, AItem % 3, 0x00010203u * quint32(AItem + 1),
-                         QStringLiteral("Face %1").arg(AItem), 10 + AItem, 128 + AItem};
+        return TFontSpec{AItem % 16,
+                         AItem % 3,
+                         0x00010203u * quint32(AItem + 1),
+                         QStringLiteral("Face %1").arg(AItem),
+                         10 + AItem,
+                         128 + AItem};
     };
     {
         TConfig config(Path());

@@ -86,7 +86,7 @@ TEST(DiskFull, SavesFailWithoutLosingTheOldFiles) {
         const TFileErrors wordErrors = words.WriteData();
         ASSERT_EQ(wordErrors.size(), 1);
         EXPECT_EQ(wordErrors[0].FileName, "words/Song.txt");
-        EXPECT_EQ(wordErrors[0].Message, "No space left on device");
+        EXPECT_EQ(wordErrors[0].Message, "ディスクがいっぱいです。");
         TScores scores;
         ASSERT_FALSE(scores.LoadFile());
         scores.RegScore("Song.txt", Play(200));
@@ -112,7 +112,8 @@ TEST(DiskFull, SavesFailWithoutLosingTheOldFiles) {
 }
 
 // A score file that exists but cannot be read gives an empty store and an
-// error, and is never replaced by the empty store.
+// error, and is never replaced by the empty store: it is kept under another
+// name before the store is saved.
 TEST(DiskFull, UnreadableScoreFileIsNotReplaced) {
     QTemporaryDir dir;
     const QString path = dir.filePath("score.txt");
@@ -128,12 +129,15 @@ TEST(DiskFull, UnreadableScoreFileIsNotReplaced) {
     TScores scores(path);
     const std::optional<TFileError> error = scores.LoadFile();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->Message, "Permission denied");
+    EXPECT_TRUE(error->Message.startsWith("アクセス権がありません。"))
+        << error->Message.toStdString();
     EXPECT_EQ(scores.Count(), 0);
     scores.RegScore("b.txt", Play(10));
-    EXPECT_TRUE(scores.SaveFile());
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(Get(path), "NAME=a.txt\r\nSCORE=5\r\n");
+    EXPECT_FALSE(scores.SaveFile());
+    const QString kept = path + ".unreadable";
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(Get(kept), "NAME=a.txt\r\nSCORE=5\r\n");
+    EXPECT_TRUE(Get(path).startsWith("NAME=b.txt\r\n"));
 }
 
 } // namespace

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
 THistoryPlay Play(const char* AWhen, const QString& AFileName, int ASuccess, int AMiss,
@@ -198,13 +202,73 @@ TEST(History, AWriteFailureIsKeptForTheClosingReport) {
     const std::optional<TFileError> error = history.WriteError();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->FileName, history.FileName());
-    EXPECT_TRUE(error->Message.startsWith("2 回分のプレイを記録できませんでした"))
-        << error->Message.toStdString();
+    EXPECT_EQ(error->Message,
+              "2 回分のプレイを記録できませんでした。ファイルではなくフォルダーです。");
 
     std::vector<THistoryPlay> plays{play};
     EXPECT_TRUE(history.ReadFile(plays)); // a folder cannot be read either
     EXPECT_TRUE(plays.empty());
     EXPECT_FALSE(THistory(dir.filePath("missing.csv")).ReadFile(plays));
+}
+
+// An append that fails half-way (here the process may not grow a file beyond
+// 4 KiB, as on a full disk) leaves the file exactly as it was: no torn line
+// in an old file, no file where there was none.
+TEST(History, AFailedAppendLeavesTheFileAsItWas) {
+    QTemporaryDir dir;
+    THistory history(dir.filePath("history.csv"));
+    THistory fresh(dir.filePath("new.csv"));
+    const THistoryPlay small = Play("2026-12-16T10:00:00Z", "a.txt", 10, 1, 5000, 300);
+    ASSERT_TRUE(history.Append(small));
+    const QByteArray before = ReadAll(history.FileName());
+    THistoryPlay large = small;
+    large.Title = QString(3000, QChar(u'歌')); // 9,000 bytes of UTF-8
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool appended = history.Append(large);
+    const bool created = fresh.Append(large);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(ReadAll(history.FileName()), before);
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(QFile::exists(fresh.FileName()));
+    ASSERT_TRUE(history.Append(small));
+    EXPECT_EQ(ReadAll(history.FileName()), before + THistory::PlayLine(small));
+}
+
+// The history is written only as a file of its own: a symbolic link could
+// lead out of the data folder, and a pipe is no file.
+TEST(History, ALinkOrAPipeIsNotWrittenThrough) {
+    QTemporaryDir dir;
+    const THistoryPlay play = Play("2026-12-16T10:00:00Z", "a.txt", 10, 1, 5000, 300);
+    WriteAll(dir.filePath("outside.csv"), "keep\r\n");
+    ASSERT_TRUE(QFile::link(dir.filePath("outside.csv"), dir.filePath("history.csv")));
+    ASSERT_TRUE(QFile::link(dir.filePath("missing.csv"), dir.filePath("dangling.csv")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.csv")).constData(), 0600), 0);
+    const struct {
+        const char* Name;
+        const char* Reason;
+    } cases[] = {{"history.csv", "シンボリックリンクには書き込みません。"},
+                 {"dangling.csv", "シンボリックリンクには書き込みません。"},
+                 {"pipe.csv", "通常のファイルではありません。"}};
+    for (const auto& c : cases) {
+        THistory history(dir.filePath(c.Name));
+        EXPECT_FALSE(history.Append(play)) << c.Name;
+        ASSERT_TRUE(history.WriteError());
+        EXPECT_EQ(history.WriteError()->Message,
+                  QStringLiteral("1 回分のプレイを記録できませんでした。%1")
+                      .arg(QString::fromUtf8(c.Reason)))
+            << c.Name;
+    }
+    EXPECT_EQ(ReadAll(dir.filePath("outside.csv")), "keep\r\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing.csv")));
 }
 
 TEST(HistorySeries, SpeedAccuracyAndBestOfOneTitleInTimeOrder) {

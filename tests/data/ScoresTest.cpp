@@ -191,6 +191,46 @@ TEST_F(ScoreFile, SavesNineLinesPerRecordAndReadsThemBack) {
     EXPECT_EQ(back.SaveLines(), scores.SaveLines());
 }
 
+// Five records written as UTF-16 without a byte-order mark read as code page
+// 932 stop at the first NUL: the store cannot hold them, so the file is kept
+// under another name before the store takes its place, and the player is told
+// that name at start. A second such file gets the next free name.
+TEST_F(ScoreFile, AFileNotReadInFullIsKeptUnderAnotherName) {
+    QString text;
+    for (int i = 0; i < 5; ++i) {
+        text += QStringLiteral("NAME=%1.txt\r\nSCORE=%2\r\n").arg(i).arg(10 * i);
+    }
+    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    for (const char* aside : {"score.txt.unreadable", "score.txt.unreadable-2"}) {
+        {
+            QFile file(Path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(utf16);
+        }
+        TScores scores(Path());
+        const std::optional<TFileError> error = scores.LoadFile();
+        ASSERT_TRUE(error) << aside;
+        EXPECT_EQ(error->FileName, Path());
+        EXPECT_EQ(error->Message,
+                  QStringLiteral("読み取れない文字があります。元のファイルは保存の前に「%1」という"
+                                 "名前で残します。")
+                      .arg(aside));
+        scores.RegScore("new.txt", Play(10, 0));
+        ASSERT_FALSE(scores.SaveFile());
+        QFile kept(FDir.filePath(aside));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << aside;
+        EXPECT_EQ(kept.readAll(), utf16);
+        // Later saves write the file itself and keep nothing more.
+        scores.RegScore("new.txt", Play(20, 0));
+        ASSERT_FALSE(scores.SaveFile());
+        TScores back(Path());
+        EXPECT_FALSE(back.LoadFile());
+        ASSERT_EQ(back.Count(), 1);
+        EXPECT_EQ(back.GetItem(0)->Score(), 20);
+    }
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files).size(), 3);
+}
+
 TEST_F(ScoreFile, UnreadableFileIsNotReplaced) {
     ASSERT_TRUE(QDir(FDir.path()).mkdir("score.txt"));
     TScores scores(Path());

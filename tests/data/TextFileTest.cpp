@@ -253,6 +253,41 @@ TEST_F(TextFileWrite, ReusedBuffersKeepNothingOfTheFileBefore) {
     EXPECT_EQ(buffers.Lines.size(), 3u);
 }
 
+// Only regular files are read: opening a pipe would wait for a writer that
+// never comes and a device gives bytes without end. A file beyond its kind's
+// limit is not read either; one at the limit is.
+TEST_F(TextFileWrite, OnlyRegularFilesWithinTheLimitAreRead) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", Path("zero")));
+    constexpr qint64 Limit = qint64(1) << 20;
+    for (const qint64 size : {Limit, Limit + 1}) {
+        QFile file(Path(QString::number(size)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+    const struct {
+        const char* Name;
+        const char* Reason;
+    } refused[] = {
+        {"pipe", "通常のファイルではありません。"},
+        {"zero", "通常のファイルではありません。"},
+        {"1048577", "ファイルが大きすぎます（1 MB まで）。"},
+    };
+    for (const auto& c : refused) {
+        TFileError error;
+        EXPECT_FALSE(ReadFileBytes(Path(c.Name), &error, Limit)) << c.Name;
+        EXPECT_EQ(error.FileName, Path(c.Name));
+        EXPECT_EQ(error.Message, QString::fromUtf8(c.Reason)) << c.Name;
+    }
+    const std::optional<QByteArray> atLimit = ReadFileBytes(Path("1048576"), nullptr, Limit);
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(atLimit->size(), Limit);
+    // Every reader goes the same way, with the text files' own limit.
+    TTextBuffers buffers;
+    EXPECT_FALSE(ReadTextLines(Path("pipe"), buffers));
+    EXPECT_FALSE(ReadTextLines(Path("zero")));
+}
+
 TEST_F(TextFileWrite, ReplacesTheFileWhole) {
     ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"one", "two", "three"}));
     ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"新"}));
@@ -278,19 +313,44 @@ TEST_F(TextFileWrite, FailureIsReportedAndLeavesNoTrace) {
     const struct {
         const char* Name;
         QString Target;
-    } cases[] = {{"target is a folder", Path("folder")},
-                 {"missing parent folder", Path("missing/a.txt")}};
+        QString Message;
+    } cases[] = {{"target is a folder", Path("folder"), "ファイルではなくフォルダーです。"},
+                 {"missing parent folder", Path("missing/a.txt"),
+                  "ファイルまたはフォルダーが存在しません。"}};
     for (const auto& c : cases) {
         const std::optional<TFileError> error = WriteTextLines(c.Target, {"x"});
         ASSERT_TRUE(error) << c.Name;
         EXPECT_EQ(error->FileName, c.Target);
-        EXPECT_FALSE(error->Message.isEmpty());
+        EXPECT_EQ(error->Message, c.Message) << c.Name;
         EXPECT_EQ(Entries(), QStringList{"folder"}) << c.Name;
         EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
     }
     TFileError error;
     EXPECT_FALSE(ReadTextLines(Path("missing.txt"), &error));
     EXPECT_EQ(error.FileName, Path("missing.txt"));
+    EXPECT_EQ(error.Message, "ファイルまたはフォルダーが存在しません。");
+    EXPECT_FALSE(ReadTextLines(Path("folder"), &error));
+    EXPECT_EQ(error.Message, "ファイルではなくフォルダーです。");
+}
+
+// The player reads why in Japanese, whichever way the file was reached; a
+// failure without a reason of its own is named by its number.
+TEST_F(TextFileWrite, ReasonsAreTheSystemFailuresInJapanese) {
+    QFile missing(Path("missing.txt"));
+    EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(FileErrorReason(missing), "ファイルまたはフォルダーが存在しません。");
+    EXPECT_EQ(FileErrorReason(EACCES), "アクセス権がありません。");
+    EXPECT_EQ(FileErrorReason(ENOLINK),
+              QStringLiteral("システムのエラーです（エラー番号 %1）。").arg(ENOLINK));
+
+    // Only where a file can be unreadable (not for root).
+    ASSERT_FALSE(WriteTextLines(Path("locked.txt"), {"x"}));
+    ASSERT_TRUE(QFile::setPermissions(Path("locked.txt"), QFileDevice::WriteOwner));
+    if (!QFile(Path("locked.txt")).open(QIODevice::ReadOnly)) {
+        TFileError error;
+        EXPECT_FALSE(ReadTextLines(Path("locked.txt"), &error));
+        EXPECT_EQ(error.Message, "アクセス権がありません。");
+    }
 }
 
 // A write that fails half-way (here the process may not grow a file beyond
@@ -370,7 +430,7 @@ TEST_F(TextFileWrite, FailedSaveStepKeepsTheOldFile) {
              w.FRoom = 0;
              return w;
          }(),
-         "No space left on device"},
+         "ディスクがいっぱいです。"},
         {"disk full half-way",
          [] {
              TFailingWriter w;
@@ -378,7 +438,7 @@ TEST_F(TextFileWrite, FailedSaveStepKeepsTheOldFile) {
              w.FChunk = 1000;
              return w;
          }(),
-         "No space left on device"},
+         "ディスクがいっぱいです。"},
         {"write that takes nothing",
          [] {
              TFailingWriter w;
@@ -386,28 +446,28 @@ TEST_F(TextFileWrite, FailedSaveStepKeepsTheOldFile) {
              w.FZeroWrite = true;
              return w;
          }(),
-         "No space left on device"},
+         "ディスクがいっぱいです。"},
         {"flush fails",
          [] {
              TFailingWriter w;
              w.FSyncError = EIO;
              return w;
          }(),
-         "Input/output error"},
+         "ディスクの読み書きに失敗しました。"},
         {"close fails",
          [] {
              TFailingWriter w;
              w.FCloseError = ENOSPC;
              return w;
          }(),
-         "No space left on device"},
+         "ディスクがいっぱいです。"},
         {"rename fails",
          [] {
              TFailingWriter w;
              w.FRenameError = EXDEV;
              return w;
          }(),
-         "Invalid cross-device link"},
+         "別のドライブへは移せません。"},
     };
     for (auto c : cases) {
         ASSERT_FALSE(WriteFileAtomically(Path("a.txt"), old));
@@ -450,29 +510,52 @@ TEST_F(TextFileWrite, NewFileKeepsTheOldPermissions) {
 }
 
 // A save killed between writing its temporary file and the rename leaves the
-// temporary file; the next start removes exactly those.
+// temporary file in the save folder; the next start removes exactly those, and
+// the folder once empty. Nothing outside that folder is touched, whatever its
+// name: a player's file may be named as anything.
 TEST_F(TextFileWrite, LeftoverTemporariesAreRemovedAndNothingElse) {
-    const char* const removed[] = {".lyrikey-save-Ab12Cd", ".lyrikey-save-000000"};
-    const char* const kept[] = {".lyrikey-save-Ab12C",  ".lyrikey-save-Ab12Cde",
-                                "lyrikey-save-Ab12Cd",  "a.txt.Ab12Cd",
-                                ".lyrikey-save-Ab-2Cd", "a.txt"};
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(".lyrikey-save"));
+    const char* const removed[] = {"Ab12Cd34.tmp", "00000000.tmp"};
+    const char* const kept[] = {"Ab12Cd3.tmp", "Ab12Cd345.tmp", "Ab12Cd34.txt", "Ab-2Cd34.tmp"};
     for (const char* name : removed) {
-        ASSERT_FALSE(WriteTextLines(Path(name), {"TITLE=leftover"}));
+        ASSERT_FALSE(WriteTextLines(Path(".lyrikey-save/") + name, {"TITLE=leftover"}));
     }
     for (const char* name : kept) {
+        ASSERT_FALSE(WriteTextLines(Path(".lyrikey-save/") + name, {"TITLE=keep"}));
+    }
+    ASSERT_TRUE(QFile::link(Path("a.txt"), Path(".lyrikey-save/linkln00.tmp")));
+    // Beside the save folder: names a save once gave its temporaries, and the
+    // same names as in the folder.
+    const char* const beside[] = {".lyrikey-save-Ab12Cd", ".lyrikey-save-000000", "Ab12Cd34.tmp",
+                                  "a.txt"};
+    for (const char* name : beside) {
         ASSERT_FALSE(WriteTextLines(Path(name), {"TITLE=keep"}));
     }
-    ASSERT_TRUE(QDir(FDir.path()).mkdir(".lyrikey-save-folder"));
-    ASSERT_TRUE(QFile::link(Path("a.txt"), Path(".lyrikey-save-linkln")));
     RemoveSaveTemporaries(FDir.path());
-    QStringList expected = {".lyrikey-save-folder", ".lyrikey-save-linkln"};
+    QStringList expected = {"linkln00.tmp"};
     for (const char* name : kept) {
         expected << name;
     }
     expected.sort();
+    QStringList inside = QDir(Path(".lyrikey-save"))
+                             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    inside.sort();
+    EXPECT_EQ(inside, expected);
+    QStringList besideList(std::begin(beside), std::end(beside));
+    besideList << ".lyrikey-save";
+    besideList.sort();
     QStringList entries = Entries();
     entries.sort();
-    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(entries, besideList);
+
+    // An empty save folder goes; a save leaves none behind.
+    for (const QString& name : expected) {
+        QFile::remove(Path(".lyrikey-save/") + name);
+    }
+    RemoveSaveTemporaries(FDir.path());
+    EXPECT_FALSE(QFileInfo::exists(Path(".lyrikey-save")));
+    ASSERT_FALSE(WriteTextLines(Path("a.txt"), {"new"}));
+    EXPECT_FALSE(QFileInfo::exists(Path(".lyrikey-save")));
 }
 
 } // namespace

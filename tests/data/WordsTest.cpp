@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -295,6 +297,33 @@ TEST_F(WordsFolder, LoadsOnlyRegularFilesDirectlyInside) {
     EXPECT_EQ(Titles(words), (QStringList{"a", "b", "hidden"}));
 }
 
+// A words folder that cannot be listed is named at start, not taken for an
+// empty one. Root lists every folder, so as root the load runs as another
+// user in a child process.
+TEST_F(WordsFolder, AFolderThatCannotBeListedIsReported) {
+    ASSERT_TRUE(QDir().mkdir("words"));
+    Put("words/a.txt", "TITLE=a\r\n");
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::chmod("words", 0300), 0);
+    const auto load = [] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            std::_Exit(2);
+        }
+        TWords words;
+        const TFileErrors errors = words.ReadData();
+        for (const TFileError& error : errors) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(error.FileName), qPrintable(error.Message));
+        }
+        std::_Exit(errors.size() == 1 && errors[0].FileName == "words" &&
+                           errors[0].Message == QStringLiteral("フォルダーの中を読めません。") &&
+                           words.Count() == 0
+                       ? 0
+                       : 1);
+    };
+    EXPECT_EXIT(load(), testing::ExitedWithCode(0), "words: ");
+    ::chmod("words", 0755);
+}
+
 TEST_F(WordsFolder, PartlyLoadedTitleIsRewrittenOnlyAfterAnEdit) {
     ASSERT_TRUE(QDir().mkdir("words"));
     const QByteArray partly = B("note\r\nTITLE=p\r\nGENRE1=g\r\nlost\r\n");
@@ -393,16 +422,23 @@ TEST_F(WordsFolder, CodePage932FileNameIsReadWrittenAndDeleted) {
     EXPECT_EQ(NativeNames(), QByteArrayList{"plain.txt"});
 }
 
-// A save killed before its rename left its temporary file in the folder: it
-// is no title, and the next start removes it.
+// A save killed before its rename left its temporary file in the save folder:
+// it is no title, and the next start removes it. A title named as the
+// temporaries once were is the player's and stays.
 TEST_F(WordsFolder, LeftoverSaveIsNoTitleAndIsRemoved) {
-    ASSERT_TRUE(QDir().mkdir("words"));
+    ASSERT_TRUE(QDir().mkpath("words/.lyrikey-save"));
     Put("words/a.txt", "TITLE=a\r\n");
-    Put("words/.lyrikey-save-x7Yz09", "TITLE=a\r\n");
+    Put("words/.lyrikey-save-x7Yz09", "TITLE=b\r\n");
+    Put("words/.lyrikey-save/x7Yz09Ab.tmp", "TITLE=leftover\r\n");
     TWords words;
     EXPECT_TRUE(words.ReadData().isEmpty());
-    EXPECT_EQ(Titles(words), QStringList{"a"});
-    EXPECT_EQ(QDir("words").entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+    QStringList titles = Titles(words);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"a", "b"}));
+    QStringList names =
+        QDir("words").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{".lyrikey-save-x7Yz09", "a.txt"}));
 }
 
 // A UTF-16 file holding a lone surrogate cannot be written back the same in

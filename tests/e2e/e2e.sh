@@ -2,7 +2,7 @@
 # After e2e_begin there is a scratch folder ($work) removed at the end, and the
 # program's process ($pid) is killed at the end if it still runs; the helpers fail
 # with the program's output, find windows, wait for the program's end and read the
-# settings.
+# settings, press the strip's buttons, start openbox and compare the stacking.
 
 # Fails unless every named tool is installed.
 e2e_need() {
@@ -83,4 +83,60 @@ wait_end() {
 ini_value() {
     tr -d '\r' <lyrikey.ini | awk -v s="[$1]" -v k="$2" -F= \
         '$0 == s { on = 1; next } /^\[/ { on = 0 } on && $1 == k { print substr($0, length(k) + 2); exit }'
+}
+
+# The strip's tool bars, from its geometry: a 3-pixel edge, the tool bar row 25
+# high, and on the right a bar 183 wide of 35-pixel buttons: title list, score,
+# layout, a gap of 8, About, exit.
+strip_button() {
+    local width
+    width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
+    local left=$((width - 3 - 183))
+    case "$2" in
+    list) echo $((left + 17)) 15 ;;
+    score) echo $((left + 35 + 17)) 15 ;;
+    layout) echo $((left + 70 + 17)) 15 ;;
+    about) echo $((left + 113 + 17)) 15 ;;
+    exit) echo $((left + 148 + 17)) 15 ;;
+    esac
+}
+
+click_strip() {
+    # shellcheck disable=SC2046
+    xdotool mousemove --sync --window "$1" $(strip_button "$1" "$2")
+    xdotool click 1
+    sleep 0.5
+}
+
+# Starts openbox on the screen and waits until it runs; it is stopped at the end.
+e2e_wm=
+e2e_stop_wm() {
+    if [ -n "$e2e_wm" ]; then
+        kill "$e2e_wm" 2>/dev/null || true
+    fi
+}
+e2e_start_openbox() {
+    e2e_need openbox
+    HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
+    e2e_wm=$!
+    e2e_more_cleanup=e2e_stop_wm
+    # The window manager is up once it publishes its desktops.
+    local _
+    for _ in $(seq 1 100); do
+        xdotool get_num_desktops >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start: $(cat "$work/wm.log")"
+}
+
+# True when window $1 is in front of window $2: later in the window manager's
+# stacking list, which goes from the bottom up.
+stacked_above() {
+    local stacking
+    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*#//' | tr ',' '\n' |
+        while read -r id; do printf '%d\n' "$id"; done)
+    local above below
+    above=$(grep -nx "$1" <<<"$stacking" | cut -d: -f1)
+    below=$(grep -nx "$2" <<<"$stacking" | cut -d: -f1)
+    [ -n "$above" ] && [ -n "$below" ] && [ "$above" -gt "$below" ]
 }

@@ -30,29 +30,6 @@ printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r
 
 start_program
 
-# The strip's tool bars, from its geometry: a 3-pixel edge, the tool bar row 25
-# high, and on the right a bar 183 wide of 35-pixel buttons: title list, score,
-# layout, a gap of 8, About, exit.
-strip_button() {
-    local width
-    width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
-    local left=$((width - 3 - 183))
-    case "$2" in
-    list) echo $((left + 17)) 15 ;;
-    score) echo $((left + 35 + 17)) 15 ;;
-    layout) echo $((left + 70 + 17)) 15 ;;
-    about) echo $((left + 113 + 17)) 15 ;;
-    exit) echo $((left + 148 + 17)) 15 ;;
-    esac
-}
-
-click_strip() {
-    # shellcheck disable=SC2046
-    xdotool mousemove --sync --window "$1" $(strip_button "$1" "$2")
-    xdotool click 1
-    sleep 0.5
-}
-
 list=$(find_window '^一覧$') || fail "the title list did not show"
 strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
 [ -n "$list" ] && [ -n "$strip" ] || fail "windows not found"

@@ -3,7 +3,10 @@
 # - a click whose press and release arrive together starts no window move: the
 #   strip stays where it is when the pointer goes on, and the keys still reach
 #   the play, which is typed to its end and stored;
-# - a real drag still moves the strip, and the move ends with the release;
+# - the score window, where it lies over the strip, is in front of it while it is
+#   active, and the strip is in front again when it is clicked;
+# - a real drag still moves the strip, and the move ends with the release, with
+#   any button;
 # - the program ends at once after its closing work (the time is printed).
 # Usage: wm.sh <lyrikey executable> <background picture>
 set -euo pipefail
@@ -12,27 +15,12 @@ exe=$(realpath "$1")
 back=$(realpath "$2")
 
 source "$(dirname "$0")/e2e.sh"
-e2e_need openbox
+e2e_need openbox xprop
 e2e_on_screen "$exe" "$back"
 e2e_begin
 
-wm=
-stop_wm() {
-    if [ -n "$wm" ]; then
-        kill "$wm" 2>/dev/null || true
-    fi
-}
-e2e_more_cleanup=stop_wm
-
 cd "$work"
-HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm=$!
-# The window manager is up once it publishes its desktops.
-for _ in $(seq 1 100); do
-    xdotool get_num_desktops >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdotool get_num_desktops >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/wm.log")"
+e2e_start_openbox
 
 mkdir words effects
 cp "$back" back.png
@@ -73,6 +61,23 @@ xdotool key --delay 80 a i u
 sleep 0.5
 [ "$(position)" = "$home" ] || fail "the strip moved while typing: $home to $(position)"
 
+# The score window at its default place lies over the strip's right part: while
+# it is active it is in front of the strip, which comes back in front when it is
+# clicked itself.
+click_strip "$strip" score
+score=$(find_window '^スコア$') || fail "the score window did not show"
+sleep 0.5
+stacked_above "$score" "$strip" || fail "the score window opened behind the strip"
+xdotool mousemove --sync --window "$strip" 250 100 click 1
+sleep 0.5
+stacked_above "$strip" "$score" || fail "the clicked strip stayed behind the score window"
+xdotool mousemove --sync 600 300 click 1
+sleep 0.5
+stacked_above "$score" "$strip" || fail "the clicked score window stayed behind the strip"
+xdotool mousemove --sync --window "$strip" 250 100 click 1
+sleep 0.5
+[ "$(position)" = "$home" ] || fail "the strip moved: $home to $(position)"
+
 # A real drag: the strip follows while the button is down and stays after it.
 xdotool mousemove --sync --window "$strip" 300 100 mousedown 1
 for step in 10 20 40 60 80; do
@@ -86,6 +91,25 @@ moved=$(position)
 xdotool mousemove --sync 900 900
 sleep 0.5
 [ "$(position)" = "$moved" ] || fail "the move went on after the release: $moved to $(position)"
+
+# A drag with the right or the middle button moves the strip too, and the move ends
+# with the release of that button, not with the next left click.
+for button in 3 2; do
+    before=$(position)
+    xdotool mousemove --sync --window "$strip" 300 100 mousedown "$button"
+    for step in 10 20 40 60 80; do
+        xdotool mousemove --sync --window "$strip" $((300 - step)) $((100 + step))
+        sleep 0.1
+    done
+    xdotool mouseup "$button"
+    sleep 0.5
+    moved=$(position)
+    [ "$moved" != "$before" ] || fail "a drag with button $button did not move the strip"
+    xdotool mousemove --sync 100 900
+    sleep 0.5
+    [ "$(position)" = "$moved" ] ||
+        fail "the move with button $button went on after its release: $moved to $(position)"
+done
 
 # The exit button: the last button of the right tool bar.
 eval "$(xdotool getwindowgeometry --shell "$strip")"

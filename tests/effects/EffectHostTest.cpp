@@ -95,8 +95,8 @@ TEST_F(EffectFolder, UnreadableOrOutsideNamesAreFileErrors) {
     ASSERT_TRUE(engine.Compile());
     const QStringList before = engine.Script();
 
-    for (const char* name : {"missing.txt", "", ".", "..", "../secret.txt", "sub/inner.txt",
-                             "sub\\inner.txt", "sub"}) {
+    for (const char* name :
+         {"missing.txt", ".", "..", "../secret.txt", "sub/inner.txt", "sub\\inner.txt", "sub"}) {
         const QString fileName = QString::fromUtf8(name);
         SCOPED_TRACE(name);
         const TLoadEffectResult result = host.LoadEffect(fileName);
@@ -106,6 +106,16 @@ TEST_F(EffectFolder, UnreadableOrOutsideNamesAreFileErrors) {
         EXPECT_EQ(engine.Script(), before);
         EXPECT_TRUE(engine.Compiled());
     }
+    // The reason is the player's language too.
+    EXPECT_EQ(
+        host.LoadEffect(QStringLiteral("missing.txt")).Message,
+        "ファイル「effects/missing.txt」を開けません。ファイルまたはフォルダーが存在しません。");
+
+    // No name is no effect chosen: nothing is read and nothing is to be reported.
+    const TLoadEffectResult none = host.LoadEffect(QString());
+    EXPECT_EQ(none.Outcome, TLoadEffectOutcome::NoEffect);
+    EXPECT_TRUE(none.Message.isEmpty());
+    EXPECT_EQ(engine.Script(), before);
 }
 
 } // namespace

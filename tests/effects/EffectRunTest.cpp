@@ -110,7 +110,8 @@ TEST_F(EffectRun, CompileErrorShowsTheFirstCompilerMessage) {
     EXPECT_EQ(result.Outcome, TLoadEffectOutcome::CompileError);
     ASSERT_GT(FEngine.CompilerMessageCount(), 0);
     EXPECT_EQ(result.Message, FEngine.CompilerMessageText(0));
-    EXPECT_TRUE(result.Message.contains(QStringLiteral("(2行 3列)"))) << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("(2行 3列)")))
+        << result.Message.toStdString();
 }
 
 // After a failed compile no run does anything: with the variables as the program
@@ -181,7 +182,7 @@ TEST_F(EffectRun, TheRunsOfOneDrawingShareOneAllowance) {
     pool.Draw(painter);
     EXPECT_TRUE(FEngine.Halted());
     EXPECT_EQ(FEngine.ExecErrorText().toStdString(),
-              "Step limit exceeded: the runs together took more than 2500000 steps");
+              "ステップ数が上限を超えました: 実行を合わせて 2500000 ステップより多くかかりました");
     EXPECT_EQ(FEngine.ExecErrorRow(), 4);
     EXPECT_LT(FEngine.StepAllowance(), 0); // the drawing gave its allowance back
 }

@@ -15,27 +15,28 @@ struct TCompileCase {
 
 // clang-format off
 const TCompileCase CompileCases[] = {
-    {"begin\n  Foo := 1;\nend.", "[エラー] (2行 3列): Unknown identifier 'Foo'"},
+    {"begin\n  Foo := 1;\nend.", "[エラー] (2行 3列): 識別子「Foo」が定義されていません"},
     {"program P;\nuses Math;\nbegin end.",
-     "[エラー] (2行 1列): 'uses' is not supported: scripts see only the built-in routines and the host's variables and routines"},
-    {"begin\n  X := 1\n  Y := 2;\nend.", "[エラー] (3行 3列): ';' expected but identifier 'Y' found"},
-    {"var s: string;\nbegin\n  State := s;\nend.", "[エラー] (3行 12列): Incompatible types: 'Integer' and 'string'"},
-    {"begin\n  State := 1.5;\nend.", "[エラー] (2行 12列): Incompatible types: 'Integer' and 'Double'"},
-    {"begin\n  X := 1;\nend", "[エラー] (3行 4列): '.' expected but end of file found"},
-    {"begin\n  X := 'abc;\nend.", "[エラー] (2行 8列): Unterminated string"},
-    {"begin { never closed\nend.", "[エラー] (1行 7列): Unterminated comment"},
-    {"var a: Integer;\nvar a: Double;\nbegin end.", "[エラー] (2行 5列): Duplicate identifier 'a'"},
-    {"procedure P; forward;\nbegin P; end.", "[エラー] (1行 11列): Unsatisfied forward or external declaration: 'P'"},
-    {"begin\n  Break;\nend.", "[エラー] (2行 3列): BREAK outside of a loop"},
-    {"const N = 1 div 0;\nbegin end.", "[エラー] (1行 13列): Division by zero"},
-    {"var a: array[1..3] of Integer;\nbegin a[4] := 1; end.", "[エラー] (2行 9列): Constant expression violates subrange bounds"},
-    {"begin\n  X := Random(1);\nend.", "[エラー] (2行 8列): Not enough actual parameters"},
-    {"begin\n  if X then State := 1;\nend.", "[エラー] (2行 6列): Incompatible types: 'Boolean' and 'Double'"},
-    {"unit U;\ninterface\nend.", "[エラー] (1行 1列): The script must be a program, not a unit"},
+     "[エラー] (2行 1列): 「uses」は使えません: スクリプトから見えるのは組み込みのルーチンとホストの変数とルーチンだけです"},
+    {"begin\n  X := 1\n  Y := 2;\nend.", "[エラー] (3行 3列): 「;」が必要ですが識別子「Y」があります"},
+    {"var s: string;\nbegin\n  State := s;\nend.", "[エラー] (3行 12列): 型が一致しません: 「Integer」と「string」"},
+    {"begin\n  State := 1.5;\nend.", "[エラー] (2行 12列): 型が一致しません: 「Integer」と「Double」"},
+    {"begin\n  X := ;\nend.", "[エラー] (2行 8列): 式が必要ですが「;」があります"},
+    {"begin\n  X := 1;\nend", "[エラー] (3行 4列): 「.」が必要ですがファイルの終わりがあります"},
+    {"begin\n  X := 'abc;\nend.", "[エラー] (2行 8列): 文字列が閉じていません"},
+    {"begin { never closed\nend.", "[エラー] (1行 7列): コメントが閉じていません"},
+    {"var a: Integer;\nvar a: Double;\nbegin end.", "[エラー] (2行 5列): 識別子「a」が重複しています"},
+    {"procedure P; forward;\nbegin P; end.", "[エラー] (1行 11列): forward 宣言か外部宣言の本体がありません: 「P」"},
+    {"begin\n  Break;\nend.", "[エラー] (2行 3列): BREAK がループの外にあります"},
+    {"const N = 1 div 0;\nbegin end.", "[エラー] (1行 13列): ゼロで割っています"},
+    {"var a: array[1..3] of Integer;\nbegin a[4] := 1; end.", "[エラー] (2行 9列): 定数式が部分範囲の境界を超えています"},
+    {"begin\n  X := Random(1);\nend.", "[エラー] (2行 8列): 実引数が足りません"},
+    {"begin\n  if X then State := 1;\nend.", "[エラー] (2行 6列): 型が一致しません: 「Boolean」と「Double」"},
+    {"unit U;\ninterface\nend.", "[エラー] (1行 1列): スクリプトはユニットではなくプログラムでなければなりません"},
     // The globals of a script share one memory budget: each array alone would fit.
     {"var A, B, C, D, E, F: array[0..262143] of Integer;\nbegin end.",
-     "[エラー] (1行 20列): Out of memory: the script needs more than 64 MB"},
-    {"type R = record A, B: array[0..262143] of Integer; end;\nbegin end.", "[エラー] (1行 20列): Data type too large"},
+     "[エラー] (1行 20列): メモリーが足りません: スクリプトには 64 MB より多く必要です"},
+    {"type R = record A, B: array[0..262143] of Integer; end;\nbegin end.", "[エラー] (1行 20列): データ型が大きすぎます"},
 };
 // clang-format on
 
@@ -61,40 +62,40 @@ struct TRunCase {
 // clang-format off
 const TRunCase RunCases[] = {
     {"DivisionByZero", "var n: Integer;\nbegin\n  X := 5;\n  State := 1 div n;\n  X := 6;\nend.",
-     "Division by zero", 4, "X=5"},
-    {"RealDivisionByZero", "begin\n  X := 5;\n  Y := X / 0;\nend.", "Floating point division by zero", 3, "X=5"},
+     "ゼロで割りました", 4, "X=5"},
+    {"RealDivisionByZero", "begin\n  X := 5;\n  Y := X / 0;\nend.", "実数をゼロで割りました", 3, "X=5"},
     {"IndexOutOfRange", "var a: array[0..2] of Integer; i: Integer;\nbegin\n  X := 5;\n  i := 3;\n  a[i] := 1;\nend.",
-     "Range check error", 5, "X=5"},
-    {"DynamicIndexOutOfRange", "var a: array of Integer;\nbegin\n  X := 5;\n  a[0] := 1;\nend.", "Range check error", 4, "X=5"},
-    {"FailedConversion", "begin\n  X := 5;\n  State := StrToInt('12a');\nend.", "'12a' is not a valid integer value", 3, "X=5"},
+     "値が範囲を超えています", 5, "X=5"},
+    {"DynamicIndexOutOfRange", "var a: array of Integer;\nbegin\n  X := 5;\n  a[0] := 1;\nend.", "値が範囲を超えています", 4, "X=5"},
+    {"FailedConversion", "begin\n  X := 5;\n  State := StrToInt('12a');\nend.", "「12a」は整数として正しくありません", 3, "X=5"},
     {"UncaughtRaise", "begin\n  X := 5;\n  raise Exception.Create('stop here');\nend.", "stop here", 3, "X=5"},
-    {"RecursionTooDeep", "procedure R; begin R; end;\nbegin\n  X := 5;\n  R;\nend.", "Stack overflow", 1, "X=5"},
+    {"RecursionTooDeep", "procedure R; begin R; end;\nbegin\n  X := 5;\n  R;\nend.", "スタックがあふれました", 1, "X=5"},
     {"StepBudget", "begin\n  X := 5;\n  while True do\n    Y := Y + 1;\nend.",
-     "Step limit exceeded: the script ran more than 10000000 steps", 3, "X=5"},
+     "ステップ数が上限を超えました: スクリプトが 10000000 ステップより多く動きました", 3, "X=5"},
     {"StringGrowthIsCapped", "var s: string;\nbegin\n  X := 5;\n  s := 'ab';\n  while True do\n    s := s + s;\nend.",
-     "Out of memory", 6, "X=5"},
+     "メモリーが足りません", 6, "X=5"},
     {"StepBudgetCannotBeCaught", "begin\n  X := 5;\n  repeat try while True do ; except end; until False;\nend.",
-     "Step limit exceeded: the script ran more than 10000000 steps", 3, "X=5"},
+     "ステップ数が上限を超えました: スクリプトが 10000000 ステップより多く動きました", 3, "X=5"},
     // One budget for everything a script holds, not a cap per array: each inner
     // array would fit on its own.
     {"NestedArraysShareOneBudget",
      "var A: array of array of Integer; I: Integer;\nbegin\n  X := 5;\n  SetLength(A, 1000);\n"
      "  for I := 0 to 999 do\n    SetLength(A[I], 100000);\nend.",
-     "Out of memory", 6, "X=5"},
+     "メモリーが足りません", 6, "X=5"},
     {"OutOfMemoryCannotBeCaught",
      "var A: array of array of Integer; I: Integer;\nbegin\n  X := 5;\n  SetLength(A, 1000);\n"
      "  for I := 0 to 999 do\n    try SetLength(A[I], 100000); except X := 6; end;\nend.",
-     "Out of memory", 6, "X=5"},
+     "メモリーが足りません", 6, "X=5"},
     // Work counts by size: 200 copies of an 8 M-character string are far fewer
     // than ten million loop steps, but far more work.
     {"StringWorkCountsBySize",
      "var S, T: string; I: Integer;\nbegin\n  X := 5;\n  SetLength(S, 8000000);\n"
      "  for I := 1 to 200 do\n    T := Copy(S, 2, 8000000);\nend.",
-     "Step limit exceeded: the script ran more than 10000000 steps", 6, "X=5"},
+     "ステップ数が上限を超えました: スクリプトが 10000000 ステップより多く動きました", 6, "X=5"},
     {"BlockCopyCountsBySize",
      "var A, B: array[0..50000] of Integer; I: Integer;\nbegin\n  X := 5;\n"
      "  for I := 1 to 1000 do\n    A := B;\nend.",
-     "Step limit exceeded: the script ran more than 10000000 steps", 5, "X=5"},
+     "ステップ数が上限を超えました: スクリプトが 10000000 ステップより多く動きました", 5, "X=5"},
 };
 // clang-format on
 
@@ -126,17 +127,17 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScriptRunError, testing::ValuesIn(RunCases),
 // A run-time error names the chain of calls that reached it, innermost first; a
 // deep one is cut short.
 TEST(ScriptRunError, NamesTheChainOfCalls) {
-    const QString recursion = QStringLiteral("line 3 in R") +
-                              QStringLiteral(", called from line 3 in R").repeated(8) +
-                              QStringLiteral(", and 13 more calls");
+    const QString recursion = QStringLiteral("3行（R）") +
+                              QStringLiteral("、呼び出し元 3行（R）").repeated(8) +
+                              QStringLiteral("、ほか 13 件の呼び出し");
     const struct {
         const char* Source;
         QString Trace;
     } cases[] = {
-        {"begin\n  X := 1 div State;\nend.", QStringLiteral("line 2")},
+        {"begin\n  X := 1 div State;\nend.", QStringLiteral("2行")},
         {"procedure Bounce;\nbegin\n  State := 1 div State;\nend;\n"
          "procedure Move;\nbegin\n  Bounce;\nend;\nbegin\n  X := 1;\n  Move;\nend.",
-         QStringLiteral("line 3 in Bounce, called from line 7 in Move, called from line 11")},
+         QStringLiteral("3行（Bounce）、呼び出し元 7行（Move）、呼び出し元 11行")},
         {"procedure R(N: Integer);\nbegin\n  if N = 0 then X := 1 div N else R(N - 1);\nend;\n"
          "begin\n  R(20);\nend.",
          recursion},
@@ -145,7 +146,7 @@ TEST(ScriptRunError, NamesTheChainOfCalls) {
         TScriptFixture f;
         ASSERT_TRUE(f.Compile(QString::fromUtf8(c.Source))) << f.FirstMessage().toStdString();
         EXPECT_FALSE(f.Script.Execute());
-        EXPECT_EQ(f.Script.ExecErrorText().toStdString(), "Division by zero");
+        EXPECT_EQ(f.Script.ExecErrorText().toStdString(), "ゼロで割りました");
         EXPECT_EQ(f.Script.ExecErrorTrace().toStdString(), c.Trace.toStdString())
             << f.Script.Disassembly().toStdString();
     }
@@ -162,8 +163,7 @@ TEST(ScriptCompileLimits, DeepNestingFailsCleanly) {
     };
     for (const QString& source : deep) {
         EXPECT_FALSE(f.Compile(source));
-        EXPECT_TRUE(f.FirstMessage().contains("too") || f.FirstMessage().contains("Too"))
-            << f.FirstMessage().toStdString();
+        EXPECT_TRUE(f.FirstMessage().contains("すぎます")) << f.FirstMessage().toStdString();
     }
 }
 
@@ -258,7 +258,7 @@ TEST(ScriptLifeCycle, BadHostRegistrationsFailTheCompile) {
     });
     script.Script() << "begin end.";
     EXPECT_FALSE(script.Compile());
-    EXPECT_TRUE(script.CompilerMessageText(0).contains("Unknown identifier 'Dubble'"));
+    EXPECT_TRUE(script.CompilerMessageText(0).contains("識別子「Dubble」が定義されていません"));
 }
 
 TEST(ScriptLifeCycle, HostRoutineArgumentsFollowTheDeclaration) {

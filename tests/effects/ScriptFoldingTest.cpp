@@ -45,12 +45,11 @@ void PrintTo(const TFoldCase& ACase, std::ostream* AOut) {
 std::string Outcome(TScriptFixture& AFixture, const QString& ASource) {
     if (!AFixture.Compile(ASource)) {
         const QString message = AFixture.FirstMessage();
-        return message.endsWith(QLatin1String("Division by zero")) ? "zero" : "invalid";
+        return message.endsWith(QStringLiteral("ゼロで割っています")) ? "zero" : "invalid";
     }
     if (!AFixture.Script.Execute()) {
         const QString error = AFixture.Script.ExecErrorText();
-        return error.contains(QLatin1String("division by zero"), Qt::CaseInsensitive) ? "zero"
-                                                                                      : "invalid";
+        return error.contains(QStringLiteral("ゼロで割りました")) ? "zero" : "invalid";
     }
     return AFixture.Value(QStringLiteral("r")).toStdString();
 }

@@ -138,12 +138,12 @@ const TCase Cases[] = {
      "var s: string; n: Integer;\n"
      "begin try n := 1 div n; s := 'no'; except on E: EDivByZero do s := E.Message; end;\n"
      "try try raise Exception.Create('boom'); finally s := s + '/fin'; end; except s := s + '/caught'; end; end.",
-     1, {"s=Division by zero/fin/caught"}},
+     1, {"s=ゼロで割りました/fin/caught"}},
     {"ExceptElseAndReraise",
      "var s: string;\n"
      "begin try try StrToInt('x1') except on E: EDivByZero do s := 'wrong'; else begin s := 'else'; raise; end; end;\n"
      "except on E: EConvertError do s := s + ':' + E.Message; end; end.",
-     1, {"s=else:'x1' is not a valid integer value"}},
+     1, {"s=else:「x1」は整数として正しくありません"}},
     {"BreakThroughFinally",
      "var s: string; i: Integer; begin for i := 1 to 3 do try if i = 2 then Break; s := s + 'a'; finally s := s + 'f'; end; end.",
      1, {"s=aff"}},

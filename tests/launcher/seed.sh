@@ -67,4 +67,16 @@ run "$launcher" --data "$work/empty"
 [ -d "$work/empty/effects" ] || fail "an empty folder was not filled"
 touch "$work/plain"
 if run "$launcher" --data "$work/plain" 2>/dev/null; then fail "a plain file was taken as the folder"; fi
+
+# The program's help and version need no data folder and no display: none is made,
+# and the help adds the launcher's own option.
+mkdir "$work/asked"
+for option in --help --version; do
+    out=$(cd "$work/asked" && env -i PATH="$PATH" HOME="$work/asking" LYRIKEY_PROGRAM="$work/program" \
+        LYRIKEY_SAMPLE="$sample" "$launcher" "$option")
+    [ "$(cat "$work/asked/arguments")" = "$option" ] || fail "$option not passed on"
+    [ ! -e "$work/asking" ] || fail "$option made a data folder"
+done
+grep -q -- '--data' <<<"$(cd "$work/asked" && LYRIKEY_PROGRAM="$work/program" "$launcher" -h)" ||
+    fail "the help does not name --data"
 echo "launcher: all checks passed"

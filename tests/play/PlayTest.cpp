@@ -161,13 +161,17 @@ TEST_F(PlayTest, AStartLoadsTheScriptAndTakesAnyIndex) {
     Play().Start(0);
     Type("KA");
 
-    // A script file that cannot be read: the play goes on where it was.
+    // A script file that cannot be read: the title starts without effects.
     FConfig.SetEffect(QStringLiteral("無い.txt"));
     const TLoadEffectResult missing = Play().Start(0);
     EXPECT_EQ(missing.Outcome, TLoadEffectOutcome::FileError);
     EXPECT_TRUE(missing.Message.contains(QStringLiteral("無い.txt")))
         << missing.Message.toStdString();
-    EXPECT_EQ(Play().Typing()->Score().Success(), 1);
+    EXPECT_EQ(Play().Typing()->Score().Success(), 0);
+    EXPECT_FALSE(Play().Effect()->Active());
+    Type("KA");
+    Frame(15);
+    EXPECT_FALSE(Play().Effect()->Live());
 
     // One that does not compile: the message, and the title starts all the same.
     WriteFile(QStringLiteral("effects/壊れ.txt"), "begin X := ; end.");
@@ -177,6 +181,7 @@ TEST_F(PlayTest, AStartLoadsTheScriptAndTakesAnyIndex) {
     EXPECT_FALSE(broken.Message.isEmpty());
     EXPECT_EQ(Play().Typing()->Score().Success(), 0);
     EXPECT_FALSE(Play().Typing()->Finished());
+    EXPECT_TRUE(Play().Effect()->Active());
 
     // An index past the titles starts none and is kept as it was asked for.
     EXPECT_EQ(Play().Start(5).Outcome, TLoadEffectOutcome::CompileError);

@@ -112,8 +112,19 @@ TEST(TypeAna, RulesJudgeKeySequences) {
         {u"じ", u"", "JA", "23", "J"},
         {u"じ", u"ぇ", "ZYE", "221", "ZYE"},
         {u"ち", u"か", "TI", "20", "TI"},
-        {u"ち", u"か", "CHI", "230", "CI"},
-        {u"ち", u"ぃ", "CHI", "230", "CI"},
+        {u"ち", u"か", "CHI", "220", "CHI"},
+        {u"ち", u"", "CHI", "220", "CHI"},
+        {u"ち", u"あ", "CHI", "220", "CHI"},
+        {u"ち", u"な", "CHI", "220", "CHI"},
+        {u"ち", u"ち", "CHI", "220", "CHI"},
+        {u"ち", u"っ", "CHI", "220", "CHI"},
+        {u"ち", u"ん", "CHI", "220", "CHI"},
+        {u"ち", u"ぁ", "CHI", "220", "CHI"},
+        {u"ち", u"ぃ", "CHI", "220", "CHI"},
+        {u"ち", u"ヴ", "CHI", "220", "CHI"},
+        {u"ち", u"a", "CHI", "220", "CHI"},
+        {u"ち", u"漢", "CHI", "220", "CHI"},
+        {u"ち", u"か", "CHA", "223", "CH"},
         {u"ち", u"ぃ", "TYI", "221", "TYI"},
         {u"ち", u"ゃ", "CHA", "221", "CHA"},
         {u"ち", u"ゃ", "CYA", "221", "CYA"},
@@ -121,6 +132,8 @@ TEST(TypeAna, RulesJudgeKeySequences) {
         {u"ち", u"ゃ", "CHI", "220", "CHI"},
         {u"ち", u"ょ", "TYI", "220", "TYI"},
         {u"ち", u"ぇ", "CHE", "221", "CHE"},
+        {u"ち", u"ぇ", "CHI", "220", "CHI"},
+        {u"ち", u"ぃ", "CYI", "221", "CYI"},
         {u"つ", u"", "TSU", "220", "TSU"},
         {u"つ", u"ぁ", "TSA", "221", "TSA"},
         {u"つ", u"", "TSA", "223", "TS"},
@@ -135,6 +148,9 @@ TEST(TypeAna, RulesJudgeKeySequences) {
         {u"っ", u"か", "C", "0", "C"},
         {u"っ", u"か", "XK", "23", "X"},
         {u"っ", u"か", "LTSU", "2220", "LTSU"},
+        {u"っ", u"か", "XTSU", "2220", "XTSU"},
+        {u"っ", u"ち", "XTSU", "2220", "XTSU"},
+        {u"っ", u"ぱ", "XTSU", "2220", "XTSU"},
         {u"っ", u"く", "Q", "0", "Q"},
         {u"っ", u"き", "C", "3", ""},
         {u"っ", u"し", "C", "0", "C"},
@@ -154,7 +170,10 @@ TEST(TypeAna, RulesJudgeKeySequences) {
         {u"っ", u"な", "N", "3", ""},
         {u"っ", u"な", "XTU", "220", "XTU"},
         {u"っ", u"な", "LTSU", "2220", "LTSU"},
-        {u"っ", u"", "XTSU", "2230", "XTU"},
+        {u"っ", u"な", "XTSU", "2220", "XTSU"},
+        {u"っ", u"", "XTSU", "2220", "XTSU"},
+        {u"っ", u"", "XTSA", "2223", "XTS"},
+        {u"っ", u"a", "XTSU", "2220", "XTSU"},
         {u"っ", u"", "LTU", "220", "LTU"},
         {u"っ", u"a", "A", "3", ""},
         // ん.
@@ -256,6 +275,22 @@ TEST(TypeAna, SpellingsArePrefixFreeAndTypeable) {
                 ASSERT_EQ(pending, a.Keys) << where;
             }
         }
+    }
+}
+
+// The spellings every input method teaches work whatever comes next: CHI types
+// ち alone, and XTSU types っ wherever XTU does.
+TEST(TypeAna, ChiAndXtsuBeforeEveryCharacter) {
+    const auto has = [](QChar ATarget, QChar AFollowing, const char* AKeys) {
+        for (const TTypeAnaSpelling& s : TypeAnaSpellings(ATarget, AFollowing))
+            if (s.Keys == QLatin1String(AKeys))
+                return !s.Combination;
+        return false;
+    };
+    for (QChar following : FollowingChars()) {
+        const std::string where = following.isNull() ? "end" : QString(following).toStdString();
+        EXPECT_TRUE(has(u'ち', following, "CHI")) << where;
+        EXPECT_EQ(has(u'っ', following, "XTSU"), has(u'っ', following, "XTU")) << where;
     }
 }
 

@@ -146,6 +146,32 @@ TEST_F(TypingTest, ExtraNAfterN) {
     }
 }
 
+// Whole lines typed with CHI and XTSU: no key is a miss, and each character
+// is finished once.
+TEST_F(TypingTest, ChiAndXtsuTypeWholeLines) {
+    const struct {
+        const char16_t* Line;
+        std::string Keys;
+        int Success;
+    } cases[] = {
+        {u"あめふりちかい", "AMEFURICHIKAI", 7},
+        {u"ちぃ", "CHIXI", 2},
+        {u"ちゃ", "CHA", 2},
+        {u"ちゃ", "CHIXYA", 2},
+        {u"ちち", "CHICHI", 2},
+        {u"まっち", "MAXTSUCHI", 3},
+        {u"いっぱい", "IXTSUPAI", 4},
+        {u"あっ", "AXTSU", 2},
+    };
+    for (const auto& c : cases) {
+        StartWith({QString::fromUtf16(c.Line)});
+        Type(c.Keys);
+        EXPECT_TRUE(Play.Finished()) << c.Keys;
+        EXPECT_EQ(Play.Score().Success(), c.Success) << c.Keys;
+        EXPECT_EQ(Play.Score().Miss(), 0) << c.Keys;
+    }
+}
+
 TEST_F(TypingTest, AbsorbedNLeavesFinishCharForTheDisplay) {
     StartWith({QStringLiteral("んあ")});
     Type("N");

@@ -22,7 +22,7 @@ public slots:
 
 TEST(InfoForm, EnterPressesOkWhichOnlyHidesTheWindow) {
     QWidget owner;
-    auto* form = new TInfoForm(&owner);
+    auto* form = new TInfoForm(&owner, QStringLiteral("https://lyrikey.example.org/"));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     EXPECT_FALSE(form->isModal());
@@ -38,10 +38,12 @@ TEST(InfoForm, EnterPressesOkWhichOnlyHidesTheWindow) {
     EXPECT_EQ(owner.findChildren<TInfoForm*>().size(), 1);
 }
 
+// The address it is given, which comes from the settings.
 TEST(InfoForm, TheLinkOpensTheHomePageInTheBrowser) {
     TUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
-    TInfoForm form(nullptr);
+    const QString page = QStringLiteral("https://songs.example.net/lyrikey/");
+    TInfoForm form(nullptr, page);
     form.show();
     auto* link = form.findChild<QLabel*>(QStringLiteral("Label10"));
     ASSERT_NE(link, nullptr);
@@ -49,7 +51,7 @@ TEST(InfoForm, TheLinkOpensTheHomePageInTheBrowser) {
     QTest::mouseClick(link, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(catcher.Urls.size(), 1);
-    EXPECT_EQ(catcher.Urls.front(), QUrl(HomePage));
+    EXPECT_EQ(catcher.Urls.front(), QUrl(page));
     EXPECT_TRUE(form.isVisible());
 }
 

@@ -122,6 +122,26 @@ TEST_F(ScoreFormTest, RatesUseThePlayersDecimalSeparatorAndNoGrouping) {
     EXPECT_EQ(Value(12), QStringLiteral("0,00 文字/sec"));
 }
 
+// A hand-edited record with a negative count: a rate that rounds to zero reads
+// "0.00" like an exact zero of either sign, while a rate that does not keeps its sign.
+TEST_F(ScoreFormTest, ARateThatRoundsToZeroHasNoSign) {
+    const struct {
+        int Success, Miss;
+        const char* Shown;
+        bool German;
+    } cases[] = {{100000, -1, "0.00 % (-1/100000)", false},
+                 {100000, -1, "0,00 % (-1/100000)", true},
+                 {-5, 0, "0.00 % (0/-5)", false},
+                 {1000, -1, "-0.10 % (-1/1000)", false},
+                 {100000, 1, "0.00 % (1/100000)", false}};
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.German ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+        Scores.LoadLines(Record("a.txt", 0, 1, c.Success, c.Miss, 0));
+        Form().UpdateList(0, QStringLiteral("t"));
+        EXPECT_EQ(Value(11), QString::fromUtf8(c.Shown)) << c.Success << " " << c.Miss;
+    }
+}
+
 TEST_F(ScoreFormTest, EachRankHasItsLetterAndOthersLeaveTheRow) {
     const struct {
         int Rank;

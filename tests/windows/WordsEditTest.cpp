@@ -2,6 +2,7 @@
 
 #include "data/WordsUnit.h"
 #include "reading/ReadingUnit.h"
+#include "windows/FaceUnit.h"
 #include "windows/MemoUnit.h"
 #include "windows/ReadingMarkUnit.h"
 #include "windows/WordsEditUnit.h"
@@ -60,6 +61,8 @@ public:
 class WordsEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Saving writes the title's file into it.
+        QDir().mkdir(QStringLiteral("words"));
         Item.SetFileName(QStringLiteral("song.txt"));
         Item.SetTitle(QStringLiteral("Song"));
         Item.SetGenre1(QStringLiteral("pop"));
@@ -116,6 +119,17 @@ TEST_F(WordsEditTest, ShowsTheTitleAndClosesWithoutAsking) {
     EXPECT_TRUE(Close().isEmpty());
 }
 
+// Tahoma 8 points, 11 pixels as Windows sizes a point on a standard screen, drawn
+// with the installed face that stands in for it.
+TEST_F(WordsEditTest, TheEditorIsInItsDesignFont) {
+    for (const char* name : {"Memo1", "Edit4", "Label4"}) {
+        const QWidget* widget = Control<QWidget>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(widget->font().family(), InstalledFace(QStringLiteral("Tahoma"))) << name;
+        EXPECT_EQ(widget->font().pixelSize(), 11) << name;
+    }
+}
+
 TEST_F(WordsEditTest, NewTitleSavesTheInitialLines) {
     TWordsItem fresh;
     fresh.SetTitle(QStringLiteral("New"));
@@ -137,6 +151,30 @@ TEST_F(WordsEditTest, SavingKeepsBlankLinesAndTheFileName) {
     EXPECT_EQ(Item.Base(), QStringList({"a", "", "b", ""}));
     EXPECT_EQ(Item.Input(), QStringList({QStringLiteral("さくら"), "", QStringLiteral("うみ")}));
     EXPECT_TRUE(Close().isEmpty());
+}
+
+// A saved song is on disk at once; a file that cannot be written is named to
+// the player, and the old one stays.
+TEST_F(WordsEditTest, SavingWritesTheTitlesFileAtOnce) {
+    Control<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("空"));
+    Press("ToolButton4");
+    EXPECT_TRUE(Player.Messages.empty()) << Player.MessageTexts().join('|').toStdString();
+    TWordsItem back;
+    back.SetFileName(QStringLiteral("song.txt"));
+    ASSERT_TRUE(back.ReadFile());
+    EXPECT_EQ(back.Title(), QStringLiteral("Song"));
+    EXPECT_EQ(back.Base(), QStringList{QStringLiteral("空")});
+    EXPECT_EQ(back.Input(), Item.Input());
+
+    QDir(QStringLiteral("words")).removeRecursively();
+    Control<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("海"));
+    Press("ToolButton4");
+    ASSERT_EQ(Player.Messages.size(), 1u);
+    EXPECT_EQ(Player.Messages[0].Type, TMsgDlgType::mtError);
+    EXPECT_TRUE(Player.Messages[0].Text.startsWith(
+        QStringLiteral("次のファイルを保存できませんでした:\nwords/song.txt: ")))
+        << Player.Messages[0].Text.toStdString();
+    EXPECT_EQ(Item.Base(), QStringList{QStringLiteral("海")}); // kept for the closing save
 }
 
 TEST_F(WordsEditTest, AnyChangeAsksOnceOnClose) {

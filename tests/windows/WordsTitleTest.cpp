@@ -3,6 +3,7 @@
 #include "data/ConfigUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
+#include "windows/FaceUnit.h"
 #include "windows/IconUnit.h"
 #include "windows/WordsTitleUnit.h"
 
@@ -154,6 +155,14 @@ TEST_F(TitleListTest, RowsComeInCollectionOrderWithRankIcons) {
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(ImageOf(List()->topLevelItem(row)->icon(0)), ImageOf(RankIcon(ranks[row])))
             << "row " << row;
+}
+
+// Tahoma 11 pixels high, drawn with the installed face that stands in for it.
+TEST_F(TitleListTest, TheListIsInItsDesignFont) {
+    for (const QWidget* widget : {static_cast<QWidget*>(&Form()), static_cast<QWidget*>(List())}) {
+        EXPECT_EQ(widget->font().family(), InstalledFace(QStringLiteral("Tahoma")));
+        EXPECT_EQ(widget->font().pixelSize(), 11);
+    }
 }
 
 TEST_F(TitleListTest, HeaderClicksSortAndToggleTheDirection) {

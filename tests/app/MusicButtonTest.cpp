@@ -1,0 +1,178 @@
+#include "app/LyrikeyUnit.h"
+
+#include "app/MusicPlayerUnit.h"
+#include "app/StripNoticeUnit.h"
+#include "data/WordsUnit.h"
+#include "play/SongClockUnit.h"
+#include "typing/TypingUnit.h"
+#include "windows/DialogUnit.h"
+#include "windows/MessageUnit.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void WriteFile(const QString& APath, const QByteArray& AData) {
+    QFile file(APath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
+    file.write(AData);
+}
+
+// A title with one line whose music file is AData.
+QByteArray TitleWithMusic(const QByteArray& AData) {
+    return "\xEF\xBB\xBFTITLE=歌\r\nGENRE1=\r\nGENRE2=\r\nDATA=" + AData +
+           "\r\nBASE_WORDS=\r\n歌\r\nINPUT_WORDS=\r\nか\r\n";
+}
+
+// Takes the files that the desktop is asked to open.
+class TDesktop : public QObject {
+    Q_OBJECT
+public:
+    TDesktop() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TDesktop() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl& AUrl) { Opened << AUrl; }
+};
+
+// The music button on a machine without sound: no sound server answers, so the
+// back-end finds no output, as on a build machine.
+class MusicButtonTest : public testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("PULSE_SERVER", "unix:/nonexistent/lyrikey-test");
+        ASSERT_TRUE(FDir.isValid());
+        FOldDir = QDir::currentPath();
+        QDir::setCurrent(FDir.path());
+        QDir().mkdir(QStringLiteral("words"));
+        QDir().mkdir(QStringLiteral("effects"));
+        QDir().mkdir(QStringLiteral("music"));
+        WriteFile(QStringLiteral("effects/左上.txt"), "begin\r\nend.\r\n");
+        QImage white(40, 20, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        white.save(QStringLiteral("back.png"));
+        QFile::copy(QStringLiteral(LYRIKEY_SOURCE_DIR "/sample/music/故郷.ogg"),
+                    QStringLiteral("music/song.ogg"));
+        WriteFile(QStringLiteral("words/a.txt"), TitleWithMusic("music/song.ogg"));
+        WriteFile(QStringLiteral("words/b.txt"), TitleWithMusic("music/none.ogg"));
+        WriteFile(QStringLiteral("words/c.txt"), TitleWithMusic(""));
+        FResponder = std::make_unique<TDialogResponder>([this](const TMessageRequest& ARequest) {
+            FMessages << ARequest.Text;
+            return int(mbOK);
+        });
+    }
+
+    void TearDown() override {
+        FForm.reset();
+        FResponder.reset();
+        QDir::setCurrent(FOldDir);
+    }
+
+    TLyrikeyForm& Form() {
+        if (!FForm) {
+            FForm = std::make_unique<TLyrikeyForm>();
+            FForm->Timer()->stop();
+            FForm->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        }
+        return *FForm;
+    }
+
+    // Starts the title whose file is AFileName.
+    void Start(const QString& AFileName) {
+        int index = 0;
+        while (index < Form().Words()->Count() &&
+               Form().Words()->GetItem(index)->FileName() != AFileName)
+            ++index;
+        PostMessage(&Form(), WM_TITLESTART, index, 0);
+        QCoreApplication::sendPostedEvents(&Form());
+    }
+
+    void PressPlay() {
+        QTest::mouseClick(Form().MusicButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    QString Notice() { return Form().Notice()->isVisible() ? Form().Notice()->text() : QString(); }
+
+    QTemporaryDir FDir;
+    QString FOldDir;
+    std::unique_ptr<TDialogResponder> FResponder;
+    QStringList FMessages;
+    std::unique_ptr<TLyrikeyForm> FForm;
+    TDesktop FDesktop;
+};
+
+TEST_F(MusicButtonTest, WithoutAPlayTheButtonDoesNothingAndNothingIsLoaded) {
+    PressPlay();
+    EXPECT_EQ(Form().Music(), nullptr);
+    EXPECT_FALSE(Form().MusicButton()->isChecked());
+    EXPECT_EQ(Notice(), QString());
+    EXPECT_TRUE(FDesktop.Opened.isEmpty());
+}
+
+TEST_F(MusicButtonTest, MusicThatCannotPlayHereIsToldOnTheStripAndOpenedByTheDesktop) {
+    const QString folder = QDir::current().absolutePath();
+    const struct {
+        const char* Title;
+        QString Notice;
+        bool Opened; // by the desktop, as before the game played music itself
+    } cases[] = {
+        {"a.txt",
+         QStringLiteral("音を出す装置が見つからないため、ゲームの中では再生できません。"
+                        "デスクトップに関連付けられたアプリケーションで開きます。"),
+         true},
+        {"b.txt", QStringLiteral("音楽ファイル「%1/music/none.ogg」が見つかりません。").arg(folder),
+         false},
+        {"c.txt", QStringLiteral("このタイトルには音楽ファイルが指定されていません。"), false},
+    };
+    for (const auto& c : cases) {
+        FDesktop.Opened.clear();
+        Start(QString::fromLatin1(c.Title));
+        PressPlay();
+        EXPECT_EQ(Notice(), c.Notice) << c.Title;
+        EXPECT_FALSE(Form().MusicButton()->isChecked()) << c.Title;
+        EXPECT_EQ(Form().MusicButton()->toolTip(), QStringLiteral("音楽を再生"));
+        EXPECT_EQ(FDesktop.Opened,
+                  c.Opened ? QList<QUrl>{QUrl::fromLocalFile(folder + "/music/song.ogg")}
+                           : QList<QUrl>{})
+            << c.Title;
+        EXPECT_FALSE(Form().Clock().FollowsSong());
+    }
+    // No message box in the middle of the play, and the play goes on.
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+    Form().activateWindow();
+    for (Qt::Key key : {Qt::Key_K, Qt::Key_A}) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == &Form() ? focus : &Form(), key);
+    }
+    EXPECT_TRUE(Form().Typing()->Finished());
+}
+
+TEST_F(MusicButtonTest, TheNoticeGoesAwayByItself) {
+    Start(QStringLiteral("b.txt"));
+    PressPlay();
+    ASSERT_TRUE(Form().Notice()->isVisible());
+    EXPECT_LE(Form().Notice()->geometry().bottom(), Form().Surface()->height());
+    auto* timer = Form().Notice()->findChild<QTimer*>();
+    ASSERT_TRUE(timer && timer->isActive());
+    EXPECT_GT(timer->remainingTime(), TStripNotice::ShowMs - 1000);
+    timer->start(0); // the time is up
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Form().Notice()->isVisible(); }, 1000));
+}
+
+} // namespace
+
+#include "MusicButtonTest.moc"

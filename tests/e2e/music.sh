@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Plays a bundled song inside the game on a virtual X screen, into the null output
+# of a sound server of its own: the music button starts the song (the server gets
+# a stream from the program), pressing it again stops it, and a file that cannot
+# be decoded is told once and plays nothing. Skipped (status 77) where no sound
+# server can be started.
+# Usage: music.sh <lyrikey executable> <background picture> <song>
+set -euo pipefail
+
+exe=$(realpath "$1")
+back=$(realpath "$2")
+song=$(realpath "$3")
+
+source "$(dirname "$0")/e2e.sh"
+e2e_on_screen "$exe" "$back" "$song"
+e2e_begin
+
+skip() {
+    echo "e2e: skipped: $*"
+    exit 77
+}
+command -v pulseaudio >/dev/null && command -v pactl >/dev/null ||
+    skip "no sound server here (pulseaudio and pactl; scripts/packages.sh lists them)"
+
+# The sound server: a null output and a socket in the scratch folder, nothing
+# from the machine's own sound set-up.
+mkdir -m 700 "$work/pulse"
+export XDG_RUNTIME_DIR=$work/pulse
+export PULSE_SERVER=unix:$work/pulse/native
+HOME=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --disable-shm=yes -L "module-null-sink sink_name=e2e_null" \
+    -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
+    >"$work/pulse.log" 2>&1 &
+pulse_pid=$!
+stop_pulse() {
+    kill "$pulse_pid" 2>/dev/null || true
+    wait "$pulse_pid" 2>/dev/null || true
+}
+e2e_more_cleanup=stop_pulse
+for _ in $(seq 1 50); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "$pulse_pid" 2>/dev/null || break
+    sleep 0.1
+done
+pactl info >/dev/null 2>&1 || skip "the sound server did not start: $(tail -n 3 "$work/pulse.log")"
+
+cd "$work"
+mkdir words effects music
+cp "$back" back.png
+cp "$song" music/song.ogg
+head -c 4096 /dev/urandom >music/broken.ogg
+title() {
+    printf '\xef\xbb\xbfTITLE=テスト\r\nGENRE1=\r\nGENRE2=\r\nDATA=%s\r\nBASE_WORDS=\r\n歌\r\nINPUT_WORDS=\r\nあいう\r\n' \
+        "$1" >words/e2e.txt
+}
+printf 'begin\r\nend.\r\n' >effects/左上.txt
+printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
+    >lyrikey.ini
+
+# The streams that the sound server plays for the program: a stopped player may
+# keep its stream, held (corked).
+streams() {
+    pactl list sink-inputs | awk -v pid="\"$pid\"" '
+        /^Sink Input #/ { if (mine && !corked) n++; mine = 0; corked = 0 }
+        /Corked: yes/ { corked = 1 }
+        $1 == "application.process.id" && $3 == pid { mine = 1 }
+        END { if (mine && !corked) n++; print n + 0 }'
+}
+# Waits up to 10 s for the program's stream count to be $1.
+wait_streams() {
+    local _
+    for _ in $(seq 1 100); do
+        [ "$(streams)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts the program and the title, and presses the music button: the first of
+# the left tool bar, behind the 3-pixel edge.
+start_and_press() {
+    start_program
+    list=$(find_window '^一覧$') || fail "the title list did not show"
+    strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
+    sleep 1
+    xdotool mousemove --sync --window "$list" 80 58
+    xdotool click --repeat 2 --delay 100 1
+    sleep 1
+    press_music
+}
+press_music() {
+    # Not --sync: a second press finds the pointer there already.
+    xdotool mousemove --window "$strip" $((3 + 17)) 15 sleep 0.2 click 1
+}
+close_program() {
+    xdotool mousemove --sync --window "$strip" $((800 - 3 - 183 + 148 + 17)) 15
+    xdotool click 1
+    wait_end "the exit button"
+}
+
+title music/song.ogg
+start_and_press
+wait_streams 1 || fail "the song did not reach the sound server: $(pactl list sink-inputs short)"
+pactl list sinks short | grep -q 'e2e_null.*RUNNING' || fail "the null output does not play"
+echo "e2e: the music button played the song into the null output"
+press_music
+wait_streams 0 || fail "the music button did not stop the song"
+echo "e2e: pressed again, it stopped the song"
+close_program
+grep -q 'ゲームの中' "$work/log" && fail "a playable song was reported as unplayable"
+
+title music/broken.ogg
+start_and_press
+sleep 2
+[ "$(grep -c 'broken.ogg」をゲームの中で再生できません' "$work/log")" = 1 ] ||
+    fail "the broken file was not told once"
+[ "$(streams)" = 0 ] || fail "the broken file left a stream on the sound server"
+echo "e2e: a file that cannot be decoded was told once: $(grep 'ゲームの中' "$work/log")"
+close_program
