@@ -64,20 +64,23 @@ cpu_ns() {
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
 }
 
-# One quiet spell: wake-ups per second in all and per thread, and the share of a core.
+# One spell of $2 seconds (default: the quiet spell's length), while $3 (a command)
+# runs at its start: wake-ups per second in all and per thread, and the share of a
+# core.
 measure() {
-    local label=$1 before after t0 t1 total
+    local label=$1 length=${2:-$seconds} before after t0 t1 total
     before=$(switches "$pid")
     t0=$(cpu_ns "$pid")
-    sleep "$seconds"
+    [ -z "${3:-}" ] || $3
+    sleep "$length"
     after=$(switches "$pid")
     t1=$(cpu_ns "$pid")
     total=$(join <(sort <<<"$before") <(sort <<<"$after") |
-        awk -v s="$seconds" '{ d = $3 - $2; sum += d; split($1, id, ":");
+        awk -v s="$length" '{ d = $3 - $2; sum += d; split($1, id, ":");
              if (d > 0) per = per sprintf(" %s %.1f/s", id[2], d / s) }
              END { printf "%.1f wake-ups/s (%s )", sum / s, per }')
     printf '  %-24s %s, %.3f %% of a core\n' "$label" "$total" \
-        "$(awk -v d=$((t1 - t0)) -v s="$seconds" 'BEGIN { print 100 * d / 1e9 / s }')"
+        "$(awk -v d=$((t1 - t0)) -v s="$length" 'BEGIN { print 100 * d / 1e9 / s }')"
 }
 
 for exe in "$@"; do
@@ -107,6 +110,10 @@ for exe in "$@"; do
     xdotool click --repeat 2 --delay 100 1
     sleep 3
     measure "play waiting for a key"
+    # A check that the spells see the game at work: one typed character sets the
+    # strip moving (the combo pop, the score roll, its effects) for a while.
+    strip=$(xdotool search --onlyvisible --name '^LyrikeyForm$' | head -n 1)
+    measure "a key, then 2 s" 2 "xdotool key --window $strip a"
     kill -TERM "$pid"
     wait "$pid" 2>/dev/null || true
     pid=
