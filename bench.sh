@@ -14,3 +14,6 @@ for b in build-bench/bench/bench_*; do
     echo "== $(basename "$b")"
     (cd build-bench && "../$b" "$@")
 done
+# The game at rest, as a process of its own on a virtual screen.
+echo "== idle"
+bench/idle.sh build-bench/app/lyrikey

@@ -35,34 +35,19 @@ struct TLayoutMode::TSample {
     const char* Name;
     const char* Text;
     TAnchor Anchor;
-    TFontSpec (TConfig::*Font)() const;
-    void (TConfig::*SetFont)(const TFontSpec&);
-    int (TConfig::*X)() const;
-    int (TConfig::*Y)() const;
-    void (TConfig::*SetX)(int);
-    void (TConfig::*SetY)(int);
+    TTextItem Item; // the text item whose position and font the label shows
 };
 
 // In the order the labels are placed: the romaji follows the reading line.
 const std::array<TLayoutMode::TSample, TLayoutMode::SampleCount>& TLayoutMode::Samples() {
     static const std::array<TSample, SampleCount> samples = {{
-        {"Label1", "シャボン玉とんだ　屋根までとんだ", TAnchor::TopLeft, &TConfig::WordFont,
-         &TConfig::SetWordFont, &TConfig::WordX, &TConfig::WordY, &TConfig::SetWordX,
-         &TConfig::SetWordY},
-        {"Label2", "しゃぼんだまとんだ やねまでとんだ", TAnchor::TopLeft, &TConfig::KanaFont,
-         &TConfig::SetKanaFont, &TConfig::KanaX, &TConfig::KanaY, &TConfig::SetKanaX,
-         &TConfig::SetKanaY},
-        {"Label3", "99999999", TAnchor::BottomRight, &TConfig::ScoreFont, &TConfig::SetScoreFont,
-         &TConfig::ScoreX, &TConfig::ScoreY, &TConfig::SetScoreX, &TConfig::SetScoreY},
-        {"Label4", "SY", TAnchor::Follows, &TConfig::InputFont, &TConfig::SetInputFont, nullptr,
-         nullptr, nullptr, nullptr},
-        {"Label5", "999 Combo!!", TAnchor::AfterDigits, &TConfig::ComboFont, &TConfig::SetComboFont,
-         &TConfig::ComboX, &TConfig::ComboY, &TConfig::SetComboX, &TConfig::SetComboY},
-        {"Label6", "999 Success", TAnchor::AfterDigits, &TConfig::SuccessFont,
-         &TConfig::SetSuccessFont, &TConfig::SuccessX, &TConfig::SuccessY, &TConfig::SetSuccessX,
-         &TConfig::SetSuccessY},
-        {"Label7", "999 Miss", TAnchor::AfterDigits, &TConfig::MissFont, &TConfig::SetMissFont,
-         &TConfig::MissX, &TConfig::MissY, &TConfig::SetMissX, &TConfig::SetMissY},
+        {"Label1", "シャボン玉とんだ　屋根までとんだ", TAnchor::TopLeft, TTextItem::Word},
+        {"Label2", "しゃぼんだまとんだ やねまでとんだ", TAnchor::TopLeft, TTextItem::Kana},
+        {"Label3", "99999999", TAnchor::BottomRight, TTextItem::Score},
+        {"Label4", "SY", TAnchor::Follows, TTextItem::Input},
+        {"Label5", "999 Combo!!", TAnchor::AfterDigits, TTextItem::Combo},
+        {"Label6", "999 Success", TAnchor::AfterDigits, TTextItem::Success},
+        {"Label7", "999 Miss", TAnchor::AfterDigits, TTextItem::Miss},
     }};
     return samples;
 }
@@ -174,20 +159,20 @@ void TLayoutMode::Enter() {
     const QPoint origin = SurfaceOrigin();
     for (int i = 0; i < SampleCount; ++i) {
         const TSample& s = Samples()[i];
-        SetLabelFont(i, (FConfig->*s.Font)());
+        SetLabelFont(i, FConfig->Font(s.Item));
         const QFont font = MakeFont(FFonts[i]);
         const QString text = FLabels[i]->text();
         switch (s.Anchor) {
         case TAnchor::TopLeft:
-            FLabels[i]->move((FConfig->*s.X)() + origin.x(), (FConfig->*s.Y)() + origin.y());
+            FLabels[i]->move(FConfig->X(s.Item) + origin.x(), FConfig->Y(s.Item) + origin.y());
             break;
         case TAnchor::BottomRight:
-            FLabels[i]->move((FConfig->*s.X)() + origin.x() - TextWidth(font, text),
-                             (FConfig->*s.Y)() + origin.y() - TextHeight(font));
+            FLabels[i]->move(FConfig->X(s.Item) + origin.x() - TextWidth(font, text),
+                             FConfig->Y(s.Item) + origin.y() - TextHeight(font));
             break;
         case TAnchor::AfterDigits:
-            FLabels[i]->move((FConfig->*s.X)() + origin.x() - TextWidth(font, SampleDigits),
-                             (FConfig->*s.Y)() + origin.y());
+            FLabels[i]->move(FConfig->X(s.Item) + origin.x() - TextWidth(font, SampleDigits),
+                             FConfig->Y(s.Item) + origin.y());
             break;
         case TAnchor::Follows:
             PlaceRomajiLabel();
@@ -212,21 +197,21 @@ void TLayoutMode::Leave() {
         const QLabel* label = FLabels[i];
         switch (s.Anchor) {
         case TAnchor::TopLeft:
-            (FConfig->*s.SetX)(label->x() - origin.x());
-            (FConfig->*s.SetY)(label->y() - origin.y());
+            FConfig->SetX(s.Item, label->x() - origin.x());
+            FConfig->SetY(s.Item, label->y() - origin.y());
             break;
         case TAnchor::BottomRight:
-            (FConfig->*s.SetX)(label->x() + TextWidth(font, label->text()) - origin.x());
-            (FConfig->*s.SetY)(label->y() + TextHeight(font) - origin.y());
+            FConfig->SetX(s.Item, label->x() + TextWidth(font, label->text()) - origin.x());
+            FConfig->SetY(s.Item, label->y() + TextHeight(font) - origin.y());
             break;
         case TAnchor::AfterDigits:
-            (FConfig->*s.SetX)(label->x() + TextWidth(font, SampleDigits) - origin.x());
-            (FConfig->*s.SetY)(label->y() - origin.y());
+            FConfig->SetX(s.Item, label->x() + TextWidth(font, SampleDigits) - origin.x());
+            FConfig->SetY(s.Item, label->y() - origin.y());
             break;
         case TAnchor::Follows:
             break; // its place follows the reading line and is not stored
         }
-        (FConfig->*s.SetFont)(FFonts[i]);
+        FConfig->SetFont(s.Item, FFonts[i]);
     }
     QWidget* window = FPanel->window();
     window->resize(window->width(), window->height() - ToolPanelHeight);

@@ -22,7 +22,7 @@ class TLayoutMode : public QObject {
 public:
     // The height of the tool panel, by which the window grows while the mode is on.
     static constexpr int ToolPanelHeight = 27;
-    static constexpr int SampleCount = 7;
+    static constexpr int SampleCount = TextItemCount; // one label per text item
 
     // Builds the tool panel and the hidden sample labels in APanel, which holds the
     // drawing surface ASurface below the tool panel; the caller puts ToolPanel()

@@ -7,8 +7,8 @@
 #include "app/ModeBoxUnit.h"
 #include "app/MovePanelUnit.h"
 #include "app/MusicPlayerUnit.h"
-#include "app/StripNoticeUnit.h"
 #include "app/NoticeUnit.h"
+#include "app/StripNoticeUnit.h"
 #include "app/StripSurfaceUnit.h"
 #include "app/StripUnit.h"
 #include "data/ConfigUnit.h"
@@ -16,9 +16,8 @@
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
 #include "data/WordsUnit.h"
-#include "effects/EffectUnit.h"
-#include "effects/PSScriptUnit.h"
 #include "effects/ScriptUnit.h"
+#include "play/PlayUnit.h"
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/IconUnit.h"
@@ -120,8 +119,6 @@ TLyrikeyForm::TLyrikeyForm(QWidget* AParent)
     : QWidget(AParent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("LyrikeyForm"));
     setWindowTitle(QStringLiteral("LyrikeyForm"));
-    PSScript1 = std::make_unique<TPSScript>();
-    FScriptHost = std::make_unique<TScriptHost>(PSScript1.get());
     BuildForm();
     FormCreate();
     // Keys are previewed before any control of the window sees them.
@@ -137,8 +134,24 @@ QWidget* TLyrikeyForm::Surface() const {
     return Image1;
 }
 
+TTyping* TLyrikeyForm::Typing() const {
+    return FPlay ? FPlay->Typing() : nullptr;
+}
+
+TEffect* TLyrikeyForm::Effect() const {
+    return FPlay ? FPlay->Effect() : nullptr;
+}
+
+TSongClock& TLyrikeyForm::Clock() {
+    return FPlay->Clock();
+}
+
+int TLyrikeyForm::Index() const {
+    return FPlay ? FPlay->Index() : -1;
+}
+
 int TLyrikeyForm::EffectX() const {
-    return FStrip ? FStrip->EffectX() : 0;
+    return FPlay ? FPlay->EffectX() : 0;
 }
 
 const QImage& TLyrikeyForm::StripImage() const {
@@ -182,6 +195,11 @@ void TLyrikeyForm::BuildForm() {
     // when its list closes.
     modeBox->setFocusPolicy(Qt::ClickFocus);
     modeBox->OnCloseUp = [this] { ComboBox2CloseUp(); };
+    // The mode matters only at the moment a play ends.
+    connect(modeBox, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
+        if (FPlay)
+            FPlay->SetScored(AIndex == 0);
+    });
     ComboBox2 = modeBox;
     ToolBar1->layout()->addWidget(ComboBox2);
     static_cast<QHBoxLayout*>(ToolBar1->layout())->addStretch(1);
@@ -240,11 +258,7 @@ void TLyrikeyForm::FormCreate() {
     FConfig = std::make_unique<TConfig>();
     if (firstStart)
         SetFirstPlaces(*FConfig, screen()->availableGeometry());
-    FWords = std::make_unique<TWords>(this);
-    connect(FWords.get(), &TWords::TitleAboutToBeRemoved, this,
-            [this](int AIndex) { TitleAboutToBeRemoved(AIndex); });
-    connect(FWords.get(), &TWords::TitleChanged, this,
-            [this](int AIndex) { TitleChanged(AIndex); });
+    FWords = std::make_unique<TWords>();
     QStringList unread;
     AddFailures(unread, FConfig->LoadError());
     AddFailures(unread, FWords->ReadData());
@@ -253,8 +267,18 @@ void TLyrikeyForm::FormCreate() {
     FHistory = std::make_unique<THistory>();
     if (!unread.isEmpty())
         ReportFiles(QStringLiteral("次のファイルを読み込めませんでした:"), unread);
-    FIndex = -1;
-    FTyping = std::make_unique<TTyping>();
+    // The play listens to the titles' announcements itself: a play whose title
+    // goes or whose lines change ends, and no title is played.
+    FPlay = std::make_unique<TPlay>(FConfig.get(), FWords.get(), FScore.get(), FHistory.get());
+    FPlay->SetScored(ComboBox2->currentIndex() == 0);
+    // A stored play shows its rank in the list and its record in the score window.
+    connect(FPlay.get(), &TPlay::Stored, this, [this] {
+        ReportStoreSave(FPlay->StoreError());
+        FTitleForm->UpdateList();
+        UpdateScoreForm();
+    });
+    connect(FPlay.get(), &TPlay::Ended, this, [this] { WakeStrip(); });
+    connect(FPlay.get(), &TPlay::ScriptHalted, this, [this] { ReportHaltedScript(); });
     FTitleForm =
         std::make_unique<TLyrikeyTitleForm>(this, this, FConfig.get(), FWords.get(), FScore.get());
     // Whichever other window of the program becomes active (the title list, the
@@ -266,23 +290,26 @@ void TLyrikeyForm::FormCreate() {
     });
     FTitleForm->show();
     FScoreForm = std::make_unique<TScoreForm>(this, this, FScore.get(), FConfig.get());
-    FEffect = std::make_unique<TEffect>(PSScript1.get());
     // The layout mode's tool panel and sample labels, hidden until it is on.
     FLayout = new TLayoutMode(
-        FConfig.get(), Panel1, Image1, [this] { LoadBackImage(); },
+        FConfig.get(), Panel1, Image1,
+        [this] {
+            LoadBackImage();
+            WakeStrip();
+        },
         [this](QMouseEvent* AEvent) { StripMouse(AEvent); });
     static_cast<QVBoxLayout*>(Panel1->layout())->insertWidget(0, FLayout->ToolPanel());
     setGeometry(FConfig->X(), FConfig->Y(), FConfig->Width(), FConfig->Height());
     ListEffects();
     FBackImage = std::make_unique<QImage>();
-    FStrip = std::make_unique<TStrip>(FConfig.get(), FEffect.get(), FBackImage.get());
+    FStrip = std::make_unique<TStrip>(FConfig.get(), FBackImage.get());
     Image1->SetImage(&FStrip->Image());
     LoadBackImage();
     // The message boxes above run event loops; the timer, the keys and the posted
     // messages reach the play only from here on.
     FCreated = true;
-    DrawStrip();
-    Timer1->start();
+    StepStrip();
+    WakeStrip();
 }
 
 QStringList TLyrikeyForm::FormDestroy() {
@@ -291,7 +318,7 @@ QStringList TLyrikeyForm::FormDestroy() {
     FDestroyed = true;
     Timer1->stop();
     // The music ends with the strip.
-    FClock.SetSource(nullptr);
+    FPlay->Clock().SetSource(nullptr);
     FMusic.reset();
     FConfig->SetX(x());
     FConfig->SetY(y());
@@ -302,7 +329,6 @@ QStringList TLyrikeyForm::FormDestroy() {
     Image1->SetImage(nullptr);
     FStrip.reset();
     FBackImage.reset();
-    FEffect.reset();
     // The title list and the score window store their places and sizes into the
     // settings as they go.
     if (FTitleForm) {
@@ -313,7 +339,8 @@ QStringList TLyrikeyForm::FormDestroy() {
         FScoreForm->close();
         FScoreForm.reset();
     }
-    FTyping.reset();
+    // The typing play with the effect pool and the script engine.
+    FPlay.reset();
 
     QStringList failed;
     AddFailures(failed, FScore->SaveFile());
@@ -332,24 +359,6 @@ QStringList TLyrikeyForm::FormDestroy() {
 void TLyrikeyForm::ListEffects() {
     FLayout->EffectBox()->clear();
     FLayout->EffectBox()->addItems(TScriptHost::ListEffects());
-}
-
-void TLyrikeyForm::LoadEffect() {
-    FHaltReported = false;
-    const TLoadEffectResult result = FScriptHost->LoadEffect(FConfig->Effect());
-    FEffect->SetActive(result.Outcome == TLoadEffectOutcome::Ok ||
-                       result.Outcome == TLoadEffectOutcome::CompileError);
-    switch (result.Outcome) {
-    case TLoadEffectOutcome::Ok:
-    case TLoadEffectOutcome::NoEffect:
-        break;
-    case TLoadEffectOutcome::CompileError:
-        MessageDlg(this, result.Message, TMsgDlgType::mtInformation, mbOK);
-        break;
-    case TLoadEffectOutcome::FileError:
-        MessageDlg(this, result.Message, TMsgDlgType::mtError, mbOK);
-        break;
-    }
 }
 
 void TLyrikeyForm::LoadBackImage() {
@@ -387,49 +396,33 @@ bool TLyrikeyForm::LayoutMode() const {
     return ToolButton3->isChecked();
 }
 
-bool TLyrikeyForm::MusicMode() const {
-    return ComboBox2->currentIndex() == 0;
-}
-
-void TLyrikeyForm::EndPlay() {
-    FPlayedItem = nullptr;
-    if (FTyping)
-        FTyping->Start(nullptr);
-}
-
-void TLyrikeyForm::TitleAboutToBeRemoved(int AIndex) {
-    // The title list deletes a title at once and posts the new title count later;
-    // the play must not outlive its title meanwhile.
-    if (FPlayedItem && FWords->GetItem(AIndex) == FPlayedItem) {
-        EndPlay();
-        FIndex = -1;
-    } else if (AIndex < FIndex) {
-        --FIndex; // the same title, one place up
-    }
-}
-
-void TLyrikeyForm::TitleChanged(int AIndex) {
-    // The play's lines were replaced under it: its position and score belong to
-    // the old text, so it ends unstored and no title is played.
-    if (FPlayedItem && FWords->GetItem(AIndex) == FPlayedItem)
-        EndPlay();
+TTargetPlace TLyrikeyForm::TargetPlace() const {
+    return FStrip->TargetPlace(*FPlay->Typing(), palette());
 }
 
 void TLyrikeyForm::DrawStrip() {
-    if (!FTyping || !FStrip)
+    if (!FPlay || !FStrip)
         return;
     // Only the background while the layout mode is on.
-    FStrip->Draw(Image1->size(), *FTyping, !LayoutMode(), palette());
+    FStrip->Draw(Image1->size(), *FPlay, !LayoutMode(), palette());
     Image1->update();
-    ReportHaltedScript();
 }
 
-// An effect script that ran into the step limit was halted by the pool; the player
-// is told once, after the redraw, by a notice that lets the play go on.
+void TLyrikeyForm::StepStrip() {
+    FPlay->Step(!LayoutMode(), TargetPlace());
+    DrawStrip();
+    if (FPlay->Moving(!LayoutMode()))
+        WakeStrip();
+}
+
+void TLyrikeyForm::WakeStrip() {
+    if (FCreated && !FDestroyed && !Timer1->isActive())
+        Timer1->start();
+}
+
+// The play halted an effect script that ran into its limits; the player is told
+// once, after the key or tick that ran it, by a notice that lets the play go on.
 void TLyrikeyForm::ReportHaltedScript() {
-    if (!PSScript1->Halted() || FHaltReported)
-        return;
-    FHaltReported = true;
     const QString text =
         QStringLiteral("エフェクト「%1」の実行が終わらないため、エフェクトを止めました。")
             .arg(FConfig->Effect());
@@ -440,31 +433,13 @@ void TLyrikeyForm::ReportHaltedScript() {
 void TLyrikeyForm::FormKeyDown(quint16 AKey) {
     if (!FCreated || FDestroyed)
         return;
-    // Keys are ignored in the layout mode, with the score button down and
-    // without a running play.
-    if (LayoutMode() || ToolButton6->isDown() || FTyping->Finished())
+    // Keys are ignored in the layout mode and with the score button down; the
+    // play ignores them without a running play, and ranks and stores the one that
+    // a key ends (the windows that show ranks and scores hear of it).
+    if (LayoutMode() || ToolButton6->isDown() || !FPlay->Key(AKey))
         return;
-    // Enter gives up the line; any other key is typed, again while the play
-    // passes over characters that cannot be typed.
-    if (AKey == 13)
-        FTyping->NextText();
-    else
-        while (!FTyping->Typing(AKey) && !FTyping->Finished()) {
-        }
-    // A play that has just ended in music mode is ranked and stored, and the
-    // windows that show ranks and scores are told.
-    if (FTyping->Finished() && MusicMode()) {
-        FTyping->UpdateScore();
-        FScore->RegScore(FPlayedItem->FileName(), FTyping->Score());
-        ReportStoreSave(FScore->SaveFile());
-        // Every scored play also goes into the history; a failure waits for the close.
-        FHistory->Append(THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
-                                          FPlayedItem->Title(), FTyping->Score()));
-        FTitleForm->UpdateList();
-        UpdateScoreForm();
-    }
     // The key's result on the strip, with the effects of what it completed.
-    DrawStrip();
+    StepStrip();
 }
 
 // The store is saved after every stored play; a failure is told once, after
@@ -486,40 +461,35 @@ void TLyrikeyForm::ReportStoreSave(const std::optional<TFileError>& AError) {
 }
 
 void TLyrikeyForm::UpdateScoreForm() {
-    if (FScoreForm->isVisible() && FPlayedItem)
-        FScoreForm->UpdateList(FScore->SearchItem(FPlayedItem->FileName()), FPlayedItem->Title());
+    const TWordsItem* played = FPlay->PlayedItem();
+    if (FScoreForm->isVisible() && played)
+        FScoreForm->UpdateList(FScore->SearchItem(played->FileName()), played->Title());
 }
 
 void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
     // A script that cannot be read or does not compile is reported; the title
-    // starts all the same.
-    LoadEffect();
-    // An index at or past the title count starts no title: the strip shows only
-    // its background and keys are ignored.
-    FIndex = int(AWParam);
+    // starts all the same, without effects when none could be read. An index at
+    // or past the title count starts no title: the strip shows only its
+    // background and keys are ignored.
+    const TLoadEffectResult started = FPlay->Start(AWParam);
+    if (started.Outcome == TLoadEffectOutcome::FileError)
+        MessageDlg(this, started.Message, TMsgDlgType::mtError, mbOK);
+    else if (started.Outcome == TLoadEffectOutcome::CompileError)
+        MessageDlg(this, started.Message, TMsgDlgType::mtInformation, mbOK);
     // The music of the title started again starts again with it; any other
     // start stops the music.
     if (FMusic && FMusic->Playing()) {
-        const TWordsItem* item =
-            AWParam >= 0 && AWParam < FWords->Count() ? FWords->GetItem(FIndex) : nullptr;
+        const TWordsItem* item = FPlay->PlayedItem();
         if (item && item->ExecUrl().toLocalFile() == FMusic->FileName())
             FMusic->Rewind();
         else
             FMusic->Stop();
     }
-    FClock.Restart();
-    if (AWParam >= 0 && AWParam < FWords->Count()) {
-        FPlayedItem = FWords->GetItem(FIndex);
-        FTyping->Start(FPlayedItem);
-        UpdateScoreForm();
-    } else {
-        FPlayedItem = nullptr;
-        FTyping->Start(nullptr);
-    }
-    DrawStrip();
+    UpdateScoreForm();
+    StepStrip();
     // The next key types: the strip takes the keyboard from the list, which may
     // stay in view.
-    if (FPlayedItem) {
+    if (FPlay->PlayedItem()) {
         raise();
         activateWindow();
     }
@@ -532,28 +502,31 @@ void TLyrikeyForm::WMTitleUpdate() {
 void TLyrikeyForm::Timer1Timer() {
     if (!FCreated || FDestroyed)
         return;
+    FPlay->Tick(!LayoutMode(), TargetPlace());
     DrawStrip();
-    FTyping->Update();
+    // Nothing moves: the strip sleeps until the next key or change.
+    if (!FPlay->Moving(!LayoutMode()))
+        Timer1->stop();
 }
 
 void TLyrikeyForm::ToolButton1Click() {
     // Pressed while the music plays, the button stops it.
     if (FMusic && FMusic->Playing())
         FMusic->Stop();
-    else if (FPlayedItem)
+    else if (FPlay->PlayedItem())
         PlayMusic();
     ShowMusicState();
 }
 
 void TLyrikeyForm::PlayMusic() {
-    const QString file = FPlayedItem->ExecUrl().toLocalFile();
+    const QString file = FPlay->PlayedItem()->ExecUrl().toLocalFile();
     if (file.isEmpty()) {
         FNotice->Notify(QStringLiteral("このタイトルには音楽ファイルが指定されていません。"));
         return;
     }
     if (!FMusic) {
         FMusic = std::make_unique<TMusicPlayer>();
-        FClock.SetSource(FMusic.get());
+        FPlay->Clock().SetSource(FMusic.get());
         connect(FMusic.get(), &TMusicPlayer::PlayingChanged, this, [this] { ShowMusicState(); });
         connect(FMusic.get(), &TMusicPlayer::Failed, this,
                 [this](const QString& AReason) { MusicFailed(AReason); });
@@ -566,8 +539,8 @@ void TLyrikeyForm::MusicFailed(const QString& AReason) {
     // The desktop opens the file as it did before the game played music itself;
     // it cannot open a file that is not there.
     const QString file = FMusic->FileName();
-    const bool open =
-        QFileInfo(file).isFile() && FPlayedItem && FPlayedItem->ExecUrl().toLocalFile() == file;
+    const TWordsItem* played = FPlay->PlayedItem();
+    const bool open = QFileInfo(file).isFile() && played && played->ExecUrl().toLocalFile() == file;
     const QString text =
         open ? AReason + QStringLiteral("デスクトップに関連付けられたアプリケーションで開きます。")
              : AReason;
@@ -575,7 +548,7 @@ void TLyrikeyForm::MusicFailed(const QString& AReason) {
     std::fflush(stderr);
     FNotice->Notify(text);
     if (open)
-        FTyping->Exec();
+        FPlay->Typing()->Exec();
 }
 
 void TLyrikeyForm::ShowMusicState() {
@@ -587,10 +560,12 @@ void TLyrikeyForm::ShowMusicState() {
 }
 
 void TLyrikeyForm::ToolButton2Click() {
-    FTyping->Restart();
-    FClock.Restart();
+    // The play and its clock start again, and the music with them; the next timer
+    // tick shows it.
+    FPlay->Restart();
     if (FMusic)
         FMusic->Rewind();
+    WakeStrip();
 }
 
 void TLyrikeyForm::ToolButton3Click() {
@@ -600,6 +575,7 @@ void TLyrikeyForm::ToolButton3Click() {
         FLayout->Enter();
     else
         FLayout->Leave();
+    WakeStrip();
 }
 
 void TLyrikeyForm::ToolButton4Click() {
@@ -612,8 +588,9 @@ void TLyrikeyForm::ToolButton6Click() {
     // Becoming visible, the window shows the totals of all titles.
     FScoreForm->show();
     FScoreForm->raise();
-    if (FIndex >= 0 && FIndex < FWords->Count()) {
-        const TWordsItem* item = FWords->GetItem(FIndex);
+    const int index = FPlay->Index();
+    if (index >= 0 && index < FWords->Count()) {
+        const TWordsItem* item = FWords->GetItem(index);
         FScoreForm->UpdateList(FScore->SearchItem(item->FileName()), item->Title());
     }
 }
@@ -683,6 +660,9 @@ bool TLyrikeyForm::event(QEvent* AEvent) {
 }
 
 bool TLyrikeyForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    // The strip's image follows the surface's size at the next redraw.
+    if (AWatched == Image1 && AEvent->type() == QEvent::Resize)
+        WakeStrip();
     if (AEvent->type() != QEvent::KeyPress || !AWatched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(AWatched);

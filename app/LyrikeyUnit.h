@@ -1,10 +1,10 @@
 // The main window: the borderless, always-on-top strip that owns every other object
-// of the program, takes the key presses into the typing play, draws the typing
-// display every 100 ms and after every key, and saves everything when it closes.
+// of the program, hands the key presses, the title starts and the timer's ticks to
+// the play, draws the play after each (every 100 ms while something moves on the
+// strip, and not at all while nothing does), and saves everything when it closes.
 #pragma once
 
 #include "app/WindowMoveUnit.h"
-#include "play/SongClockUnit.h"
 
 #include <QImage>
 #include <QStringList>
@@ -25,16 +25,16 @@ class THistory;
 class TLayoutMode;
 class TLyrikeyTitleForm;
 class TMusicPlayer;
-class TPSScript;
+class TPlay;
 class TScoreForm;
 class TScores;
-class TScriptHost;
+class TSongClock;
 class TStrip;
 class TStripNotice;
 class TStripSurface;
 class TTyping;
+struct TTargetPlace;
 class TWords;
-class TWordsItem;
 
 class TLyrikeyForm : public QWidget {
     Q_OBJECT
@@ -50,23 +50,28 @@ public:
     QStringList FormDestroy();
     bool Destroyed() const { return FDestroyed; }
 
-    // Paints the typing display onto the off-screen image of the drawing surface.
+    // Paints the play onto the off-screen image of the drawing surface; changes
+    // nothing of the play.
     void DrawStrip();
 
     // The road of one key press, given its virtual-key code.
     void FormKeyDown(quint16 AKey);
+    // Every 100 ms while something on the strip moves: a tick of the play, then
+    // the redraw. The timer stops when nothing moves.
+    void Timer1Timer();
 
     // Read access for the tests and benchmarks.
     TConfig* Config() const { return FConfig.get(); }
     TWords* Words() const { return FWords.get(); }
     TScores* Score() const { return FScore.get(); }
     THistory* History() const { return FHistory.get(); }
-    TTyping* Typing() const { return FTyping.get(); }
-    TEffect* Effect() const { return FEffect.get(); }
+    TPlay* Play() const { return FPlay.get(); }
+    TTyping* Typing() const;
+    TEffect* Effect() const;
     TLyrikeyTitleForm* TitleForm() const { return FTitleForm.get(); }
     TScoreForm* ScoreForm() const { return FScoreForm.get(); }
     TLayoutMode* Layout() const { return FLayout; }
-    int Index() const { return FIndex; }
+    int Index() const;
     int EffectX() const;
     const QImage& StripImage() const;
     QWidget* Surface() const;
@@ -80,7 +85,7 @@ public:
     // Null until the first press of the music button.
     TMusicPlayer* Music() const { return FMusic.get(); }
     TStripNotice* Notice() const { return FNotice; }
-    TSongClock& Clock() { return FClock; }
+    TSongClock& Clock();
     bool Topmost() const { return FTopmost; }
 
     // Button handlers.
@@ -114,15 +119,11 @@ private:
     // until it is activated itself, and ACompanion comes in front of it.
     void EditFormActivate(QWindow* ACompanion);
     void SetTopmost(bool AOn);
-    void Timer1Timer();
     // Hands the window to the system's move; false where the system cannot move it.
     bool Image1MouseDown();
     void WMTitleStart(qintptr AWParam);
     void WMTitleUpdate();
     void ListEffects();
-    // Loads the chosen effect script; without one that can be read the effects
-    // are off until the next start.
-    void LoadEffect();
     void ReportHaltedScript();
     void ReportStoreSave(const std::optional<TFileError>& AError);
     // The played title's music inside the game, or through the desktop where
@@ -134,16 +135,17 @@ private:
     void LoadBackImage();
     // Shows the played title's stored record in the score window while it shows.
     void UpdateScoreForm();
-    // The collection's announcements: a play whose title goes or whose lines
-    // change ends, and no title is played.
-    void TitleAboutToBeRemoved(int AIndex);
-    void TitleChanged(int AIndex);
-    void EndPlay();
+    // A frame of the play after a key or a start, then its picture.
+    void StepStrip();
+    // Where the play's target stands on the strip now.
+    TTargetPlace TargetPlace() const;
+    // Something may have changed on the strip: the timer runs again, and its next
+    // tick shows it.
+    void WakeStrip();
     // Presses, moves and releases on the strip's surface, its tool panels and
     // edges: a drag moves or resizes the window.
     void StripMouse(QMouseEvent* AEvent);
     bool LayoutMode() const;
-    bool MusicMode() const;
     Qt::Edges EdgesAt(const QPoint& APos) const;
 
     // Owned by the window, in the order they are made.
@@ -151,30 +153,22 @@ private:
     std::unique_ptr<TWords> FWords;
     std::unique_ptr<TScores> FScore;
     std::unique_ptr<THistory> FHistory; // every scored play, appended as it ends
-    int FIndex = -1;
-    TWordsItem* FPlayedItem = nullptr; // the title the play was started on, borrowed
-    std::unique_ptr<TTyping> FTyping;
+    // The play: the typing play, the effect pool and its script engine.
+    std::unique_ptr<TPlay> FPlay;
     std::unique_ptr<TLyrikeyTitleForm> FTitleForm;
     std::unique_ptr<TScoreForm> FScoreForm;
-    std::unique_ptr<TEffect> FEffect;
     std::unique_ptr<QImage> FBackImage;
     // The drawing of the typing display onto the surface's off-screen image.
     std::unique_ptr<TStrip> FStrip;
 
-    // The script engine component and its host interface (variables, functions).
-    std::unique_ptr<TPSScript> PSScript1;
-    std::unique_ptr<TScriptHost> FScriptHost;
-
-    // The played title's music, made at the first press of the music button,
-    // and the play's clock that follows it.
+    // The played title's music, made at the first press of the music button;
+    // the play's clock follows it.
     std::unique_ptr<TMusicPlayer> FMusic;
-    TSongClock FClock;
 
     TWindowMove FWindowMove;
     bool FTopmost = true;
     bool FCreated = false; // FormCreate has made everything the events reach
     bool FDestroyed = false;
-    bool FHaltReported = false;         // the player was told that the effect script was halted
     bool FStoreFailureReported = false; // the player was told that the store was not saved
 
     QWidget* Panel2 = nullptr;

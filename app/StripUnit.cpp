@@ -3,6 +3,7 @@
 #include "app/FontMapUnit.h"
 #include "data/ConfigUnit.h"
 #include "effects/EffectUnit.h"
+#include "play/PlayUnit.h"
 #include "typing/TypingUnit.h"
 
 #include <QFontMetrics>
@@ -35,8 +36,16 @@ int TextHeight(const QFont& AFont) {
     return QFontMetrics(AFont).height();
 }
 
-TStrip::TStrip(const TConfig* AConfig, TEffect* AEffect, const QImage* ABackImage)
-    : FConfig(AConfig), FEffect(AEffect), FBackImage(ABackImage) {}
+TStrip::TStrip(const TConfig* AConfig, const QImage* ABackImage)
+    : FConfig(AConfig), FBackImage(ABackImage) {}
+
+TTargetPlace TStrip::TargetPlace(const TTyping& ATyping, const QPalette& APalette) const {
+    const TFontSpec& spec = FConfig->KanaFont();
+    // The font as a painter on the strip's image holds it.
+    const QFont font(MakeFont(spec), &FMeasure);
+    return {FConfig->KanaX() + TextWidth(font, ATyping.InputOld()), FConfig->KanaY(), font,
+            MakeColor(spec.Color, APalette)};
+}
 
 const QImage& TStrip::ScaledBackImage(const QSize& ASize) {
     if (FScaledBackSize != ASize || FScaledBackKey != FBackImage->cacheKey()) {
@@ -47,7 +56,8 @@ const QImage& TStrip::ScaledBackImage(const QSize& ASize) {
     return FScaledBack;
 }
 
-void TStrip::Draw(const QSize& ASize, TTyping& ATyping, bool AShowPlay, const QPalette& APalette) {
+void TStrip::Draw(const QSize& ASize, const TPlay& APlay, bool AShowPlay,
+                  const QPalette& APalette) {
     // The bitmap follows the surface's size; what was drawn before stays where it
     // was (Windows keeps a bitmap's pixels when it is resized).
     const QSize size = ASize.expandedTo(QSize(1, 1));
@@ -65,56 +75,47 @@ void TStrip::Draw(const QSize& ASize, TTyping& ATyping, bool AShowPlay, const QP
     if (!FBackImage->isNull())
         painter.drawImage(0, 0, ScaledBackImage(size));
     // Texts are drawn without a box behind them, which is the painter's way.
-    // Without a running play (and in the layout mode) only the background shows,
-    // and the effects stand still.
-    if (AShowPlay && !ATyping.Finished())
-        DrawPlay(painter, ATyping, APalette);
+    // Without a running play (and in the layout mode) only the background shows.
+    if (AShowPlay && !APlay.Typing()->Finished())
+        DrawPlay(painter, APlay, APalette);
 }
 
-void TStrip::DrawPlay(QPainter& APainter, TTyping& ATyping, const QPalette& APalette) {
+void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& APalette) {
     const TConfig& config = *FConfig;
+    const TTyping& typing = *APlay.Typing();
 
     SetFont(APainter, config.WordFont(), APalette);
-    TextOut(APainter, config.WordX(), config.WordY(), ATyping.Words());
+    TextOut(APainter, config.WordX(), config.WordY(), typing.Words());
 
     // The reading line: the typed part keeps its place, blank.
     SetFont(APainter, config.KanaFont(), APalette);
     const QFont kanaFont = APainter.font();
-    int x = config.KanaX() + TextWidth(kanaFont, ATyping.InputOld());
-
-    // Two effects for every completion, where the character stood at the last
-    // drawing (the key handler draws after every key).
-    if (!ATyping.FinishChar().isEmpty()) {
-        const QColor kanaColor = APainter.pen().color();
-        FEffect->Add(FEffectX, config.KanaY(), kanaFont, kanaColor, ATyping.FinishChar());
-        FEffect->Add(FEffectX, config.KanaY(), kanaFont, kanaColor, ATyping.FinishChar());
-        ATyping.SetFinishChar(QString());
-    }
-    FEffectX = x;
+    int x = TargetPlace(typing, APalette).X;
 
     // The target (while romaji is pending for it) and the rest of the line.
-    TextOut(APainter, x, config.KanaY(), ATyping.InputNow());
+    TextOut(APainter, x, config.KanaY(), typing.InputNow());
     const int targetX = x;
-    x += TextWidth(kanaFont, ATyping.InputNow());
-    TextOut(APainter, x, config.KanaY(), ATyping.InputNew());
+    x += TextWidth(kanaFont, typing.InputNow());
+    TextOut(APainter, x, config.KanaY(), typing.InputNew());
 
     // The pending romaji, one line of its own font under the target.
     SetFont(APainter, config.InputFont(), APalette);
-    TextOut(APainter, targetX, config.KanaY() + TextHeight(APainter.font()), ATyping.TypeChar());
+    TextOut(APainter, targetX, config.KanaY() + TextHeight(APainter.font()), typing.TypeChar());
 
-    // The rolling score; each read moves the roll on.
+    // The rolling score as the last frame left it.
     SetFont(APainter, config.ScoreFont(), APalette);
-    TextOutRightBottom(APainter, config.ScoreX(), config.ScoreY(), ATyping.DispScore());
+    TextOutRightBottom(APainter, config.ScoreX(), config.ScoreY(),
+                       QString::number(typing.ShownScore()));
 
-    // The combo pops: larger by the pop counter, growing up and left from the
-    // bottom of the normal-size number, away from its label.
+    // The combo pops: larger by the pop of the last frame, growing up and left
+    // from the bottom of the normal-size number, away from its label.
     TFontSpec comboSpec = config.ComboFont();
     SetFont(APainter, comboSpec, APalette);
     const int comboHeight = TextHeight(APainter.font());
-    comboSpec.Size = config.ComboSize() + ATyping.ComboTime();
+    comboSpec.Size = config.ComboSize() + APlay.ComboPop();
     APainter.setFont(MakeFont(comboSpec));
     TextOutRightBottom(APainter, config.ComboX(), config.ComboY() + comboHeight,
-                       QString::number(ATyping.Score().ComboNow()));
+                       QString::number(typing.Score().ComboNow()));
     comboSpec.Size = config.ComboSize();
     APainter.setFont(MakeFont(comboSpec));
     TextOut(APainter, config.ComboX(), config.ComboY(), QStringLiteral(" Combo!!"));
@@ -122,13 +123,13 @@ void TStrip::DrawPlay(QPainter& APainter, TTyping& ATyping, const QPalette& APal
     // The counts stand right-aligned just left of their labels.
     SetFont(APainter, config.SuccessFont(), APalette);
     TextOutRightBottom(APainter, config.SuccessX(), config.SuccessY() + TextHeight(APainter.font()),
-                       QString::number(ATyping.Score().Success()));
+                       QString::number(typing.Score().Success()));
     TextOut(APainter, config.SuccessX(), config.SuccessY(), QStringLiteral(" Success"));
 
     SetFont(APainter, config.MissFont(), APalette);
     TextOutRightBottom(APainter, config.MissX(), config.MissY() + TextHeight(APainter.font()),
-                       QString::number(ATyping.Score().Miss()));
+                       QString::number(typing.Score().Miss()));
     TextOut(APainter, config.MissX(), config.MissY(), QStringLiteral(" Miss"));
 
-    FEffect->Draw(APainter);
+    APlay.Effect()->Paint(APainter);
 }

@@ -1,7 +1,10 @@
 // The typing display painted onto the strip's off-screen image, and the text
 // geometry that the layout mode shares with it: texts are placed by the top-left
-// corner of their cell and measured by the font's advance and line height.
+// corner of their cell and measured by the font's advance and line height. The
+// drawing reads the play and changes nothing of it.
 #pragma once
+
+#include "play/PlayUnit.h"
 
 #include <QImage>
 #include <QString>
@@ -10,7 +13,6 @@ class QFont;
 class QPainter;
 class QPalette;
 class TConfig;
-class TEffect;
 class TTyping;
 
 // Draws AText with the painter's font so that its cell's top-left corner is at
@@ -25,30 +27,29 @@ int TextHeight(const QFont& AFont);
 
 class TStrip {
 public:
-    // AConfig, AEffect and ABackImage are borrowed and must outlive the strip.
-    TStrip(const TConfig* AConfig, TEffect* AEffect, const QImage* ABackImage);
+    // AConfig and ABackImage are borrowed and must outlive the strip.
+    TStrip(const TConfig* AConfig, const QImage* ABackImage);
 
     // The off-screen image of the drawing surface.
     const QImage& Image() const { return FImage; }
-    // The x at which the target character stood at the last drawing of a play:
-    // where the next completed characters' effects start.
-    int EffectX() const { return FEffectX; }
+
+    // Where the target character of ATyping stands on the strip, in the reading
+    // line's font and colour.
+    TTargetPlace TargetPlace(const TTyping& ATyping, const QPalette& APalette) const;
 
     // Paints the strip at ASize: the background stretched over it, and over that
-    // the play of ATyping unless AShowPlay is false or the play is not running.
-    // Spawns the effects of the characters just completed and moves every effect
-    // one step on.
-    void Draw(const QSize& ASize, TTyping& ATyping, bool AShowPlay, const QPalette& APalette);
+    // APlay unless AShowPlay is false or the play is not running.
+    void Draw(const QSize& ASize, const TPlay& APlay, bool AShowPlay, const QPalette& APalette);
 
 private:
-    void DrawPlay(QPainter& APainter, TTyping& ATyping, const QPalette& APalette);
+    void DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& APalette);
     // The background stretched to ASize, made once per picture and size.
     const QImage& ScaledBackImage(const QSize& ASize);
 
     const TConfig* FConfig;
-    TEffect* FEffect;
     const QImage* FBackImage;
-    int FEffectX = 0;
+    // Measures texts the way they are drawn: on an image of the strip's kind.
+    QImage FMeasure{1, 1, QImage::Format_RGB32};
     QImage FImage;
     QImage FScaledBack;
     QSize FScaledBackSize;

@@ -13,55 +13,21 @@ template <class... TVisitors> TOverload(TVisitors...) -> TOverload<TVisitors...>
 
 } // namespace
 
-// One key of the file: its place, the field it fills and the value used when
-// it is missing. Integers default to Number; strings and colours to Text.
+// One key of the file: its place, the field it fills (of the settings, or of the
+// text item Item) and the value used when it is missing. Integers default to
+// Number; strings and colours to Text.
 struct TConfig::TKey {
     const char* Section;
     const char* Key;
-    std::variant<int TConfig::*, quint8 TConfig::*, TColor TConfig::*, QString TConfig::*> Field;
+    std::variant<int TConfig::*, QString TConfig::*, int TText::*, quint8 TText::*, TColor TText::*,
+                 QString TText::*>
+        Field;
     int Number = 0;
     const char* Text = "";
+    int Item = -1;
 };
 
 std::span<const TConfig::TKey> TConfig::Keys() {
-    // A text group: the keys of one text drawn on the strip.
-    struct TGroup {
-        const char* Section;
-        int TConfig::*X; // null for a group placed by another
-        int TConfig::*Y;
-        quint8 TConfig::*Style;
-        quint8 TConfig::*Pitch;
-        TColor TConfig::*Color;
-        QString TConfig::*Name;
-        int TConfig::*Size;
-        int TConfig::*CSet;
-        int DefaultX, DefaultY, DefaultStyle, DefaultPitch;
-        const char* DefaultColor;
-        int DefaultSize;
-    };
-    static const TGroup groups[] = {
-        {"WORDS", &TConfig::FWordX, &TConfig::FWordY, &TConfig::FWordStyle, &TConfig::FWordPitch,
-         &TConfig::FWordColor, &TConfig::FWordName, &TConfig::FWordSize, &TConfig::FWordCSet, 10,
-         10, 1, 0, "clBlack", 19},
-        {"KANA", &TConfig::FKanaX, &TConfig::FKanaY, &TConfig::FKanaStyle, &TConfig::FKanaPitch,
-         &TConfig::FKanaColor, &TConfig::FKanaName, &TConfig::FKanaSize, &TConfig::FKanaCSet, 15,
-         40, 1, 0, "clBlack", 16},
-        {"INPUT", nullptr, nullptr, &TConfig::FInputStyle, &TConfig::FInputPitch,
-         &TConfig::FInputColor, &TConfig::FInputName, &TConfig::FInputSize, &TConfig::FInputCSet, 0,
-         0, 0, 0, "clBlue", 16},
-        {"SCORE", &TConfig::FScoreX, &TConfig::FScoreY, &TConfig::FScoreStyle,
-         &TConfig::FScorePitch, &TConfig::FScoreColor, &TConfig::FScoreName, &TConfig::FScoreSize,
-         &TConfig::FScoreCSet, 750, 40, 0, 0, "clPurple", 23},
-        {"COMBO", &TConfig::FComboX, &TConfig::FComboY, &TConfig::FComboStyle,
-         &TConfig::FComboPitch, &TConfig::FComboColor, &TConfig::FComboName, &TConfig::FComboSize,
-         &TConfig::FComboCSet, 80, 90, 0, 0, "clPurple", 16},
-        {"SUCCESS", &TConfig::FSuccessX, &TConfig::FSuccessY, &TConfig::FSuccessStyle,
-         &TConfig::FSuccessPitch, &TConfig::FSuccessColor, &TConfig::FSuccessName,
-         &TConfig::FSuccessSize, &TConfig::FSuccessCSet, 380, 90, 0, 0, "clPurple", 16},
-        {"MISS", &TConfig::FMissX, &TConfig::FMissY, &TConfig::FMissStyle, &TConfig::FMissPitch,
-         &TConfig::FMissColor, &TConfig::FMissName, &TConfig::FMissSize, &TConfig::FMissCSet, 680,
-         90, 0, 0, "clPurple", 16},
-    };
     static const std::vector<TKey> keys = [] {
         std::vector<TKey> result = {
             {"MAIN", "X", &TConfig::FX, 0},
@@ -81,17 +47,18 @@ std::span<const TConfig::TKey> TConfig::Keys() {
             {"SCORE_FORM", "WIDTH", &TConfig::FScoreFormWidth, 280},
             {"SCORE_FORM", "HEIGHT", &TConfig::FScoreFormHeight, 380},
         };
-        for (const TGroup& g : groups) {
-            if (g.X) {
-                result.push_back({g.Section, "X", g.X, g.DefaultX});
-                result.push_back({g.Section, "Y", g.Y, g.DefaultY});
+        for (int i = 0; i < TextItemCount; ++i) {
+            const TTextItemInfo& g = TextItems[i];
+            if (g.Placed) {
+                result.push_back({g.Section, "X", &TText::X, g.X, "", i});
+                result.push_back({g.Section, "Y", &TText::Y, g.Y, "", i});
             }
-            result.push_back({g.Section, "FONT_STYLE", g.Style, g.DefaultStyle});
-            result.push_back({g.Section, "FONT_PITCH", g.Pitch, g.DefaultPitch});
-            result.push_back({g.Section, "FONT_COLOR", g.Color, 0, g.DefaultColor});
-            result.push_back({g.Section, "FONT_NAME", g.Name, 0, "MS UI Gothic"});
-            result.push_back({g.Section, "FONT_SIZE", g.Size, g.DefaultSize});
-            result.push_back({g.Section, "FONT_CHARSET", g.CSet, 1});
+            result.push_back({g.Section, "FONT_STYLE", &TText::Style, g.Style, "", i});
+            result.push_back({g.Section, "FONT_PITCH", &TText::Pitch, g.Pitch, "", i});
+            result.push_back({g.Section, "FONT_COLOR", &TText::Color, 0, g.Color, i});
+            result.push_back({g.Section, "FONT_NAME", &TText::Name, 0, "MS UI Gothic", i});
+            result.push_back({g.Section, "FONT_SIZE", &TText::Size, g.Size, "", i});
+            result.push_back({g.Section, "FONT_CHARSET", &TText::CSet, 1, "", i});
         }
         return result;
     }();
@@ -129,22 +96,16 @@ void TConfig::Read(const TIniFile& AFile) {
         const std::optional<QString> text =
             AFile.ReadString(QString::fromLatin1(key.Section), QString::fromLatin1(key.Key));
         const std::optional<qint32> number = text ? ParseInteger(*text) : std::nullopt;
-        std::visit(TOverload{
-                       [&](int TConfig::*AField) { this->*AField = number.value_or(key.Number); },
-                       [&](quint8 TConfig::*AField) {
-                           this->*AField = static_cast<quint8>(number.value_or(key.Number));
-                       },
-                       [&](TColor TConfig::*AField) {
-                           const std::optional<TColor> color =
-                               text ? StringToColor(*text) : std::nullopt;
-                           this->*AField =
-                               color.value_or(*StringToColor(QString::fromLatin1(key.Text)));
-                       },
-                       [&](QString TConfig::*AField) {
-                           this->*AField = text.value_or(QString::fromUtf8(key.Text));
-                       },
-                   },
-                   key.Field);
+        const auto load = TOverload{
+            [&](int& AField) { AField = number.value_or(key.Number); },
+            [&](quint8& AField) { AField = static_cast<quint8>(number.value_or(key.Number)); },
+            [&](TColor& AField) {
+                const std::optional<TColor> color = text ? StringToColor(*text) : std::nullopt;
+                AField = color.value_or(*StringToColor(QString::fromLatin1(key.Text)));
+            },
+            [&](QString& AField) { AField = text.value_or(QString::fromUtf8(key.Text)); },
+        };
+        std::visit([&](auto AField) { load(At(*this, key.Item, AField)); }, key.Field);
     }
 }
 
@@ -172,74 +133,29 @@ std::optional<TFileError> TConfig::Write() {
 
 void TConfig::Write(TIniFile& AFile) const {
     for (const TKey& key : Keys()) {
+        const auto store = TOverload{
+            [](int AField) { return QString::number(AField); },
+            [](quint8 AField) { return QString::number(AField); },
+            [](TColor AField) { return ColorToString(AField); },
+            [](const QString& AField) { return AField; },
+        };
         const QString text =
-            std::visit(TOverload{
-                           [&](int TConfig::*AField) { return QString::number(this->*AField); },
-                           [&](quint8 TConfig::*AField) { return QString::number(this->*AField); },
-                           [&](TColor TConfig::*AField) { return ColorToString(this->*AField); },
-                           [&](QString TConfig::*AField) { return this->*AField; },
-                       },
-                       key.Field);
+            std::visit([&](auto AField) { return store(At(*this, key.Item, AField)); }, key.Field);
         AFile.WriteString(QString::fromLatin1(key.Section), QString::fromLatin1(key.Key), text);
     }
 }
 
-void TConfig::SetFont(const TFontSpec& AValue, quint8& AStyle, quint8& APitch, TColor& AColor,
-                      QString& AName, int& ASize, int& ACSet) {
-    AStyle = static_cast<quint8>(AValue.Style);
-    APitch = static_cast<quint8>(AValue.Pitch);
-    AColor = AValue.Color;
-    AName = AValue.Name;
-    ASize = AValue.Size;
-    ACSet = AValue.CSet;
+TFontSpec TConfig::Font(TTextItem AItem) const {
+    const TText& t = Text(AItem);
+    return {t.Style, t.Pitch, t.Color, t.Name, t.Size, t.CSet};
 }
 
-TFontSpec TConfig::WordFont() const {
-    return {FWordStyle, FWordPitch, FWordColor, FWordName, FWordSize, FWordCSet};
-}
-void TConfig::SetWordFont(const TFontSpec& AValue) {
-    SetFont(AValue, FWordStyle, FWordPitch, FWordColor, FWordName, FWordSize, FWordCSet);
-}
-
-TFontSpec TConfig::KanaFont() const {
-    return {FKanaStyle, FKanaPitch, FKanaColor, FKanaName, FKanaSize, FKanaCSet};
-}
-void TConfig::SetKanaFont(const TFontSpec& AValue) {
-    SetFont(AValue, FKanaStyle, FKanaPitch, FKanaColor, FKanaName, FKanaSize, FKanaCSet);
-}
-
-TFontSpec TConfig::InputFont() const {
-    return {FInputStyle, FInputPitch, FInputColor, FInputName, FInputSize, FInputCSet};
-}
-void TConfig::SetInputFont(const TFontSpec& AValue) {
-    SetFont(AValue, FInputStyle, FInputPitch, FInputColor, FInputName, FInputSize, FInputCSet);
-}
-
-TFontSpec TConfig::ScoreFont() const {
-    return {FScoreStyle, FScorePitch, FScoreColor, FScoreName, FScoreSize, FScoreCSet};
-}
-void TConfig::SetScoreFont(const TFontSpec& AValue) {
-    SetFont(AValue, FScoreStyle, FScorePitch, FScoreColor, FScoreName, FScoreSize, FScoreCSet);
-}
-
-TFontSpec TConfig::ComboFont() const {
-    return {FComboStyle, FComboPitch, FComboColor, FComboName, FComboSize, FComboCSet};
-}
-void TConfig::SetComboFont(const TFontSpec& AValue) {
-    SetFont(AValue, FComboStyle, FComboPitch, FComboColor, FComboName, FComboSize, FComboCSet);
-}
-
-TFontSpec TConfig::SuccessFont() const {
-    return {FSuccessStyle, FSuccessPitch, FSuccessColor, FSuccessName, FSuccessSize, FSuccessCSet};
-}
-void TConfig::SetSuccessFont(const TFontSpec& AValue) {
-    SetFont(AValue, FSuccessStyle, FSuccessPitch, FSuccessColor, FSuccessName, FSuccessSize,
-            FSuccessCSet);
-}
-
-TFontSpec TConfig::MissFont() const {
-    return {FMissStyle, FMissPitch, FMissColor, FMissName, FMissSize, FMissCSet};
-}
-void TConfig::SetMissFont(const TFontSpec& AValue) {
-    SetFont(AValue, FMissStyle, FMissPitch, FMissColor, FMissName, FMissSize, FMissCSet);
+void TConfig::SetFont(TTextItem AItem, const TFontSpec& AValue) {
+    TText& t = Text(AItem);
+    t.Style = static_cast<quint8>(AValue.Style);
+    t.Pitch = static_cast<quint8>(AValue.Pitch);
+    t.Color = AValue.Color;
+    t.Name = AValue.Name;
+    t.Size = AValue.Size;
+    t.CSet = AValue.CSet;
 }

@@ -4,10 +4,12 @@
 
 #include "data/ColorUnit.h"
 #include "data/IniFileUnit.h"
+#include "data/TextItemUnit.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -90,137 +92,110 @@ public:
     void SetScoreFormWidth(int AValue) { FScoreFormWidth = AValue; }
     int ScoreFormHeight() const { return FScoreFormHeight; }
     void SetScoreFormHeight(int AValue) { FScoreFormHeight = AValue; }
-    int WordX() const { return FWordX; }
-    void SetWordX(int AValue) { FWordX = AValue; }
-    int WordY() const { return FWordY; }
-    void SetWordY(int AValue) { FWordY = AValue; }
-    quint8 WordStyle() const { return FWordStyle; }
-    void SetWordStyle(quint8 AValue) { FWordStyle = AValue; }
-    quint8 WordPitch() const { return FWordPitch; }
-    void SetWordPitch(quint8 AValue) { FWordPitch = AValue; }
-    TColor WordColor() const { return FWordColor; }
-    void SetWordColor(TColor AValue) { FWordColor = AValue; }
-    const QString& WordName() const { return FWordName; }
-    void SetWordName(const QString& AValue) { FWordName = AValue; }
-    int WordSize() const { return FWordSize; }
-    void SetWordSize(int AValue) { FWordSize = AValue; }
-    int WordCSet() const { return FWordCSet; }
-    void SetWordCSet(int AValue) { FWordCSet = AValue; }
-    int KanaX() const { return FKanaX; }
-    void SetKanaX(int AValue) { FKanaX = AValue; }
-    int KanaY() const { return FKanaY; }
-    void SetKanaY(int AValue) { FKanaY = AValue; }
-    quint8 KanaStyle() const { return FKanaStyle; }
-    void SetKanaStyle(quint8 AValue) { FKanaStyle = AValue; }
-    quint8 KanaPitch() const { return FKanaPitch; }
-    void SetKanaPitch(quint8 AValue) { FKanaPitch = AValue; }
-    TColor KanaColor() const { return FKanaColor; }
-    void SetKanaColor(TColor AValue) { FKanaColor = AValue; }
-    const QString& KanaName() const { return FKanaName; }
-    void SetKanaName(const QString& AValue) { FKanaName = AValue; }
-    int KanaSize() const { return FKanaSize; }
-    void SetKanaSize(int AValue) { FKanaSize = AValue; }
-    int KanaCSet() const { return FKanaCSet; }
-    void SetKanaCSet(int AValue) { FKanaCSet = AValue; }
-    quint8 InputStyle() const { return FInputStyle; }
-    void SetInputStyle(quint8 AValue) { FInputStyle = AValue; }
-    quint8 InputPitch() const { return FInputPitch; }
-    void SetInputPitch(quint8 AValue) { FInputPitch = AValue; }
-    TColor InputColor() const { return FInputColor; }
-    void SetInputColor(TColor AValue) { FInputColor = AValue; }
-    const QString& InputName() const { return FInputName; }
-    void SetInputName(const QString& AValue) { FInputName = AValue; }
-    int InputSize() const { return FInputSize; }
-    void SetInputSize(int AValue) { FInputSize = AValue; }
-    int InputCSet() const { return FInputCSet; }
-    void SetInputCSet(int AValue) { FInputCSet = AValue; }
-    int ScoreX() const { return FScoreX; }
-    void SetScoreX(int AValue) { FScoreX = AValue; }
-    int ScoreY() const { return FScoreY; }
-    void SetScoreY(int AValue) { FScoreY = AValue; }
-    quint8 ScoreStyle() const { return FScoreStyle; }
-    void SetScoreStyle(quint8 AValue) { FScoreStyle = AValue; }
-    quint8 ScorePitch() const { return FScorePitch; }
-    void SetScorePitch(quint8 AValue) { FScorePitch = AValue; }
-    TColor ScoreColor() const { return FScoreColor; }
-    void SetScoreColor(TColor AValue) { FScoreColor = AValue; }
-    const QString& ScoreName() const { return FScoreName; }
-    void SetScoreName(const QString& AValue) { FScoreName = AValue; }
-    int ScoreSize() const { return FScoreSize; }
-    void SetScoreSize(int AValue) { FScoreSize = AValue; }
-    int ScoreCSet() const { return FScoreCSet; }
-    void SetScoreCSet(int AValue) { FScoreCSet = AValue; }
-    int ComboX() const { return FComboX; }
-    void SetComboX(int AValue) { FComboX = AValue; }
-    int ComboY() const { return FComboY; }
-    void SetComboY(int AValue) { FComboY = AValue; }
-    quint8 ComboStyle() const { return FComboStyle; }
-    void SetComboStyle(quint8 AValue) { FComboStyle = AValue; }
-    quint8 ComboPitch() const { return FComboPitch; }
-    void SetComboPitch(quint8 AValue) { FComboPitch = AValue; }
-    TColor ComboColor() const { return FComboColor; }
-    void SetComboColor(TColor AValue) { FComboColor = AValue; }
-    const QString& ComboName() const { return FComboName; }
-    void SetComboName(const QString& AValue) { FComboName = AValue; }
-    int ComboSize() const { return FComboSize; }
-    void SetComboSize(int AValue) { FComboSize = AValue; }
-    int ComboCSet() const { return FComboCSet; }
-    void SetComboCSet(int AValue) { FComboCSet = AValue; }
-    int SuccessX() const { return FSuccessX; }
-    void SetSuccessX(int AValue) { FSuccessX = AValue; }
-    int SuccessY() const { return FSuccessY; }
-    void SetSuccessY(int AValue) { FSuccessY = AValue; }
-    quint8 SuccessStyle() const { return FSuccessStyle; }
-    void SetSuccessStyle(quint8 AValue) { FSuccessStyle = AValue; }
-    quint8 SuccessPitch() const { return FSuccessPitch; }
-    void SetSuccessPitch(quint8 AValue) { FSuccessPitch = AValue; }
-    TColor SuccessColor() const { return FSuccessColor; }
-    void SetSuccessColor(TColor AValue) { FSuccessColor = AValue; }
-    const QString& SuccessName() const { return FSuccessName; }
-    void SetSuccessName(const QString& AValue) { FSuccessName = AValue; }
-    int SuccessSize() const { return FSuccessSize; }
-    void SetSuccessSize(int AValue) { FSuccessSize = AValue; }
-    int SuccessCSet() const { return FSuccessCSet; }
-    void SetSuccessCSet(int AValue) { FSuccessCSet = AValue; }
-    int MissX() const { return FMissX; }
-    void SetMissX(int AValue) { FMissX = AValue; }
-    int MissY() const { return FMissY; }
-    void SetMissY(int AValue) { FMissY = AValue; }
-    quint8 MissStyle() const { return FMissStyle; }
-    void SetMissStyle(quint8 AValue) { FMissStyle = AValue; }
-    quint8 MissPitch() const { return FMissPitch; }
-    void SetMissPitch(quint8 AValue) { FMissPitch = AValue; }
-    TColor MissColor() const { return FMissColor; }
-    void SetMissColor(TColor AValue) { FMissColor = AValue; }
-    const QString& MissName() const { return FMissName; }
-    void SetMissName(const QString& AValue) { FMissName = AValue; }
-    int MissSize() const { return FMissSize; }
-    void SetMissSize(int AValue) { FMissSize = AValue; }
-    int MissCSet() const { return FMissCSet; }
-    void SetMissCSet(int AValue) { FMissCSet = AValue; }
+    // The text items' positions and fonts, by item; a following item's position
+    // is not kept.
+    int X(TTextItem AItem) const { return Text(AItem).X; }
+    void SetX(TTextItem AItem, int AValue) { Text(AItem).X = AValue; }
+    int Y(TTextItem AItem) const { return Text(AItem).Y; }
+    void SetY(TTextItem AItem, int AValue) { Text(AItem).Y = AValue; }
+    // The six font settings at once. Style and pitch keep the low byte of what
+    // they are given, as when they are read from the file.
+    TFontSpec Font(TTextItem AItem) const;
+    void SetFont(TTextItem AItem, const TFontSpec& AValue);
 
-    // The six font settings of each text item at once. Style and pitch keep the
-    // low byte of what they are given, as when they are read from the file.
-    TFontSpec WordFont() const;
-    void SetWordFont(const TFontSpec& AValue);
-    TFontSpec KanaFont() const;
-    void SetKanaFont(const TFontSpec& AValue);
-    TFontSpec InputFont() const;
-    void SetInputFont(const TFontSpec& AValue);
-    TFontSpec ScoreFont() const;
-    void SetScoreFont(const TFontSpec& AValue);
-    TFontSpec ComboFont() const;
-    void SetComboFont(const TFontSpec& AValue);
-    TFontSpec SuccessFont() const;
-    void SetSuccessFont(const TFontSpec& AValue);
-    TFontSpec MissFont() const;
-    void SetMissFont(const TFontSpec& AValue);
+    // The same by name: WordX, WordStyle .. WordCSet, WordFont and so on.
+#define LYRIKEY_TEXT_FONT_PROPERTIES(AItem)                                                        \
+    quint8 AItem##Style() const {                                                                  \
+        return Text(TTextItem::AItem).Style;                                                       \
+    }                                                                                              \
+    void Set##AItem##Style(quint8 AValue) {                                                        \
+        Text(TTextItem::AItem).Style = AValue;                                                     \
+    }                                                                                              \
+    quint8 AItem##Pitch() const {                                                                  \
+        return Text(TTextItem::AItem).Pitch;                                                       \
+    }                                                                                              \
+    void Set##AItem##Pitch(quint8 AValue) {                                                        \
+        Text(TTextItem::AItem).Pitch = AValue;                                                     \
+    }                                                                                              \
+    TColor AItem##Color() const {                                                                  \
+        return Text(TTextItem::AItem).Color;                                                       \
+    }                                                                                              \
+    void Set##AItem##Color(TColor AValue) {                                                        \
+        Text(TTextItem::AItem).Color = AValue;                                                     \
+    }                                                                                              \
+    const QString& AItem##Name() const {                                                           \
+        return Text(TTextItem::AItem).Name;                                                        \
+    }                                                                                              \
+    void Set##AItem##Name(const QString& AValue) {                                                 \
+        Text(TTextItem::AItem).Name = AValue;                                                      \
+    }                                                                                              \
+    int AItem##Size() const {                                                                      \
+        return Text(TTextItem::AItem).Size;                                                        \
+    }                                                                                              \
+    void Set##AItem##Size(int AValue) {                                                            \
+        Text(TTextItem::AItem).Size = AValue;                                                      \
+    }                                                                                              \
+    int AItem##CSet() const {                                                                      \
+        return Text(TTextItem::AItem).CSet;                                                        \
+    }                                                                                              \
+    void Set##AItem##CSet(int AValue) {                                                            \
+        Text(TTextItem::AItem).CSet = AValue;                                                      \
+    }                                                                                              \
+    TFontSpec AItem##Font() const {                                                                \
+        return Font(TTextItem::AItem);                                                             \
+    }                                                                                              \
+    void Set##AItem##Font(const TFontSpec& AValue) {                                               \
+        SetFont(TTextItem::AItem, AValue);                                                         \
+    }
+#define LYRIKEY_TEXT_PLACED_PROPERTIES(AItem, ...)                                                 \
+    int AItem##X() const {                                                                         \
+        return X(TTextItem::AItem);                                                                \
+    }                                                                                              \
+    void Set##AItem##X(int AValue) {                                                               \
+        SetX(TTextItem::AItem, AValue);                                                            \
+    }                                                                                              \
+    int AItem##Y() const {                                                                         \
+        return Y(TTextItem::AItem);                                                                \
+    }                                                                                              \
+    void Set##AItem##Y(int AValue) {                                                               \
+        SetY(TTextItem::AItem, AValue);                                                            \
+    }                                                                                              \
+    LYRIKEY_TEXT_FONT_PROPERTIES(AItem)
+#define LYRIKEY_TEXT_FOLLOWING_PROPERTIES(AItem, ...) LYRIKEY_TEXT_FONT_PROPERTIES(AItem)
+    LYRIKEY_TEXT_ITEMS(LYRIKEY_TEXT_PLACED_PROPERTIES, LYRIKEY_TEXT_FOLLOWING_PROPERTIES)
+#undef LYRIKEY_TEXT_FOLLOWING_PROPERTIES
+#undef LYRIKEY_TEXT_PLACED_PROPERTIES
+#undef LYRIKEY_TEXT_FONT_PROPERTIES
 
 private:
+    // The settings of one text item.
+    struct TText {
+        int X = 0;
+        int Y = 0;
+        quint8 Style = 0;
+        quint8 Pitch = 0;
+        TColor Color = 0;
+        QString Name;
+        int Size = 0;
+        int CSet = 0;
+    };
     struct TKey;
     static std::span<const TKey> Keys();
-    static void SetFont(const TFontSpec& AValue, quint8& AStyle, quint8& APitch, TColor& AColor,
-                        QString& AName, int& ASize, int& ACSet);
+    // The storage a key names: a field of the settings or of text item AItem.
+    template <class TSelf, class TValue>
+    static auto& At(TSelf& ASelf, int /*AItem*/, TValue TConfig::*AField) {
+        return ASelf.*AField;
+    }
+    template <class TSelf, class TValue>
+    static auto& At(TSelf& ASelf, int AItem, TValue TText::*AField) {
+        return ASelf.FText[AItem].*AField;
+    }
+    const TText& Text(TTextItem AItem) const {
+        return FText[static_cast<int>(AItem)];
+    }
+    TText& Text(TTextItem AItem) {
+        return FText[static_cast<int>(AItem)];
+    }
 
     std::unique_ptr<TIniFile> FFile;
     std::optional<TFileError> FLoadError;
@@ -240,58 +215,5 @@ private:
     int FScoreFormY = 0;
     int FScoreFormWidth = 0;
     int FScoreFormHeight = 0;
-    int FWordX = 0;
-    int FWordY = 0;
-    quint8 FWordStyle = 0;
-    quint8 FWordPitch = 0;
-    TColor FWordColor = 0;
-    QString FWordName;
-    int FWordSize = 0;
-    int FWordCSet = 0;
-    int FKanaX = 0;
-    int FKanaY = 0;
-    quint8 FKanaStyle = 0;
-    quint8 FKanaPitch = 0;
-    TColor FKanaColor = 0;
-    QString FKanaName;
-    int FKanaSize = 0;
-    int FKanaCSet = 0;
-    quint8 FInputStyle = 0;
-    quint8 FInputPitch = 0;
-    TColor FInputColor = 0;
-    QString FInputName;
-    int FInputSize = 0;
-    int FInputCSet = 0;
-    int FScoreX = 0;
-    int FScoreY = 0;
-    quint8 FScoreStyle = 0;
-    quint8 FScorePitch = 0;
-    TColor FScoreColor = 0;
-    QString FScoreName;
-    int FScoreSize = 0;
-    int FScoreCSet = 0;
-    int FComboX = 0;
-    int FComboY = 0;
-    quint8 FComboStyle = 0;
-    quint8 FComboPitch = 0;
-    TColor FComboColor = 0;
-    QString FComboName;
-    int FComboSize = 0;
-    int FComboCSet = 0;
-    int FSuccessX = 0;
-    int FSuccessY = 0;
-    quint8 FSuccessStyle = 0;
-    quint8 FSuccessPitch = 0;
-    TColor FSuccessColor = 0;
-    QString FSuccessName;
-    int FSuccessSize = 0;
-    int FSuccessCSet = 0;
-    int FMissX = 0;
-    int FMissY = 0;
-    quint8 FMissStyle = 0;
-    quint8 FMissPitch = 0;
-    TColor FMissColor = 0;
-    QString FMissName;
-    int FMissSize = 0;
-    int FMissCSet = 0;
+    std::array<TText, TextItemCount> FText;
 };

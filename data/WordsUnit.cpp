@@ -381,7 +381,7 @@ void TWords::Clear() {
 }
 
 TWordsItem* TWords::Add(const QString& ATitle) {
-    auto item = std::make_unique<TWordsItem>(FParent);
+    auto item = std::make_unique<TWordsItem>();
     item->SetFileName(ATitle + QStringLiteral(".txt"));
     item->SetTitle(ATitle);
     return Append(std::move(item));
@@ -427,7 +427,7 @@ TFileErrors TWords::ReadData() {
     std::vector<std::unique_ptr<TWordsItem>> items;
     items.reserve(size_t(files.size()));
     for (const TListedFile& file : files) {
-        items.push_back(std::make_unique<TWordsItem>(FParent));
+        items.push_back(std::make_unique<TWordsItem>());
         items.back()->SetFileName(file.Name, file.NativeName);
     }
     std::vector<std::optional<TFileError>> failures(items.size());

@@ -24,9 +24,6 @@ inline constexpr const char* WordsFolder = "words";
 // the two lists to have the same number of lines. A typing play plays it.
 class TWordsItem : public TPlayTitle {
 public:
-    explicit TWordsItem(QObject* AParent = nullptr) : FParent(AParent) {}
-
-    QObject* Parent() const { return FParent; }
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& AValue) {
         FFileName = AValue;
@@ -105,7 +102,6 @@ private:
     // Tells the collection that holds this title that its lines were replaced.
     void LinesChanged();
 
-    QObject* FParent;         // the main window, borrowed
     TWords* FOwner = nullptr; // the collection that holds this title, if any
     QString FFileName;
     QByteArray FNativeName; // empty: the UTF-8 form of FFileName
@@ -125,8 +121,6 @@ private:
 class TWords : public QObject {
     Q_OBJECT
 public:
-    explicit TWords(QObject* AParent = nullptr) : FParent(AParent) {}
-
     int Count() const { return static_cast<int>(FItem.size()); }
     TWordsItem* GetItem(int AIndex) const { return FItem[AIndex].get(); }
 
@@ -164,6 +158,5 @@ private:
     // Appends an item this collection owns.
     TWordsItem* Append(std::unique_ptr<TWordsItem> AItem);
 
-    QObject* FParent; // the main window, borrowed
     std::vector<std::unique_ptr<TWordsItem>> FItem;
 };

@@ -133,6 +133,11 @@ void TEffectItem::SetData(int AX, int AY, const QFont& AFont, const QColor& ACol
 }
 
 void TEffectItem::Draw(QPainter& ACanvas) {
+    Paint(ACanvas);
+    Step();
+}
+
+void TEffectItem::Paint(QPainter& ACanvas) const {
     for (int i = 0; i < FNum; ++i) {
         const TEffectData& data = FData[i];
         int x = 0;
@@ -140,7 +145,6 @@ void TEffectItem::Draw(QPainter& ACanvas) {
         if (!data.Img.isNull() && RoundPos(data.X, x) && RoundPos(data.Y, y))
             ACanvas.drawImage(QPoint(x, y), data.Img);
     }
-    Step();
 }
 
 void TEffectItem::Step() {
@@ -186,19 +190,35 @@ void TEffect::Add(int AX, int AY, const QFont& AFont, const QColor& AColor, cons
 }
 
 void TEffect::Draw(QPainter& ACanvas) {
+    // An item's drawing reads only its own pieces: all drawn first, then all moved,
+    // is the same as each drawn and moved in turn.
+    Paint(ACanvas);
+    Step();
+}
+
+void TEffect::Paint(QPainter& ACanvas) const {
+    for (const auto& item : FItem)
+        if (item->Enable())
+            item->Paint(ACanvas);
+}
+
+void TEffect::Step() {
     const TBatch batch(FPSScript);
     for (auto& item : FItem)
         if (item->Enable())
-            item->Draw(ACanvas);
+            item->Step();
 }
 
-void TEffect::Clear() {
-    for (auto& item : FItem)
-        item->Clear();
+bool TEffect::Live() const {
+    for (const auto& item : FItem)
+        if (item->Enable())
+            return true;
+    return false;
 }
 
 void TEffect::SetActive(bool AActive) {
     FActive = AActive;
     if (!FActive)
-        Clear();
+        for (auto& item : FItem)
+            item->Clear();
 }

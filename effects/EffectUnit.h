@@ -37,6 +37,11 @@ public:
     void SetData(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar);
     // Draws the live pieces, then moves them one step on.
     void Draw(QPainter& ACanvas);
+    // Draws the live pieces where they stand.
+    void Paint(QPainter& ACanvas) const;
+    // Moves the live pieces one step on; the item ends when a piece's life is up.
+    void Step();
+    // Ends the item at once.
     void Clear() { FNum = 0; }
     bool Enable() const { return FNum >= 1; }
 
@@ -48,8 +53,6 @@ public:
     int BaseY() const { return FBaseY; }
 
 private:
-    void Step();
-
     TPSScript* FPSScript; // borrowed
     int FNum = 0;
     std::array<TEffectData, PieceCount> FData;
@@ -70,8 +73,12 @@ public:
     void Add(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar);
     // Draws every live item in slot order and moves each one step on.
     void Draw(QPainter& ACanvas);
-    // Ends every item at once.
-    void Clear();
+    // Draws every live item in slot order where it stands.
+    void Paint(QPainter& ACanvas) const;
+    // Moves every live item one step on, in slot order.
+    void Step();
+    // Whether any item is live.
+    bool Live() const;
     // Off while no effect script is loaded: Add spawns nothing, and the items live
     // when it goes off end at once. On from the start.
     void SetActive(bool AActive);

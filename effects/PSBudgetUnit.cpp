@@ -25,7 +25,7 @@ QString OutOfMemoryText() {
 QString StepLimitText() {
     return QStringLiteral(
                "ステップ数が上限を超えました: スクリプトが %1 ステップより多く動きました")
-        .arg(TPSScript::MaxSteps);
+        .arg(PSMaxSteps);
 }
 
 QString StoppedText() {

@@ -13,11 +13,10 @@ namespace PSBudget {
 // with its header. Sizes beyond any budget give a figure beyond it, without
 // overflowing.
 inline qint64 StringBytes(qint64 AChars) {
-    return std::min(std::max<qint64>(AChars, 0), TPSScript::MaxMemory) * 2 + 32;
+    return std::min(std::max<qint64>(AChars, 0), PSMaxMemory) * 2 + 32;
 }
 inline qint64 CellBytes(qint64 ACells) {
-    return std::min(std::max<qint64>(ACells, 0), TPSScript::MaxMemory) * qint64(sizeof(TPSCell)) +
-           32;
+    return std::min(std::max<qint64>(ACells, 0), PSMaxMemory) * qint64(sizeof(TPSCell)) + 32;
 }
 
 // Adds the bytes of the string buffers and arrays that ACells reach, each buffer

@@ -214,7 +214,7 @@ void PSMeasureRuns(TPSProgram& AProgram) {
     }
     for (TPSRoutine& r : AProgram.Routines)
         if (r.Entry >= 0)
-            r.Cost = r.FrameCells / TPSScript::StepCells + runs[size_t(r.Entry)];
+            r.Cost = r.FrameCells / PSStepCells + runs[size_t(r.Entry)];
 }
 
 QString PSDisassemble(const TPSProgram& AProgram) {

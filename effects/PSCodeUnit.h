@@ -3,7 +3,8 @@
 // layout of globals and host bindings) that the compiler fills and the machine runs.
 #pragma once
 
-#include "effects/PSScriptUnit.h"
+#include "effects/PSLimitsUnit.h"
+#include "effects/PSValueUnit.h"
 
 #include <QString>
 #include <QStringList>

@@ -114,10 +114,10 @@ int TPSParser::AllocSlots(int ACount, const TPSToken& AAt) {
 
 bool TPSParser::Hold(qint64 ABytes, const TPSToken& AAt) {
     FHeldBytes += ABytes;
-    if (FHeldBytes <= TPSScript::MaxMemory)
+    if (FHeldBytes <= PSMaxMemory)
         return true;
     ErrorAt(AAt, QStringLiteral("メモリーが足りません: スクリプトには %1 MB より多く必要です")
-                     .arg(TPSScript::MaxMemory >> 20));
+                     .arg(PSMaxMemory >> 20));
     return false;
 }
 
@@ -209,12 +209,12 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
     qint64 chars = 0;
     for (qsizetype row = 0; row < ALines.size(); ++row) {
         chars += ALines[row].size() + 1;
-        if (chars > TPSScript::MaxScriptChars) {
+        if (chars > PSMaxScriptChars) {
             TPSToken at;
             at.Row = int(row) + 1;
             at.Col = 1;
             ErrorAt(at, QStringLiteral("スクリプトが長すぎます: %1 文字を超えています")
-                            .arg(TPSScript::MaxScriptChars));
+                            .arg(PSMaxScriptChars));
             return false;
         }
     }

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr qint64 StepChars = TPSScript::StepChars;
-constexpr qint64 StepCells = TPSScript::StepCells;
-constexpr qint64 MaxMemory = TPSScript::MaxMemory;
+constexpr qint64 StepChars = PSStepChars;
+constexpr qint64 StepCells = PSStepCells;
+constexpr qint64 MaxMemory = PSMaxMemory;
 
 // Steps a routine counts beside its instruction where its work takes many times
 // an instruction's time whatever its data: the number texts, the functions of the

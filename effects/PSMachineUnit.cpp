@@ -12,9 +12,9 @@ namespace {
 // Cells of the value stack: frames, locals and operands of all active routines.
 constexpr int StackCells = 1 << 16;
 
-constexpr qint64 StepChars = TPSScript::StepChars;
-constexpr qint64 StepCells = TPSScript::StepCells;
-constexpr qint64 MaxMemory = TPSScript::MaxMemory;
+constexpr qint64 StepChars = PSStepChars;
+constexpr qint64 StepCells = PSStepCells;
+constexpr qint64 MaxMemory = PSMaxMemory;
 
 QString DefaultMessage(TPSExcClass AClass) {
     switch (AClass) {
@@ -42,7 +42,7 @@ extern std::atomic<bool> PSStopRequested;
 using namespace PSBudget;
 
 TPSMachine::TPSMachine() : FStack(StackCells) {
-    FFrames.reserve(TPSScript::MaxCallDepth + 1);
+    FFrames.reserve(PSMaxCallDepth + 1);
     FHandlers.reserve(64);
     FFins.reserve(64);
 }
@@ -651,8 +651,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             if (PSStopRequested.load(std::memory_order_relaxed))
                 goto stopped;
             TPSCell* nfp = sp - r.ParamCells;
-            if (FFrames.size() >= size_t(TPSScript::MaxCallDepth) ||
-                nfp + r.FrameCells + r.MaxStack > end) {
+            if (FFrames.size() >= size_t(PSMaxCallDepth) || nfp + r.FrameCells + r.MaxStack > end) {
                 fatal = true;
                 FAIL(excStackOverflow);
             }

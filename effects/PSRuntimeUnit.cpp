@@ -1,6 +1,6 @@
 #include "effects/PSRuntimeUnit.h"
 
-#include "effects/PSScriptUnit.h"
+#include "effects/PSValueUnit.h"
 
 #include <cfenv>
 #include <cstdio>

@@ -4,63 +4,15 @@
 // call, during the compile event, and binds the storage during the execute event.
 #pragma once
 
+#include "effects/PSLimitsUnit.h"
+#include "effects/PSValueUnit.h"
+
 #include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-
-// Storage kinds the host can bind with SetPointerToData.
-enum TPSBaseType {
-    btU8,       // Byte: quint8
-    btS8,       // ShortInt: qint8
-    btU16,      // Word: quint16
-    btS16,      // SmallInt: qint16
-    btU32,      // Cardinal: quint32
-    btS32,      // Integer: qint32
-    btS64,      // Int64: qint64
-    btSingle,   // Single: float
-    btDouble,   // Double: double
-    btExtended, // Extended: double (no wider real here)
-    btBoolean,  // Boolean: bool
-    btChar,     // Char: QChar
-    btString,   // string: QString
-};
-
-// The descriptor of a base type, as FindBaseType hands it out.
-struct TPSTypeRec {
-    TPSBaseType BaseType;
-};
-
-inline constexpr TPSTypeRec PSBaseTypeRecs[] = {
-    {btU8},     {btS8},     {btU16},      {btS16},     {btU32},  {btS32},    {btS64},
-    {btSingle}, {btDouble}, {btExtended}, {btBoolean}, {btChar}, {btString},
-};
-
-// A value passed to or returned from a host routine. Type says which member counts:
-// IntValue for the integer kinds, Boolean and Char (its code), FloatValue for the
-// real kinds, StrValue for string.
-struct TPSValue {
-    TPSBaseType Type = btS32;
-    qint64 IntValue = 0;
-    double FloatValue = 0;
-    QString StrValue;
-
-    static TPSValue FromInteger(qint64 AValue) { return {btS64, AValue, 0, {}}; }
-    static TPSValue FromFloat(double AValue) { return {btDouble, 0, AValue, {}}; }
-    static TPSValue FromBoolean(bool AValue) { return {btBoolean, AValue ? 1 : 0, 0, {}}; }
-    static TPSValue FromString(const QString& AValue) { return {btString, 0, 0, AValue}; }
-    bool IsFloat() const { return Type == btSingle || Type == btDouble || Type == btExtended; }
-    qint64 AsInteger() const { return IsFloat() ? qint64(FloatValue) : IntValue; }
-    double AsFloat() const { return IsFloat() ? FloatValue : double(IntValue); }
-};
-
-// A host routine: receives the arguments converted to the parameter types of its
-// declaration (AArgs[0 .. ACount - 1], in declaration order) and returns the result,
-// which the engine converts to the declared result type (ignored for a procedure).
-// A plain function pointer keeps a call free of allocation.
-using TPSHostRoutine = TPSValue (*)(const TPSValue* AArgs, int ACount);
 
 class TPSScript;
 using TPSEvent = std::function<void(TPSScript* ASender)>;
@@ -69,22 +21,13 @@ struct TPSScriptData; // the compiled program and the machine that runs it
 
 class TPSScript {
 public:
-    // A run that takes more steps than this ends with a run-time error, so a script
-    // that never ends cannot freeze the game. A loop iteration or a routine call is
-    // one step; work whose cost grows with the data counts by its size: one step per
-    // StepChars characters of a string operation and per StepCells cells of an array
-    // or record copied, resized or cleared.
-    static constexpr qint64 MaxSteps = 10'000'000;
-    static constexpr qint64 StepChars = 32;
-    static constexpr qint64 StepCells = 2;
-    // Everything a script holds (its global variables, strings and dynamic arrays)
-    // must fit in this many bytes. A compile whose globals need more fails; a run that
-    // would grow past it ends with the run-time error "Out of memory".
-    static constexpr qint64 MaxMemory = qint64(64) << 20;
-    // The longest program text the compiler takes, in characters.
-    static constexpr qint64 MaxScriptChars = qint64(1) << 20;
-    // Deepest nesting of routine calls before a run ends with a run-time error.
-    static constexpr int MaxCallDepth = 1000;
+    // The engine's limits (PSLimitsUnit.h tells them).
+    static constexpr qint64 MaxSteps = PSMaxSteps;
+    static constexpr qint64 StepChars = PSStepChars;
+    static constexpr qint64 StepCells = PSStepCells;
+    static constexpr qint64 MaxMemory = PSMaxMemory;
+    static constexpr qint64 MaxScriptChars = PSMaxScriptChars;
+    static constexpr int MaxCallDepth = PSMaxCallDepth;
 
     TPSScript();
     ~TPSScript();

@@ -48,7 +48,6 @@ public:
     // Misses per slot; AIndex must be a valid CharSlot.
     int GetCharMiss(int AIndex) const { return FCharMiss[AIndex]; }
     void SetCharMiss(int AIndex, int AValue) { FCharMiss[AIndex] = AValue; }
-    int CharMiss(int AIndex) const { return GetCharMiss(AIndex); }
 
     // Rank 5, every count, the clock and the miss counters 0; Name and the
     // worst slots stay.

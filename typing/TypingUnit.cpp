@@ -3,6 +3,8 @@
 #include "typing/PlayTitleUnit.h"
 #include "typing/TypeAnaUnit.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr quint16 KeyN = 0x4E;
@@ -198,6 +200,11 @@ void TTyping::Update() {
 }
 
 QString TTyping::DispScore() {
+    RollScore();
+    return QString::number(FDispScore);
+}
+
+void TTyping::RollScore() {
     // In 64 bits: after the score wrapped, the gap no longer fits 32.
     const qint64 gap = qint64(FScore->Score()) - FDispScore;
     for (int step : RollSteps) {
@@ -208,5 +215,9 @@ QString TTyping::DispScore() {
     }
     if (FScore->Score() < FDispScore)
         FDispScore = FScore->Score();
-    return QString::number(FDispScore);
+}
+
+bool TTyping::ScoreRolling() const {
+    const qint64 gap = qint64(FScore->Score()) - FDispScore;
+    return gap < 0 || gap > RollSteps[std::size(RollSteps) - 1];
 }

@@ -53,6 +53,11 @@ public:
     // The shown score after one more roll step towards Score().Score(): every
     // read moves it.
     QString DispScore();
+    // One roll step of the shown score towards Score().Score().
+    void RollScore();
+    // The shown score as it stands, and whether the next roll step would move it.
+    int ShownScore() const { return FDispScore; }
+    bool ScoreRolling() const;
     int ComboTime() const { return FComboTime; }
 
 private:

@@ -91,7 +91,7 @@ QString SlotName(int ASlot) {
 }
 
 QString WorstWithCounts(const TScoreItem& AScore, int ASlot) {
-    const int misses = ASlot >= 0 && ASlot < CharSlotCount ? AScore.CharMiss(ASlot) : 0;
+    const int misses = ASlot >= 0 && ASlot < CharSlotCount ? AScore.GetCharMiss(ASlot) : 0;
     return SlotName(ASlot) + Counts(misses, AScore.Miss());
 }
 

@@ -1,5 +1,6 @@
-// The strip's redraw with a background picture and a full effect pool, and one key
-// press with its redraw, on the offscreen platform at 800 x 170.
+// The strip's redraw with a background picture and a full effect pool, a timer
+// tick (the pool's step and the redraw), and one key press with its frame and
+// redraw, on the offscreen platform at 800 x 170.
 #include "app/LyrikeyUnit.h"
 
 #include "data/ConfigUnit.h"
@@ -99,6 +100,14 @@ void BM_DrawStrip(benchmark::State& AState) {
 }
 BENCHMARK(BM_DrawStrip)->Unit(benchmark::kMillisecond);
 
+void BM_Tick(benchmark::State& AState) {
+    TStripFixture fixture;
+    for (auto _ : AState)
+        fixture.Form->Timer1Timer();
+    AState.counters["live_items"] = LiveItems(*fixture.Form->Effect());
+}
+BENCHMARK(BM_Tick)->Unit(benchmark::kMillisecond);
+
 // A real key event through the window's preview, the typing play and the redraw.
 void BM_KeyPress(benchmark::State& AState) {
     TStripFixture fixture;
@@ -109,7 +118,7 @@ void BM_KeyPress(benchmark::State& AState) {
         QApplication::sendEvent(target, &press);
         if (form.Typing()->Finished()) {
             AState.PauseTiming();
-            form.Typing()->Restart();
+            form.ToolButton2Click();
             AState.ResumeTiming();
         }
     }

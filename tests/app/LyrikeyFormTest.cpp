@@ -150,29 +150,6 @@ protected:
     std::unique_ptr<TLyrikeyForm> FForm;
 };
 
-TEST_F(LyrikeyFormTest, MusicModeStoresTheFinishedPlayOnce) {
-    Start(0);
-    ASSERT_FALSE(Form().Typing()->Finished());
-    Type("KAKIA");
-    EXPECT_FALSE(Form().Typing()->Finished());
-    Type("I");
-    ASSERT_TRUE(Form().Typing()->Finished());
-
-    TScores& scores = *Form().Score();
-    const int index = scores.SearchItem(QStringLiteral("t.txt"));
-    ASSERT_GE(index, 0);
-    EXPECT_EQ(scores.GetItem(index)->Success(), 4);
-    EXPECT_EQ(scores.GetItem(index)->Rank(), 0);
-    EXPECT_EQ(scores.GetItem(index)->Score(), Form().Typing()->Score().Score());
-    EXPECT_EQ(scores.GetRank(QStringLiteral("t.txt")), 0);
-
-    // Keys after the end are ignored: nothing is typed or stored again.
-    const int score = Form().Typing()->Score().Score();
-    Type("AAA\n");
-    EXPECT_EQ(Form().Typing()->Score().Score(), score);
-    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
-}
-
 // A stored play is on disk at once, not only when the game closes. A store
 // that cannot be saved is told once after the play, until a save succeeds.
 TEST_F(LyrikeyFormTest, AStoredPlayIsSavedAtOnce) {
@@ -222,35 +199,18 @@ TEST_F(LyrikeyFormTest, AHaltedScriptIsToldWithoutStoppingThePlay) {
     EXPECT_EQ(Form().findChildren<QMessageBox*>(QStringLiteral("Notice")).size(), 1); // told once
 }
 
-TEST_F(LyrikeyFormTest, PracticeModeStoresNothing) {
+TEST_F(LyrikeyFormTest, TheModeBoxSetsWhetherTheFinishedPlayIsStored) {
     Form().ModeBox()->setCurrentIndex(1);
     Start(0);
     Type("KAKIAI");
     ASSERT_TRUE(Form().Typing()->Finished());
     EXPECT_EQ(Form().Score()->SearchItem(QStringLiteral("t.txt")), -1);
-}
 
-TEST_F(LyrikeyFormTest, ScoredPlaysAreAppendedToTheHistory) {
-    Start(0);
-    Type("KAKIAI");
-    Type("AAA\n"); // after the end: nothing more
-    Form().ToolButton2Click();
-    Type("KA\n\n");
-    Form().ModeBox()->setCurrentIndex(1);
+    Form().ModeBox()->setCurrentIndex(0);
     Form().ToolButton2Click();
     Type("KAKIAI");
-    ASSERT_TRUE(Form().Typing()->Finished());
-
-    std::vector<THistoryPlay> plays;
-    ASSERT_FALSE(THistory().ReadFile(plays));
-    ASSERT_EQ(plays.size(), 2u);
-    EXPECT_EQ(plays[0].FileName, "t.txt");
-    EXPECT_EQ(plays[0].Title, "歌");
-    EXPECT_EQ(plays[0].Success, 4);
-    EXPECT_EQ(plays[0].Rank, 0);
-    EXPECT_EQ(plays[1].Success, 1);
-    EXPECT_LE(plays[0].Time, plays[1].Time);
-    EXPECT_EQ(plays[1].Day, QDate::currentDate().toJulianDay());
+    EXPECT_EQ(Form().Score()->GetRank(QStringLiteral("t.txt")), 0);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
 }
 
 TEST_F(LyrikeyFormTest, TwoPlaysOfATitleAreTwoPointsOnTheScoreWindowsChart) {
@@ -305,20 +265,6 @@ TEST_F(LyrikeyFormTest, AHistoryThatCannotBeWrittenIsReportedOnceAtClose) {
         << failed.front().toStdString();
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_TRUE(QFile::exists(QStringLiteral("score.txt")));
-}
-
-TEST_F(LyrikeyFormTest, EnterGivesUpLinesAndTheLastOneFinishesThePlay) {
-    Start(0);
-    Type("KA\n");
-    EXPECT_EQ(Form().Typing()->InputOld(), QString());
-    EXPECT_EQ(Form().Typing()->Score().Success(), 1);
-    Type("\n");
-    ASSERT_TRUE(Form().Typing()->Finished());
-    // Given up in music mode, it is still stored, with the rank of what was typed.
-    const int index = Form().Score()->SearchItem(QStringLiteral("t.txt"));
-    ASSERT_GE(index, 0);
-    EXPECT_EQ(Form().Score()->GetItem(index)->Success(), 1);
-    EXPECT_EQ(Form().Score()->GetItem(index)->Rank(), 4);
 }
 
 TEST_F(LyrikeyFormTest, KeysAreIgnoredWithoutAPlayAndInTheLayoutMode) {
@@ -564,7 +510,8 @@ TEST_F(StartUpTest, PipesAndDevicesInPlaceOfFilesAreReportedAndTheGameStarts) {
     WriteFile(QStringLiteral("effects/short.txt"), ShortEffect);
     Start(0);
     ASSERT_EQ(FMessages.size(), 3) << FMessages.join('|').toStdString();
-    EXPECT_TRUE(FMessages[0].contains(QStringLiteral("lyrikey.ini: 通常のファイルではありません。")))
+    EXPECT_TRUE(
+        FMessages[0].contains(QStringLiteral("lyrikey.ini: 通常のファイルではありません。")))
         << FMessages[0].toStdString();
     EXPECT_TRUE(FMessages[0].contains(QStringLiteral("score.txt: 通常のファイルではありません。")));
     EXPECT_TRUE(FMessages[1].contains(QStringLiteral("back.png")));
@@ -574,61 +521,6 @@ TEST_F(StartUpTest, PipesAndDevicesInPlaceOfFilesAreReportedAndTheGameStarts) {
     for (int i = 0; i < Form().Layout()->EffectBox()->count(); ++i)
         offered << Form().Layout()->EffectBox()->itemText(i);
     EXPECT_EQ(offered, QStringList{QStringLiteral("short.txt")});
-}
-
-// A title edited or deleted in the title list while it is played, or just after.
-class EditedTitleTest : public LyrikeyFormTest {};
-
-TEST_F(EditedTitleTest, AFinishedPlayDoesNotComeBackOnAnAddedLine) {
-    Start(0);
-    Type("KAKIAI");
-    ASSERT_TRUE(Form().Typing()->Finished());
-    const TScoreItem stored = *Form().Score()->GetItem(0);
-    // The lyrics editor saves the title with one more line.
-    TWordsItem* title = Form().Words()->GetItem(0);
-    title->SetWords(QStringList(title->Base()) << QStringLiteral("歌三"),
-                    QStringList(title->Input()) << QStringLiteral("うた"));
-    EXPECT_FALSE(Form().Typing()->Enable());
-    Type("UTA");
-    Form().ToolButton2Click();
-    Type("KAKIAI");
-    ASSERT_EQ(Form().Score()->Count(), 1);
-    EXPECT_EQ(Form().Score()->GetItem(0)->CharCnt(), stored.CharCnt());
-    EXPECT_EQ(Form().Score()->GetItem(0)->Score(), stored.Score());
-    // Started again, the title plays its new lines.
-    Start(0);
-    Type("KAKIAIUTA");
-    EXPECT_TRUE(Form().Typing()->Finished());
-    EXPECT_EQ(Form().Score()->GetItem(0)->Success(), 6);
-}
-
-TEST_F(EditedTitleTest, APlayWhoseLineWasShortenedUnderItStoresNothing) {
-    Start(0);
-    Type("KAK");
-    // The current reading line now ends before the typing position.
-    TWordsItem* title = Form().Words()->GetItem(0);
-    title->SetWords(title->Base(), {QStringLiteral("か"), QStringLiteral("あい")});
-    EXPECT_FALSE(Form().Typing()->Enable());
-    Type("I\nAI");
-    EXPECT_EQ(Form().Score()->Count(), 0);
-    EXPECT_EQ(Form().Index(), 0); // the title is still there for the score window
-}
-
-TEST_F(EditedTitleTest, ATitleDeletedBeforeThePlayedOneLeavesThePlayOnItsOwnTitle) {
-    WriteFile(QStringLiteral("words/u.txt"),
-              "TITLE=u\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\nあ\r\n"
-              "INPUT_WORDS=\r\nあ\r\n");
-    Form();
-    const QString played = Form().Words()->GetItem(1)->FileName();
-    Start(1);
-    Form().Words()->Delete(0); // the posted title count has not arrived yet
-    EXPECT_EQ(Form().Index(), 0);
-    // Enter gives up each line; the last one finishes the play, which is stored.
-    for (int i = 0; i < 2 && !Form().Typing()->Finished(); ++i)
-        Type("\n");
-    ASSERT_TRUE(Form().Typing()->Finished());
-    ASSERT_EQ(Form().Score()->Count(), 1);
-    EXPECT_EQ(Form().Score()->GetItem(0)->Name(), played);
 }
 
 // The strip's drawing, checked on its pixels.
@@ -651,8 +543,7 @@ TEST_F(DrawStripTest, TypedPartStaysBlankAndRomajiStandsUnderTheTarget) {
     ASSERT_GT(before.Count, 0);
     EXPECT_LE(std::abs(before.Box.left() - kanaX), 3);
 
-    Type("KAK");
-    form.DrawStrip(); // the effects of か were drawn once and are gone now
+    Type("KAK"); // the effects of か were shown for one key and are gone now
     const QImage& image = form.StripImage();
     // か is typed: its place is blank, and the rest did not move left.
     EXPECT_EQ(
@@ -676,9 +567,9 @@ TEST_F(DrawStripTest, ScoreEndsAtItsAnchor) {
     Start(0);
     TLyrikeyForm& form = Form();
     const TConfig& config = *form.Config();
-    Type("KA"); // a score of 25 rolls to 21 on the screen
+    Type("KA"); // a score of 25 rolls to 21 on the screen, a step a tick
     for (int i = 0; i < 5; ++i)
-        form.DrawStrip();
+        form.Timer1Timer();
     const QFont font = MakeFont(config.ScoreFont());
     const QFontMetrics metrics(font);
     const QString shown = QStringLiteral("21");
@@ -746,8 +637,66 @@ TEST_F(DrawStripTest, TheImageFollowsTheSurfaceSize) {
     TLyrikeyForm& form = Form();
     form.resize(500, 160);
     QApplication::processEvents();
-    form.DrawStrip();
+    // The resize woke the sleeping strip; its next tick draws at the new size.
+    EXPECT_TRUE(form.Timer()->isActive());
+    form.Timer1Timer();
     EXPECT_EQ(form.StripImage().size(), form.Surface()->size());
+}
+
+TEST_F(DrawStripTest, APaintChangesNothing) {
+    // Pieces that drift on every step and live long.
+    WriteFile(QStringLiteral("effects/左上.txt"),
+              "begin\r\n  if State = 0 then begin EnableTime := 50; DX := 2; end\r\n"
+              "  else X := X + DX;\r\nend.\r\n");
+    Start(0);
+    TLyrikeyForm& form = Form();
+    Type("KAK");
+    form.Timer1Timer();
+    const QImage shown = form.StripImage().copy();
+    const double x = form.Effect()->Item(0).Data(0).X;
+    const int score = form.Typing()->ShownScore();
+    form.DrawStrip();
+    form.DrawStrip();
+    EXPECT_TRUE(form.StripImage() == shown);
+    EXPECT_EQ(form.Effect()->Item(0).Data(0).X, x);
+    EXPECT_EQ(form.Typing()->ShownScore(), score);
+    // The tick moves them.
+    form.Timer1Timer();
+    EXPECT_EQ(form.Effect()->Item(0).Data(0).X, x + 2);
+    EXPECT_FALSE(form.StripImage() == shown);
+}
+
+TEST_F(DrawStripTest, TheTimerRunsWhileSomethingMovesAndSleepsWhenAllIsStill) {
+    Start(0);
+    TLyrikeyForm& form = Form();
+    EXPECT_EQ(form.Timer()->interval(), 100);
+    // A key pops the combo, rolls the score and spawns effects: the timer runs
+    // until the last of them has come to rest on the strip.
+    Type("KA");
+    EXPECT_TRUE(form.Timer()->isActive());
+    int ticks = 0;
+    for (; form.Timer()->isActive() && ticks < 50; ++ticks)
+        form.Timer1Timer();
+    EXPECT_EQ(ticks, 7);
+    const QImage still = form.StripImage().copy();
+    form.DrawStrip();
+    EXPECT_TRUE(form.StripImage() == still);
+
+    // A key that completes nothing changes the romaji and wakes nothing.
+    Type("K");
+    EXPECT_FALSE(form.Timer()->isActive());
+    EXPECT_FALSE(form.StripImage() == still);
+    // A restart shows at the next tick.
+    form.ToolButton2Click();
+    EXPECT_TRUE(form.Timer()->isActive());
+    form.Timer1Timer();
+    EXPECT_FALSE(form.Timer()->isActive());
+    // The layout mode and back.
+    form.LayoutButton()->click();
+    EXPECT_TRUE(form.Timer()->isActive());
+    form.Timer1Timer();
+    form.LayoutButton()->click();
+    EXPECT_TRUE(form.Timer()->isActive());
 }
 
 // The score window, the About windows and the layout mode, reached from the

@@ -3,6 +3,7 @@
 #include "app/MusicPlayerUnit.h"
 #include "app/StripNoticeUnit.h"
 #include "data/WordsUnit.h"
+#include "play/SongClockUnit.h"
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/MessageUnit.h"

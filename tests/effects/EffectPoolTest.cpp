@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -97,12 +98,12 @@ protected:
     // Draw calls until the newest item is free; ALimit when it never is.
     int DrawsUntilFree(int ALimit) {
         const TEffectItem& newest =
-            FPool.Item((FPool.Index() + TEffect::ItemCount - 1) % TEffect::ItemCount);
+            FPool->Item((FPool->Index() + TEffect::ItemCount - 1) % TEffect::ItemCount);
         QImage canvas = TransparentCanvas();
         QPainter painter(&canvas);
         int draws = 0;
         while (newest.Enable() && draws < ALimit) {
-            FPool.Draw(painter);
+            FPool->Draw(painter);
             ++draws;
         }
         return draws;
@@ -110,11 +111,11 @@ protected:
 
     void DrawOn(QImage& ACanvas) {
         QPainter painter(&ACanvas);
-        FPool.Draw(painter);
+        FPool->Draw(painter);
     }
 
     TPSScript FEngine;
-    TEffect FPool{&FEngine};
+    std::unique_ptr<TEffect> FPool = std::make_unique<TEffect>(&FEngine);
     std::function<void(TScriptVariables&)> FScript;
     std::vector<TScriptVariables> FRuns; // the variables as each run found them
     const QFont FFont = TestFont(32);
@@ -134,7 +135,7 @@ TEST_F(EffectPool, BirthTakesLifetimeAndMotionButNotPosition) {
         v.DY = -piece;
         ++piece;
     };
-    FPool.Add(100, 20, FFont, Qt::black, FChar);
+    FPool->Add(100, 20, FFont, Qt::black, FChar);
 
     const QSize text = TextSize(FFont, FChar);
     const int w = text.width() / 4;
@@ -145,7 +146,7 @@ TEST_F(EffectPool, BirthTakesLifetimeAndMotionButNotPosition) {
     EXPECT_EQ(FRuns[0].DX, 1.25);
     EXPECT_EQ(FRuns[0].DY, -2);
     EXPECT_EQ(FRuns[1].EnableTime, 10);
-    const TEffectItem& item = FPool.Item(0);
+    const TEffectItem& item = FPool->Item(0);
     EXPECT_EQ(item.Num(), 16);
     for (int i = 0; i < 16; ++i) {
         const int row = i / 4;
@@ -168,9 +169,9 @@ TEST_F(EffectPool, BirthTakesLifetimeAndMotionButNotPosition) {
 
 TEST_F(EffectPool, StepSeesThePieceAndTheNewestCentreAndKeepsTheLifetime) {
     UseLifetime(5);
-    FPool.Add(0, 0, FFont, Qt::black, FChar);
-    FPool.Add(200, 50, FFont, Qt::black, FChar);
-    const TEffectData before = FPool.Item(0).Data(6);
+    FPool->Add(0, 0, FFont, Qt::black, FChar);
+    FPool->Add(200, 50, FFont, Qt::black, FChar);
+    const TEffectData before = FPool->Item(0).Data(6);
     FScript = [](TScriptVariables& v) {
         v.X += v.DX;
         v.Y += v.DY;
@@ -190,10 +191,10 @@ TEST_F(EffectPool, StepSeesThePieceAndTheNewestCentreAndKeepsTheLifetime) {
     EXPECT_EQ(seen.DY, 2);
     // Every step, of either item, sees the centre of the second character.
     for (const TScriptVariables& run : FRuns) {
-        EXPECT_EQ(run.BaseX, FPool.Item(1).BaseX());
-        EXPECT_EQ(run.BaseY, FPool.Item(1).BaseY());
+        EXPECT_EQ(run.BaseX, FPool->Item(1).BaseX());
+        EXPECT_EQ(run.BaseY, FPool->Item(1).BaseY());
     }
-    const TEffectData& after = FPool.Item(0).Data(6);
+    const TEffectData& after = FPool->Item(0).Data(6);
     EXPECT_EQ(after.X, before.X + 1);
     EXPECT_EQ(after.Y, before.Y + 2);
     EXPECT_EQ(after.DX, 2);
@@ -208,26 +209,18 @@ TEST_F(EffectPool, LifetimeCountsDrawsBeforeTheItemEnds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.EnableTime);
         UseLifetime(c.EnableTime);
-        FPool.Add(10, 10, FFont, Qt::black, FChar);
+        FPool->Add(10, 10, FFont, Qt::black, FChar);
         EXPECT_EQ(DrawsUntilFree(500), c.Draws);
-        FPool.Clear();
+        FPool = std::make_unique<TEffect>(&FEngine); // a fresh pool for the next case
     }
 }
 
-TEST_F(EffectPool, NegativeLifetimeCountsAwayUntilCleared) {
+TEST_F(EffectPool, NegativeLifetimeCountsAway) {
     UseLifetime(-1);
-    FPool.Add(10, 10, FFont, Qt::black, FChar);
+    FPool->Add(10, 10, FFont, Qt::black, FChar);
     DrawsUntilFree(100);
-    EXPECT_TRUE(FPool.Item(0).Enable());
-    EXPECT_EQ(FPool.Item(0).Data(15).EnableTime, -101);
-
-    FPool.Clear();
-    FRuns.clear();
-    QImage canvas = TransparentCanvas();
-    DrawOn(canvas);
-    EXPECT_FALSE(FPool.Item(0).Enable());
-    EXPECT_TRUE(FRuns.empty());
-    EXPECT_TRUE(AllTransparent(canvas));
+    EXPECT_TRUE(FPool->Item(0).Enable());
+    EXPECT_EQ(FPool->Item(0).Data(15).EnableTime, -101);
 }
 
 TEST_F(EffectPool, FirstPieceToRunOutEndsTheItemAndLaterPiecesDoNotRun) {
@@ -237,38 +230,38 @@ TEST_F(EffectPool, FirstPieceToRunOutEndsTheItemAndLaterPiecesDoNotRun) {
             v.EnableTime = piece == 3 ? 1 : (piece == 0 ? 5 : 10);
         ++piece;
     };
-    FPool.Add(10, 10, FFont, Qt::black, FChar);
+    FPool->Add(10, 10, FFont, Qt::black, FChar);
     QImage canvas = TransparentCanvas();
     FRuns.clear();
     DrawOn(canvas);
     EXPECT_EQ(FRuns.size(), 16u);
-    EXPECT_TRUE(FPool.Item(0).Enable());
+    EXPECT_TRUE(FPool->Item(0).Enable());
 
     FRuns.clear();
     DrawOn(canvas);
     EXPECT_EQ(FRuns.size(), 4u); // pieces 0 to 3; piece 3 was at 0
-    EXPECT_FALSE(FPool.Item(0).Enable());
+    EXPECT_FALSE(FPool->Item(0).Enable());
 }
 
 TEST_F(EffectPool, SixtyFifthSpawnReplacesTheLiveFirstItem) {
     UseLifetime(50);
     for (int i = 0; i < TEffect::ItemCount; ++i)
-        FPool.Add(i * 4, 0, FFont, Qt::black, FChar);
-    EXPECT_EQ(FPool.Index(), 0);
+        FPool->Add(i * 4, 0, FFont, Qt::black, FChar);
+    EXPECT_EQ(FPool->Index(), 0);
     for (int i = 0; i < TEffect::ItemCount; ++i)
-        ASSERT_TRUE(FPool.Item(i).Enable()) << i;
+        ASSERT_TRUE(FPool->Item(i).Enable()) << i;
     QImage canvas = TransparentCanvas();
     DrawOn(canvas);
     DrawOn(canvas);
 
-    FPool.Add(300, 100, FFont, Qt::black, FChar);
-    EXPECT_EQ(FPool.Index(), 1);
-    const TEffectItem& first = FPool.Item(0);
+    FPool->Add(300, 100, FFont, Qt::black, FChar);
+    EXPECT_EQ(FPool->Index(), 1);
+    const TEffectItem& first = FPool->Item(0);
     EXPECT_EQ(first.Num(), 16);
     EXPECT_EQ(first.Data(0).X, 300);
     EXPECT_EQ(first.Data(0).Y, 100);
     EXPECT_EQ(first.Data(0).EnableTime, 50);
-    EXPECT_EQ(FPool.Item(1).Data(0).X, 4 + 2);
+    EXPECT_EQ(FPool->Item(1).Data(0).X, 4 + 2);
 }
 
 // A piece moved by a fraction is drawn at the nearest pixel, a half going to
@@ -297,7 +290,7 @@ TEST_F(EffectPool, DrawsWholePixelsHalfToEvenBeforeTheStep) {
                 v.Y -= c.Offset;
             }
         };
-        FPool.Add(ax, ay, font, Qt::darkBlue, FChar);
+        FPool->Add(ax, ay, font, Qt::darkBlue, FChar);
         QImage first = TransparentCanvas();
         DrawOn(first);
         EXPECT_TRUE(first == atBirth);
@@ -305,19 +298,44 @@ TEST_F(EffectPool, DrawsWholePixelsHalfToEvenBeforeTheStep) {
         DrawOn(second);
         EXPECT_TRUE(second ==
                     WholeCharacterAt(ax + c.Pixels, ay - c.Pixels, font, Qt::darkBlue, FChar));
-        FPool.Clear();
+        FPool = std::make_unique<TEffect>(&FEngine); // a fresh pool for the next case
     }
+}
+
+// Painting runs nothing and moves nothing: a draw is a paint, then a step.
+TEST_F(EffectPool, APaintShowsThePiecesWhereTheyStand) {
+    UseLifetime(5);
+    FPool->Add(100, 40, FFont, Qt::black, FChar);
+    QImage drawn = TransparentCanvas();
+    DrawOn(drawn);
+    FRuns.clear();
+    QImage first = TransparentCanvas();
+    QImage second = TransparentCanvas();
+    {
+        QPainter painter(&first);
+        FPool->Paint(painter);
+    }
+    {
+        QPainter painter(&second);
+        FPool->Paint(painter);
+    }
+    EXPECT_TRUE(FRuns.empty());
+    EXPECT_TRUE(first == second);
+    EXPECT_FALSE(first == drawn);
+    FPool->Step();
+    EXPECT_EQ(FRuns.size(), 16u);
+    EXPECT_EQ(FPool->Item(0).Data(0).X, 100 + 2);
 }
 
 TEST_F(EffectPool, WhiteTextLeavesOnlyTransparentPieces) {
     UseLifetime(3);
-    FPool.Add(10, 10, FFont, Qt::white, FChar);
+    FPool->Add(10, 10, FFont, Qt::white, FChar);
     for (int i = 0; i < 16; ++i)
-        EXPECT_TRUE(AllTransparent(FPool.Item(0).Data(i).Img)) << i;
+        EXPECT_TRUE(AllTransparent(FPool->Item(0).Data(i).Img)) << i;
     QImage canvas = TransparentCanvas();
     DrawOn(canvas);
     EXPECT_TRUE(AllTransparent(canvas));
-    EXPECT_TRUE(FPool.Item(0).Enable());
+    EXPECT_TRUE(FPool->Item(0).Enable());
 }
 
 TEST_F(EffectPool, TextBelowFourPixelsGivesEmptyPiecesThatStillRun) {
@@ -325,9 +343,9 @@ TEST_F(EffectPool, TextBelowFourPixelsGivesEmptyPiecesThatStillRun) {
     const QSize text = TextSize(tiny, FChar);
     ASSERT_TRUE(text.width() < 4 || text.height() < 4) << text.width() << "x" << text.height();
     UseLifetime(2);
-    FPool.Add(10, 10, tiny, Qt::black, FChar);
+    FPool->Add(10, 10, tiny, Qt::black, FChar);
     EXPECT_EQ(FRuns.size(), 16u);
-    EXPECT_TRUE(FPool.Item(0).Data(0).Img.isNull());
+    EXPECT_TRUE(FPool->Item(0).Data(0).Img.isNull());
     QImage canvas = TransparentCanvas();
     DrawOn(canvas);
     EXPECT_TRUE(AllTransparent(canvas));
@@ -341,8 +359,8 @@ TEST_F(EffectPool, CellsBeyondTheBaseImageAreTransparent) {
     const QSize text = TextSize(large, FChar);
     ASSERT_GT(text.width() / 4 * 3, 64);
     UseLifetime(1);
-    FPool.Add(0, 0, large, Qt::black, FChar);
-    const TEffectItem& item = FPool.Item(0);
+    FPool->Add(0, 0, large, Qt::black, FChar);
+    const TEffectItem& item = FPool->Item(0);
     for (int row = 0; row < 4; ++row)
         EXPECT_TRUE(AllTransparent(item.Data(row * 4 + 3).Img)) << row;
     QImage canvas = TransparentCanvas();
@@ -359,13 +377,13 @@ TEST_F(EffectPool, PositionsBeyondAnyCanvasAreNotDrawn) {
             v.Y = 1e300;
         }
     };
-    FPool.Add(10, 10, FFont, Qt::black, FChar);
+    FPool->Add(10, 10, FFont, Qt::black, FChar);
     QImage canvas = TransparentCanvas();
     DrawOn(canvas);
     canvas.fill(Qt::transparent);
     DrawOn(canvas);
     EXPECT_TRUE(AllTransparent(canvas));
-    EXPECT_TRUE(FPool.Item(0).Enable());
+    EXPECT_TRUE(FPool->Item(0).Enable());
 }
 
 } // namespace

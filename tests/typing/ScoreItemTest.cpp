@@ -21,7 +21,7 @@ TEST(ScoreItem, NewRecordIsZeroUntilCleared) {
     TScoreItem s(FakeTick);
     EXPECT_EQ(s.Rank(), 0);
     EXPECT_EQ(s.Score(), 0);
-    EXPECT_EQ(s.CharMiss(122), 0);
+    EXPECT_EQ(s.GetCharMiss(122), 0);
     s.Clear();
     EXPECT_EQ(s.Rank(), 5);
 }
@@ -44,7 +44,7 @@ TEST(ScoreItem, ClearKeepsNameAndWorstSlots) {
     EXPECT_EQ(s.Combo(), 0);
     EXPECT_EQ(s.ComboNow(), 0);
     EXPECT_EQ(s.CharCnt(), 0);
-    EXPECT_EQ(s.CharMiss(40), 0);
+    EXPECT_EQ(s.GetCharMiss(40), 0);
 }
 
 // Points earned by the n-th success in a row, bonuses included.
@@ -72,7 +72,7 @@ TEST(ScoreItem, MissResetsCurrentComboOnly) {
     EXPECT_EQ(s.ComboNow(), 0);
     EXPECT_EQ(s.Combo(), 42);
     EXPECT_EQ(s.Miss(), 1);
-    EXPECT_EQ(s.CharMiss(23), 1);
+    EXPECT_EQ(s.GetCharMiss(23), 1);
     // The combo starts over: the tenth success after the miss earns the bonus.
     for (int i = 0; i < 9; ++i)
         s.InputSuccess();

@@ -91,12 +91,12 @@ TEST_F(TypingTest, MissKeepsPendingAndChargesTheTarget) {
     StartWith({QStringLiteral("きゃ")});
     Type("K<16>Y");
     EXPECT_EQ(Play.Score().Miss(), 1);
-    EXPECT_EQ(Play.Score().CharMiss(11), 1);
+    EXPECT_EQ(Play.Score().GetCharMiss(11), 1);
     EXPECT_EQ(Play.TypeChar(), QStringLiteral("KY"));
     EXPECT_EQ(Play.ComboTime(), 0);
     Type("E");
-    EXPECT_EQ(Play.Score().CharMiss(11), 2);
-    EXPECT_EQ(Play.Score().CharMiss(72), 0);
+    EXPECT_EQ(Play.Score().GetCharMiss(11), 2);
+    EXPECT_EQ(Play.Score().GetCharMiss(72), 0);
     Type("A");
     EXPECT_TRUE(Play.Finished());
     EXPECT_EQ(Play.Score().Success(), 2);
@@ -141,7 +141,7 @@ TEST_F(TypingTest, ExtraNAfterN) {
         EXPECT_EQ(play.Score().Miss(), c.Miss) << c.Keys;
         EXPECT_EQ(play.Score().Score(), c.Score) << c.Keys;
         if (c.MissedSlot >= 0) {
-            EXPECT_EQ(play.Score().CharMiss(c.MissedSlot), 1) << c.Keys;
+            EXPECT_EQ(play.Score().GetCharMiss(c.MissedSlot), 1) << c.Keys;
         }
     }
 }

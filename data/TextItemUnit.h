@@ -1,0 +1,46 @@
+// The strip's seven text items in one list: the settings' properties, their keys
+// in the settings file and the layout mode's sample labels all follow it. An item
+// is placed by its own position, or follows the reading line (the romaji).
+#pragma once
+
+// PLACED(Item, Section, X, Y, Style, Pitch, Colour, Size) and
+// FOLLOWING(Item, Section, Style, Pitch, Colour, Size), in the order the settings
+// file keeps the sections; the numbers are the defaults.
+#define LYRIKEY_TEXT_ITEMS(PLACED, FOLLOWING)                                                      \
+    PLACED(Word, "WORDS", 10, 10, 1, 0, "clBlack", 19)                                             \
+    PLACED(Kana, "KANA", 15, 40, 1, 0, "clBlack", 16)                                              \
+    FOLLOWING(Input, "INPUT", 0, 0, "clBlue", 16)                                                  \
+    PLACED(Score, "SCORE", 750, 40, 0, 0, "clPurple", 23)                                          \
+    PLACED(Combo, "COMBO", 80, 90, 0, 0, "clPurple", 16)                                           \
+    PLACED(Success, "SUCCESS", 380, 90, 0, 0, "clPurple", 16)                                      \
+    PLACED(Miss, "MISS", 680, 90, 0, 0, "clPurple", 16)
+
+#define LYRIKEY_TEXT_ITEM_ID(AItem, ...) AItem,
+enum class TTextItem { LYRIKEY_TEXT_ITEMS(LYRIKEY_TEXT_ITEM_ID, LYRIKEY_TEXT_ITEM_ID) };
+#undef LYRIKEY_TEXT_ITEM_ID
+
+#define LYRIKEY_TEXT_ITEM_ONE(...) +1
+inline constexpr int TextItemCount =
+    0 LYRIKEY_TEXT_ITEMS(LYRIKEY_TEXT_ITEM_ONE, LYRIKEY_TEXT_ITEM_ONE);
+#undef LYRIKEY_TEXT_ITEM_ONE
+
+// An item's keys and their defaults.
+struct TTextItemInfo {
+    const char* Section;
+    bool Placed; // false: no position of its own
+    int X;
+    int Y;
+    int Style;
+    int Pitch;
+    const char* Color;
+    int Size;
+};
+
+#define LYRIKEY_TEXT_ITEM_PLACED(AItem, ASection, AX, AY, AStyle, APitch, AColor, ASize)           \
+    {ASection, true, AX, AY, AStyle, APitch, AColor, ASize},
+#define LYRIKEY_TEXT_ITEM_FOLLOWING(AItem, ASection, AStyle, APitch, AColor, ASize)                \
+    {ASection, false, 0, 0, AStyle, APitch, AColor, ASize},
+inline constexpr TTextItemInfo TextItems[TextItemCount] = {
+    LYRIKEY_TEXT_ITEMS(LYRIKEY_TEXT_ITEM_PLACED, LYRIKEY_TEXT_ITEM_FOLLOWING)};
+#undef LYRIKEY_TEXT_ITEM_PLACED
+#undef LYRIKEY_TEXT_ITEM_FOLLOWING

@@ -1,0 +1,128 @@
+// The play without a window: one typing play on the title the player started,
+// its effect pool and the script engine that moves it, the finish that ranks,
+// stores and records a scored play, and the frame step that moves the score roll,
+// the combo pop and the effects on. The strip only draws what it holds.
+#pragma once
+
+#include "data/TextFileUnit.h"
+#include "effects/ScriptUnit.h"
+#include "play/SongClockUnit.h"
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+class TConfig;
+class TEffect;
+class THistory;
+class TPSScript;
+class TScores;
+class TScriptHost;
+class TTyping;
+class TWords;
+class TWordsItem;
+
+// Where the reading line's target character stands on the strip now, in the
+// reading line's font and colour: the next completed characters' effects start
+// from the x of the frame before.
+struct TTargetPlace {
+    int X = 0;
+    int Y = 0;
+    QFont Font;
+    QColor Color;
+};
+
+class TPlay : public QObject {
+    Q_OBJECT
+public:
+    // The settings, the titles, the score store and the history are borrowed and
+    // must outlive the play. No title is played yet.
+    TPlay(const TConfig* AConfig, TWords* AWords, TScores* AScores, THistory* AHistory,
+          QObject* AParent = nullptr);
+    ~TPlay() override;
+
+    // Loads and compiles the effect script of the settings, then starts title
+    // AIndex; an index outside the titles starts no title. The title starts
+    // whatever the load's outcome; the effects are off when no script could be
+    // read (no name, or a FileError).
+    TLoadEffectResult Start(qintptr AIndex);
+    // One key press (a virtual-key code; 13 gives up the line). False when no
+    // play runs and the key was ignored. The key that ends a scored play ranks
+    // it, offers it to the score store, saves the store and appends the play to
+    // the history.
+    bool Key(quint16 AKey);
+    // The current title again from its first line, with a cleared score.
+    void Restart();
+    // One frame's worth of time while the strip shows the play (AShown): the
+    // pieces shown by the last frame move a step on, the characters completed
+    // since spawn two effects each where the target stood at the last frame, and
+    // the shown score rolls a step. ATarget is where the target stands now.
+    void Step(bool AShown, const TTargetPlace& ATarget);
+    // One timer tick: a frame step, then the combo pop shrinks.
+    void Tick(bool AShown, const TTargetPlace& ATarget);
+    // Whether the next frame step or tick would change the picture: a growing
+    // or shrinking combo pop, and while the play shows, live effect pieces, a
+    // score roll that has not come to rest or completed characters not spawned.
+    bool Moving(bool AShown) const;
+
+    // What the store's save after the last stored play gave.
+    const std::optional<TFileError>& StoreError() const { return FStoreError; }
+
+    // Scored (the music mode) or practice: read when a play ends.
+    bool Scored() const { return FScored; }
+    void SetScored(bool AValue) { FScored = AValue; }
+
+    // The index of the title last asked for by Start: -1 before the first, and
+    // possibly outside the titles.
+    int Index() const { return FIndex; }
+    // The title the play runs on; null when no title is played.
+    TWordsItem* PlayedItem() const { return FPlayedItem; }
+    TTyping* Typing() const { return FTyping.get(); }
+    TEffect* Effect() const { return FEffect.get(); }
+    TPSScript* Script() const { return FPSScript.get(); }
+    // The x at which the target stood at the last frame of a play.
+    int EffectX() const { return FEffectX; }
+    // The combo pop as of the last frame: the enlargement the strip draws.
+    int ComboPop() const { return FComboPop; }
+
+    // The play's clock: the song's position while its music plays, the tick
+    // otherwise; it reads 0 at every start and restart.
+    TSongClock& Clock() { return FClock; }
+
+signals:
+    // A finished scored play was offered to the score store and the history.
+    void Stored();
+    // The play ended without a finish: its title went or its lines changed.
+    void Ended();
+    // The effect script ran into its limits and was halted; once per load.
+    void ScriptHalted();
+
+private:
+    void Finish();
+    void EndPlay();
+    void ReportHalt();
+    void TitleAboutToBeRemoved(int AIndex);
+    void TitleChanged(int AIndex);
+
+    const TConfig* FConfig;
+    TWords* FWords;
+    TScores* FScores;
+    THistory* FHistory;
+    // The script engine and its host interface, made before the pool that runs it.
+    std::unique_ptr<TPSScript> FPSScript;
+    std::unique_ptr<TScriptHost> FScriptHost;
+    std::unique_ptr<TTyping> FTyping;
+    std::unique_ptr<TEffect> FEffect;
+    int FIndex = -1;
+    TWordsItem* FPlayedItem = nullptr; // the title the play was started on, borrowed
+    TSongClock FClock;
+    bool FScored = true;
+    bool FHaltReported = false;
+    std::optional<TFileError> FStoreError;
+    int FEffectX = 0;
+    int FComboPop = 0;
+};
