@@ -7,7 +7,6 @@
 #include "app/ModeBoxUnit.h"
 #include "app/MovePanelUnit.h"
 #include "app/MusicPlayerUnit.h"
-#include "app/NoticeUnit.h"
 #include "app/StripNoticeUnit.h"
 #include "app/StripSurfaceUnit.h"
 #include "app/StripUnit.h"
@@ -421,13 +420,13 @@ void TLyrikeyForm::WakeStrip() {
 }
 
 // The play halted an effect script that ran into its limits; the player is told
-// once, after the key or tick that ran it, by a notice that lets the play go on.
+// once, after the key or tick that ran it, on the strip, so that the play goes on.
 void TLyrikeyForm::ReportHaltedScript() {
     const QString text =
         QStringLiteral("エフェクト「%1」の実行が終わらないため、エフェクトを止めました。")
             .arg(FConfig->Effect());
     std::fprintf(stderr, "%s\n", qPrintable(text));
-    ShowNotice(this, text);
+    FNotice->Notify(text);
 }
 
 void TLyrikeyForm::FormKeyDown(quint16 AKey) {

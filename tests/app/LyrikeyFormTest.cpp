@@ -2,6 +2,7 @@
 
 #include "app/FontMapUnit.h"
 #include "app/LayoutModeUnit.h"
+#include "app/StripNoticeUnit.h"
 #include "data/ConfigUnit.h"
 #include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
@@ -25,7 +26,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineSeries>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTabWidget>
@@ -186,17 +186,15 @@ TEST_F(LyrikeyFormTest, AHaltedScriptIsToldWithoutStoppingThePlay) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    const auto notices = Form().findChildren<QMessageBox*>(QStringLiteral("Notice"));
-    ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices[0]->isVisible());
-    EXPECT_FALSE(notices[0]->isModal());
-    EXPECT_TRUE(notices[0]->text().startsWith(QStringLiteral("エフェクト「左上.txt」")));
+    ASSERT_TRUE(Form().Notice()->isVisible());
+    EXPECT_TRUE(Form().Notice()->text().startsWith(QStringLiteral("エフェクト「左上.txt」")));
 
+    Form().Notice()->hide();
     Type("KIA");
     EXPECT_EQ(Form().Typing()->Score().Success(), 3);
     Type("I");
     EXPECT_TRUE(Form().Typing()->Finished());
-    EXPECT_EQ(Form().findChildren<QMessageBox*>(QStringLiteral("Notice")).size(), 1); // told once
+    EXPECT_FALSE(Form().Notice()->isVisible()); // told once
 }
 
 TEST_F(LyrikeyFormTest, TheModeBoxSetsWhetherTheFinishedPlayIsStored) {
