@@ -92,6 +92,7 @@ struct TPSScriptData {
     bool Compiled = false;
     bool Running = false;
     bool Halted = false;
+    quint64 Programs = 0; // successful compiles so far
     QStringList Messages;
     std::vector<TPSHostVarReg> VarRegs;
     std::vector<TPSHostFuncReg> FuncRegs;
@@ -172,12 +173,17 @@ bool TPSScript::CompileText() {
         b.Kind = v.Base == btExtended ? btDouble : v.Base;
         b.Own = v.Base == btString ? static_cast<void*>(&v.Own.S) : static_cast<void*>(&v.Own.I);
     }
+    ++d.Programs;
     d.Compiled = true;
     return true;
 }
 
 bool TPSScript::Compiled() const {
     return FData->Compiled;
+}
+
+quint64 TPSScript::ProgramNumber() const {
+    return FData->Compiled ? FData->Programs : 0;
 }
 
 int TPSScript::CompilerMessageCount() const {

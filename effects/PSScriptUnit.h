@@ -100,6 +100,10 @@ public:
     // Refused (false, nothing changes) while a run or a compile is in progress.
     bool Compile();
     bool Compiled() const;
+    // Which compiled program is in place: a new number after every successful
+    // Compile, 0 while there is none. Bindings hold until the next Compile, so a host
+    // whose storage stays where it is binds once per program number.
+    quint64 ProgramNumber() const;
 
     // Messages of the last Compile, e.g. "[エラー] (12行 5列): Unknown identifier 'Foo'".
     int CompilerMessageCount() const;

@@ -123,7 +123,11 @@ void TScriptHost::PSScript1Compile(TPSScript* ASender) {
 }
 
 void TScriptHost::PSScript1Execute(TPSScript* ASender) {
+    const quint64 program = ASender->ProgramNumber();
+    if (program == FBoundProgram)
+        return;
     BindScriptVariables(ASender, ScriptVariables);
+    FBoundProgram = program;
 }
 
 QStringList TScriptHost::ListEffects() {

@@ -100,9 +100,12 @@ public:
 
     // The engine's compile event: the eight variables, then Random and Sqrt.
     void PSScript1Compile(TPSScript* ASender);
-    // The engine's execute event: binds the eight variables to their storage.
+    // The engine's execute event: binds the eight variables to their storage, once
+    // for each compiled program (the storage never moves, and a binding holds until
+    // the next compile).
     void PSScript1Execute(TPSScript* ASender);
 
 private:
-    TPSScript* FPSScript; // borrowed
+    TPSScript* FPSScript;      // borrowed
+    quint64 FBoundProgram = 0; // the program the variables were last bound for
 };
