@@ -730,6 +730,22 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             }
             NEXT(CallH);
         }
+        case OP(CallHI): {
+            // The arguments are integers of their parameter types already.
+            TPSHostFunc& f = P.HostFuncs[ip[1]];
+            const int n = int(f.IntArgs.size());
+            TPSCell* args = sp - n;
+            qint64* values = f.IntArgs.data();
+            for (int i = 0; i < n; ++i)
+                values[i] = args[i].I;
+            const qint64 r = f.IntRoutine(values, n);
+            sp = args;
+            if (const TPSType* t = f.Result) {
+                sp->I = t->Base == btS32 ? WrapS32(r) : WrapTo(r, t->Base);
+                ++sp;
+            }
+            NEXT(CallHI);
+        }
         case OP(Builtin):
             if (!Builtin(ip[1], ip[2], sp, errClass, errMessage))
                 goto failHere;

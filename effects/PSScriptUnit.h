@@ -61,6 +61,10 @@ struct TPSValue {
 // which the engine converts to the declared result type (ignored for a procedure).
 // A plain function pointer keeps a call free of allocation.
 using TPSHostRoutine = TPSValue (*)(const TPSValue* AArgs, int ACount);
+// A host routine on integers alone (every parameter and the result of an integer
+// type), called without value records: AArgs[i] is argument i, converted to its
+// parameter's type; the result is converted to the declared result type.
+using TPSHostIntRoutine = qint64 (*)(const qint64* AArgs, int ACount);
 
 class TPSScript;
 using TPSEvent = std::function<void(TPSScript* ASender)>;
@@ -117,6 +121,9 @@ public:
     // ADeclaration reads like "function Random(const AFrom: Integer; const ATo:
     // Integer): Integer;" or "procedure Beep;". Parameters are value or const.
     bool AddFunction(TPSHostRoutine ARoutine, const QString& ADeclaration);
+    // The same for a routine on integers; a declaration with a parameter or a result
+    // of another type fails the compile.
+    bool AddFunction(TPSHostIntRoutine ARoutine, const QString& ADeclaration);
 
     // Binding, normally inside OnExecute: the registered variable AName reads and
     // writes *AData (whose kind is AType) for the coming runs. False when the name is

@@ -43,8 +43,11 @@ struct TScriptVariableEntry {
 };
 extern const std::array<TScriptVariableEntry, 8> ScriptVariableTable;
 
+// A function is registered with Routine, or with IntRoutine when it takes and gives
+// integers alone.
 struct TScriptFunctionEntry {
     TPSHostRoutine Routine;
+    TPSHostIntRoutine IntRoutine;
     QLatin1StringView Declaration;
 };
 extern const std::array<TScriptFunctionEntry, 2> ScriptFunctionTable;
