@@ -101,6 +101,7 @@ struct TPSScriptData {
     TPSMachine Machine;
     size_t BindHint = 0;            // where the host's next binding probably goes
     std::vector<TBinding> Bindings; // per host variable
+    bool ExecFailed = false;        // the last run set the error below
     QString ExecError;
     QString ExecTrace;
     int ExecRow = 0;
@@ -142,7 +143,9 @@ bool TPSScript::CompileText() {
     d.ExecError.clear();
     d.ExecTrace.clear();
     d.ExecRow = d.ExecCol = 0;
+    d.ExecFailed = false;
     d.Compiled = false;
+    FProgramNumber = 0;
     d.Halted = false;
     d.Program.reset();
     d.Globals.clear();
@@ -173,17 +176,13 @@ bool TPSScript::CompileText() {
         b.Kind = v.Base == btExtended ? btDouble : v.Base;
         b.Own = v.Base == btString ? static_cast<void*>(&v.Own.S) : static_cast<void*>(&v.Own.I);
     }
-    ++d.Programs;
+    FProgramNumber = ++d.Programs;
     d.Compiled = true;
     return true;
 }
 
 bool TPSScript::Compiled() const {
     return FData->Compiled;
-}
-
-quint64 TPSScript::ProgramNumber() const {
-    return FData->Compiled ? FData->Programs : 0;
 }
 
 int TPSScript::CompilerMessageCount() const {
@@ -251,10 +250,13 @@ bool TPSScript::Execute() {
     // A halted script keeps the error of the run that led to its halt.
     if (d.Halted || d.Running)
         return false;
-    d.ExecError.clear();
-    d.ExecTrace.clear();
-    d.ExecRow = d.ExecCol = 0;
-    d.Machine.Stopped = StopRequested();
+    if (d.ExecFailed) {
+        d.ExecError.clear();
+        d.ExecTrace.clear();
+        d.ExecRow = d.ExecCol = 0;
+        d.ExecFailed = false;
+    }
+    d.Machine.Stopped = PSStopRequested.load(std::memory_order_relaxed);
     if (!d.Compiled || d.Machine.Stopped)
         return false;
     d.Running = true;
@@ -275,6 +277,7 @@ bool TPSScript::Execute() {
     if (d.Allowance >= 0)
         d.Allowance = std::max<qint64>(0, d.Allowance - d.Machine.StepsUsed);
     if (!ok) {
+        d.ExecFailed = true;
         d.ExecError = d.Machine.ErrorText;
         d.ExecTrace = d.Machine.ErrorTrace;
         d.ExecRow = d.Machine.ErrorPos.Row;

@@ -107,7 +107,7 @@ public:
     // Which compiled program is in place: a new number after every successful
     // Compile, 0 while there is none. Bindings hold until the next Compile, so a host
     // whose storage stays where it is binds once per program number.
-    quint64 ProgramNumber() const;
+    quint64 ProgramNumber() const { return FProgramNumber; }
 
     // Messages of the last Compile, e.g. "[エラー] (12行 5列): Unknown identifier 'Foo'".
     int CompilerMessageCount() const;
@@ -193,6 +193,7 @@ private:
 
     QStringList FScript;
     bool FDumpCode = false;
+    quint64 FProgramNumber = 0;
     TPSEvent FOnCompile;
     TPSEvent FOnExecute;
     std::unique_ptr<TPSScriptData> FData;
