@@ -746,7 +746,34 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             }
             NEXT(CallHI);
         }
-        case OP(Builtin):
+        case OP(Builtin): {
+            // The functions of the math library on one real, which cannot fail, run
+            // here, charged as the routine charges them.
+            const TPSBuiltin id = TPSBuiltin(ip[1]);
+            if (id >= TPSBuiltin::Sin && id <= TPSBuiltin::Exp) {
+                if ((FSteps -= PSBuiltinFixedSteps(id)) < 0)
+                    goto outOfSteps;
+                double& r = sp[-1].F;
+                switch (id) {
+                case TPSBuiltin::Sin:
+                    r = std::sin(r);
+                    break;
+                case TPSBuiltin::Cos:
+                    r = std::cos(r);
+                    break;
+                case TPSBuiltin::Tan:
+                    r = std::tan(r);
+                    break;
+                case TPSBuiltin::ArcTan:
+                    r = std::atan(r);
+                    break;
+                default:
+                    r = std::exp(r);
+                    break;
+                }
+                NEXT(Builtin);
+            }
+        }
             if (!Builtin(ip[1], ip[2], sp, errClass, errMessage))
                 goto failHere;
             NEXT(Builtin);
