@@ -117,6 +117,8 @@ constexpr int PSVar = -1;
     X(Call, 1, PSVar, PSVar,                                                                       \
       "a: call script routine a; its arguments are on the stack (args -- result)")                 \
     X(CallH, 1, PSVar, PSVar, "a: call host routine a (args -- result)")                           \
+    X(CallHI, 1, PSVar, PSVar,                                                                     \
+      "a: call host routine a, which takes and gives integers (args -- n)")                        \
     X(Ret, 1, PSVar, PSVar, "a: the running routine; return, leaving its result cells (if any)")   \
     X(Builtin, 2, PSVar, PSVar,                                                                    \
       "a: built-in routine, b: its element size; the stack effect is the routine's")               \
@@ -262,9 +264,11 @@ struct TPSHostVar {
 struct TPSHostFunc {
     QString Name;
     TPSHostRoutine Routine = nullptr;
+    TPSHostIntRoutine IntRoutine = nullptr; // instead of Routine, for one on integers
     std::vector<const TPSType*> Params;
     const TPSType* Result = nullptr; // null for a procedure
     std::vector<TPSValue> Args;      // argument buffer, sized once
+    std::vector<qint64> IntArgs;     // the same for IntRoutine
 };
 
 struct TPSGlobal {

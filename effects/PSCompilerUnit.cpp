@@ -177,6 +177,7 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
         TPSHostFunc hf;
         hf.Name = name.Text;
         hf.Routine = f.Routine;
+        hf.IntRoutine = f.IntRoutine;
         if (function) {
             Expect(TPSTok::Colon);
             hf.Result = ParseType();
@@ -191,6 +192,14 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
         }
         if (hf.Result && (hf.Result->IsBlock() || hf.Result->Kind == TPSKind::DynArray))
             Error(QStringLiteral("ホストのルーチンの戻り値は単純型でなければなりません"));
+        if (hf.IntRoutine && !FFailed) {
+            bool integers = !hf.Result || hf.Result->Kind == TPSKind::Int;
+            for (const TPSType* t : hf.Params)
+                integers = integers && t->Kind == TPSKind::Int;
+            if (!integers)
+                Error(QStringLiteral(
+                    "整数のホストのルーチンの引数と戻り値は整数型でなければなりません"));
+        }
         if (FFailed) {
             E.Text += QStringLiteral("（ホストの宣言「%1」）").arg(f.Declaration);
             return false;
@@ -199,7 +208,10 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
             ErrorAt(name, QStringLiteral("識別子「%1」が重複しています").arg(name.Text));
             return false;
         }
-        hf.Args.resize(hf.Params.size());
+        if (hf.IntRoutine)
+            hf.IntArgs.resize(hf.Params.size());
+        else
+            hf.Args.resize(hf.Params.size());
         P.HostFuncs.push_back(std::move(hf));
         TPSSym s;
         s.Kind = TPSSymKind::HostFunc;

@@ -14,8 +14,10 @@ struct TPSHostVarReg {
     QString TypeName;
 };
 
+// A host routine with its declaration: Routine, or IntRoutine for one on integers.
 struct TPSHostFuncReg {
     TPSHostRoutine Routine;
+    TPSHostIntRoutine IntRoutine;
     QString Declaration;
 };
 

@@ -13,39 +13,6 @@ constexpr qint64 StepChars = PSStepChars;
 constexpr qint64 StepCells = PSStepCells;
 constexpr qint64 MaxMemory = PSMaxMemory;
 
-// Steps a routine counts beside its instruction where its work takes many times
-// an instruction's time whatever its data: the number texts, the functions of the
-// math library, and a new string's allocation.
-constexpr qint64 FixedSteps(TPSBuiltin AId) {
-    switch (AId) {
-    case TPSBuiltin::FloatToStr:
-        return 200;
-    case TPSBuiltin::StrToFloat:
-        return 50;
-    case TPSBuiltin::IntToStr:
-    case TPSBuiltin::StrToInt:
-    case TPSBuiltin::StrToInt64:
-    case TPSBuiltin::StrToIntDef:
-    case TPSBuiltin::Power:
-        return 16;
-    case TPSBuiltin::Sin:
-    case TPSBuiltin::Cos:
-    case TPSBuiltin::Tan:
-    case TPSBuiltin::ArcTan:
-    case TPSBuiltin::Exp:
-    case TPSBuiltin::Ln:
-    case TPSBuiltin::Copy:
-    case TPSBuiltin::UpperCase:
-    case TPSBuiltin::LowerCase:
-    case TPSBuiltin::Trim:
-    case TPSBuiltin::TrimLeft:
-    case TPSBuiltin::TrimRight:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 using namespace PSBudget;
@@ -70,7 +37,8 @@ bool TPSMachine::Builtin(qint32 AId, qint32 AB, TPSCell*& sp, TPSExcClass& AClas
         AMessage = OutOfMemoryText();
         return false;
     };
-    if (const qint64 fixed = FixedSteps(TPSBuiltin(AId)); fixed && !work(fixed * StepChars))
+    if (const qint64 fixed = PSBuiltinFixedSteps(TPSBuiltin(AId));
+        fixed && !work(fixed * StepChars))
         return false;
     // A new string of up to AChars characters: counted as work and as memory.
     auto newString = [&](qint64 AChars) { return work(AChars) && reserve(StringBytes(AChars)); };

@@ -729,7 +729,50 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             }
             NEXT(CallH);
         }
-        case OP(Builtin):
+        case OP(CallHI): {
+            // The arguments are integers of their parameter types already.
+            TPSHostFunc& f = P.HostFuncs[ip[1]];
+            const int n = int(f.IntArgs.size());
+            TPSCell* args = sp - n;
+            qint64* values = f.IntArgs.data();
+            for (int i = 0; i < n; ++i)
+                values[i] = args[i].I;
+            const qint64 r = f.IntRoutine(values, n);
+            sp = args;
+            if (const TPSType* t = f.Result) {
+                sp->I = t->Base == btS32 ? WrapS32(r) : WrapTo(r, t->Base);
+                ++sp;
+            }
+            NEXT(CallHI);
+        }
+        case OP(Builtin): {
+            // The functions of the math library on one real, which cannot fail, run
+            // here, charged as the routine charges them.
+            const TPSBuiltin id = TPSBuiltin(ip[1]);
+            if (id >= TPSBuiltin::Sin && id <= TPSBuiltin::Exp) {
+                if ((FSteps -= PSBuiltinFixedSteps(id)) < 0)
+                    goto outOfSteps;
+                double& r = sp[-1].F;
+                switch (id) {
+                case TPSBuiltin::Sin:
+                    r = std::sin(r);
+                    break;
+                case TPSBuiltin::Cos:
+                    r = std::cos(r);
+                    break;
+                case TPSBuiltin::Tan:
+                    r = std::tan(r);
+                    break;
+                case TPSBuiltin::ArcTan:
+                    r = std::atan(r);
+                    break;
+                default:
+                    r = std::exp(r);
+                    break;
+                }
+                NEXT(Builtin);
+            }
+        }
             if (!Builtin(ip[1], ip[2], sp, errClass, errMessage))
                 goto failHere;
             NEXT(Builtin);

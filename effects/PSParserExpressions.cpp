@@ -773,7 +773,7 @@ TPSExpr TPSParser::ParseHostCall(int AFunc, const TPSToken& AName) {
         return {};
     }
     MarkPos(AName);
-    FEmit.Emit(TPSOp::CallH, AFunc);
+    FEmit.Emit(P.HostFuncs[AFunc].IntRoutine ? TPSOp::CallHI : TPSOp::CallH, AFunc);
     FEmit.Effect(int(params.size()), P.HostFuncs[AFunc].Result ? 1 : 0);
     TPSExpr e;
     e.Type = P.HostFuncs[AFunc].Result;

@@ -86,6 +86,39 @@ constexpr TPSBuiltinEffect PSBuiltinEffect(TPSBuiltin ABuiltin) {
     }
 }
 
+// Steps a routine counts beside its instruction where its work takes many times
+// an instruction's time whatever its data: the number texts, the functions of the
+// math library, and a new string's allocation.
+constexpr qint64 PSBuiltinFixedSteps(TPSBuiltin AId) {
+    switch (AId) {
+    case TPSBuiltin::FloatToStr:
+        return 200;
+    case TPSBuiltin::StrToFloat:
+        return 50;
+    case TPSBuiltin::IntToStr:
+    case TPSBuiltin::StrToInt:
+    case TPSBuiltin::StrToInt64:
+    case TPSBuiltin::StrToIntDef:
+    case TPSBuiltin::Power:
+        return 16;
+    case TPSBuiltin::Sin:
+    case TPSBuiltin::Cos:
+    case TPSBuiltin::Tan:
+    case TPSBuiltin::ArcTan:
+    case TPSBuiltin::Exp:
+    case TPSBuiltin::Ln:
+    case TPSBuiltin::Copy:
+    case TPSBuiltin::UpperCase:
+    case TPSBuiltin::LowerCase:
+    case TPSBuiltin::Trim:
+    case TPSBuiltin::TrimLeft:
+    case TPSBuiltin::TrimRight:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 namespace PSRuntime {
 
 inline qint64 WrapS32(qint64 AValue) {

@@ -92,6 +92,7 @@ struct TPSScriptData {
     bool Compiled = false;
     bool Running = false;
     bool Halted = false;
+    quint64 Programs = 0; // successful compiles so far
     QStringList Messages;
     std::vector<TPSHostVarReg> VarRegs;
     std::vector<TPSHostFuncReg> FuncRegs;
@@ -100,6 +101,7 @@ struct TPSScriptData {
     TPSMachine Machine;
     size_t BindHint = 0;            // where the host's next binding probably goes
     std::vector<TBinding> Bindings; // per host variable
+    bool ExecFailed = false;        // the last run set the error below
     QString ExecError;
     QString ExecTrace;
     int ExecRow = 0;
@@ -141,7 +143,9 @@ bool TPSScript::CompileText() {
     d.ExecError.clear();
     d.ExecTrace.clear();
     d.ExecRow = d.ExecCol = 0;
+    d.ExecFailed = false;
     d.Compiled = false;
+    FProgramNumber = 0;
     d.Halted = false;
     d.Program.reset();
     d.Globals.clear();
@@ -172,6 +176,7 @@ bool TPSScript::CompileText() {
         b.Kind = v.Base == btExtended ? btDouble : v.Base;
         b.Own = v.Base == btString ? static_cast<void*>(&v.Own.S) : static_cast<void*>(&v.Own.I);
     }
+    FProgramNumber = ++d.Programs;
     d.Compiled = true;
     return true;
 }
@@ -198,7 +203,14 @@ bool TPSScript::AddRegisteredPTRVariable(const QString& AName, const QString& AT
 bool TPSScript::AddFunction(TPSHostRoutine ARoutine, const QString& ADeclaration) {
     if (!FData->Compiling)
         return false;
-    FData->FuncRegs.push_back({ARoutine, ADeclaration});
+    FData->FuncRegs.push_back({ARoutine, nullptr, ADeclaration});
+    return true;
+}
+
+bool TPSScript::AddFunction(TPSHostIntRoutine ARoutine, const QString& ADeclaration) {
+    if (!FData->Compiling)
+        return false;
+    FData->FuncRegs.push_back({nullptr, ARoutine, ADeclaration});
     return true;
 }
 
@@ -238,10 +250,13 @@ bool TPSScript::Execute() {
     // A halted script keeps the error of the run that led to its halt.
     if (d.Halted || d.Running)
         return false;
-    d.ExecError.clear();
-    d.ExecTrace.clear();
-    d.ExecRow = d.ExecCol = 0;
-    d.Machine.Stopped = StopRequested();
+    if (d.ExecFailed) {
+        d.ExecError.clear();
+        d.ExecTrace.clear();
+        d.ExecRow = d.ExecCol = 0;
+        d.ExecFailed = false;
+    }
+    d.Machine.Stopped = PSStopRequested.load(std::memory_order_relaxed);
     if (!d.Compiled || d.Machine.Stopped)
         return false;
     d.Running = true;
@@ -262,6 +277,7 @@ bool TPSScript::Execute() {
     if (d.Allowance >= 0)
         d.Allowance = std::max<qint64>(0, d.Allowance - d.Machine.StepsUsed);
     if (!ok) {
+        d.ExecFailed = true;
         d.ExecError = d.Machine.ErrorText;
         d.ExecTrace = d.Machine.ErrorTrace;
         d.ExecRow = d.Machine.ErrorPos.Row;

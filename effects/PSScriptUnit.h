@@ -43,6 +43,10 @@ public:
     // Refused (false, nothing changes) while a run or a compile is in progress.
     bool Compile();
     bool Compiled() const;
+    // Which compiled program is in place: a new number after every successful
+    // Compile, 0 while there is none. Bindings hold until the next Compile, so a host
+    // whose storage stays where it is binds once per program number.
+    quint64 ProgramNumber() const { return FProgramNumber; }
 
     // Messages of the last Compile, e.g. "[エラー] (12行 5列): Unknown identifier 'Foo'".
     int CompilerMessageCount() const;
@@ -56,6 +60,9 @@ public:
     // ADeclaration reads like "function Random(const AFrom: Integer; const ATo:
     // Integer): Integer;" or "procedure Beep;". Parameters are value or const.
     bool AddFunction(TPSHostRoutine ARoutine, const QString& ADeclaration);
+    // The same for a routine on integers; a declaration with a parameter or a result
+    // of another type fails the compile.
+    bool AddFunction(TPSHostIntRoutine ARoutine, const QString& ADeclaration);
 
     // Binding, normally inside OnExecute: the registered variable AName reads and
     // writes *AData (whose kind is AType) for the coming runs. False when the name is
@@ -125,6 +132,7 @@ private:
 
     QStringList FScript;
     bool FDumpCode = false;
+    quint64 FProgramNumber = 0;
     TPSEvent FOnCompile;
     TPSEvent FOnExecute;
     std::unique_ptr<TPSScriptData> FData;

@@ -56,3 +56,7 @@ struct TPSValue {
 // which the engine converts to the declared result type (ignored for a procedure).
 // A plain function pointer keeps a call free of allocation.
 using TPSHostRoutine = TPSValue (*)(const TPSValue* AArgs, int ACount);
+// A host routine on integers alone (every parameter and the result of an integer
+// type), called without value records: AArgs[i] is argument i, converted to its
+// parameter's type; the result is converted to the declared result type.
+using TPSHostIntRoutine = qint64 (*)(const qint64* AArgs, int ACount);

@@ -20,11 +20,19 @@ std::mt19937_64& Generator() {
     return generator;
 }
 
+// The 128-bit product of A and B, whose B is below 2^32: the low word, and the high
+// word in AHigh.
+quint64 MultiplyWide(quint64 A, quint64 B, quint64& AHigh) {
+    const quint64 low = (A & 0xFFFFFFFFu) * B;
+    const quint64 high = (A >> 32) * B + (low >> 32);
+    AHigh = high >> 32;
+    return (high << 32) | (low & 0xFFFFFFFFu);
+}
+
 // The engine converts the arguments to the declared parameter types, so they
 // arrive as 32-bit integers and a double.
-TPSValue RandomRoutine(const TPSValue* AArgs, int) {
-    return TPSValue::FromInteger(
-        Random(qint32(AArgs[0].AsInteger()), qint32(AArgs[1].AsInteger())));
+qint64 RandomRoutine(const qint64* AArgs, int) {
+    return Random(qint32(AArgs[0]), qint32(AArgs[1]));
 }
 
 TPSValue SqrtRoutine(const TPSValue* AArgs, int) {
@@ -63,17 +71,23 @@ const std::array<TScriptVariableEntry, 8> ScriptVariableTable = {{
 }};
 
 const std::array<TScriptFunctionEntry, 2> ScriptFunctionTable = {{
-    {RandomRoutine,
+    {nullptr, RandomRoutine,
      QLatin1StringView("function Random(const AFrom: Integer; const ATo: Integer): Integer;")},
-    {SqrtRoutine, QLatin1StringView("function Sqrt(const AValue: Double): Double;")},
+    {SqrtRoutine, nullptr, QLatin1StringView("function Sqrt(const AValue: Double): Double;")},
 }};
 
 void RegisterScriptInterface(TPSScript* AScript, const TPSHostRoutine* ARoutines) {
     for (const TScriptVariableEntry& entry : ScriptVariableTable)
         AScript->AddRegisteredPTRVariable(entry.Name, entry.TypeName);
-    for (std::size_t i = 0; i < ScriptFunctionTable.size(); ++i)
-        AScript->AddFunction(ARoutines ? ARoutines[i] : ScriptFunctionTable[i].Routine,
-                             ScriptFunctionTable[i].Declaration);
+    for (std::size_t i = 0; i < ScriptFunctionTable.size(); ++i) {
+        const TScriptFunctionEntry& entry = ScriptFunctionTable[i];
+        if (ARoutines)
+            AScript->AddFunction(ARoutines[i], entry.Declaration);
+        else if (entry.IntRoutine)
+            AScript->AddFunction(entry.IntRoutine, entry.Declaration);
+        else
+            AScript->AddFunction(entry.Routine, entry.Declaration);
+    }
 }
 
 void BindScriptVariables(TPSScript* AScript, TScriptVariables& AVariables) {
@@ -95,9 +109,20 @@ qint32 Random(qint32 AFrom, qint32 ATo) {
     if (AFrom == ATo)
         return AFrom;
     const qint64 low = std::min(AFrom, ATo);
-    const qint64 high = std::max(AFrom, ATo);
-    std::uniform_int_distribution<qint64> distribution(low, high - 1);
-    return static_cast<qint32>(distribution(Generator()));
+    const quint64 range = quint64(std::max(AFrom, ATo) - low); // 1 .. 2^32 - 1
+    // Lemire's multiply and reject, as the standard library's uniform distribution
+    // does it for a 64-bit generator: the high word of draw * range, drawn again in
+    // the rare case that the low word shows a bias. The same numbers as that
+    // distribution, without its set-up on every call, and the same on every system.
+    std::mt19937_64& generator = Generator();
+    quint64 high = 0;
+    quint64 lowWord = MultiplyWide(generator(), range, high);
+    if (lowWord < range) {
+        const quint64 threshold = (0 - range) % range;
+        while (lowWord < threshold)
+            lowWord = MultiplyWide(generator(), range, high);
+    }
+    return static_cast<qint32>(low + qint64(high));
 }
 
 double Sqrt(double AValue) {
@@ -123,7 +148,11 @@ void TScriptHost::PSScript1Compile(TPSScript* ASender) {
 }
 
 void TScriptHost::PSScript1Execute(TPSScript* ASender) {
+    const quint64 program = ASender->ProgramNumber();
+    if (program == FBoundProgram)
+        return;
     BindScriptVariables(ASender, ScriptVariables);
+    FBoundProgram = program;
 }
 
 QStringList TScriptHost::ListEffects() {

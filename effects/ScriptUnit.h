@@ -43,8 +43,11 @@ struct TScriptVariableEntry {
 };
 extern const std::array<TScriptVariableEntry, 8> ScriptVariableTable;
 
+// A function is registered with Routine, or with IntRoutine when it takes and gives
+// integers alone.
 struct TScriptFunctionEntry {
     TPSHostRoutine Routine;
+    TPSHostIntRoutine IntRoutine;
     QLatin1StringView Declaration;
 };
 extern const std::array<TScriptFunctionEntry, 2> ScriptFunctionTable;
@@ -100,9 +103,12 @@ public:
 
     // The engine's compile event: the eight variables, then Random and Sqrt.
     void PSScript1Compile(TPSScript* ASender);
-    // The engine's execute event: binds the eight variables to their storage.
+    // The engine's execute event: binds the eight variables to their storage, once
+    // for each compiled program (the storage never moves, and a binding holds until
+    // the next compile).
     void PSScript1Execute(TPSScript* ASender);
 
 private:
-    TPSScript* FPSScript; // borrowed
+    TPSScript* FPSScript;      // borrowed
+    quint64 FBoundProgram = 0; // the program the variables were last bound for
 };

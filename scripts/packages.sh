@@ -7,7 +7,7 @@ RUN_PACKAGES=(fonts-noto-cjk qt6-translations-l10n xvfb xauth xdotool libmecab2 
               libqt6charts6)
 TEST_PACKAGES=(libgtest-dev libgmock-dev clang libclang-rt-14-dev x11-xkb-utils openbox
                x11-utils)
-BENCH_PACKAGES=(libbenchmark-dev liblua5.4-dev)
+BENCH_PACKAGES=(libbenchmark-dev liblua5.4-dev libluajit-5.1-dev)
 # For scripts/fresh-machine-check.sh alone (a new Debian 12 system in a chroot).
 FRESH_CHECK_PACKAGES=(debootstrap)
 # The titles' music played inside the game: Qt Multimedia, with the GStreamer

@@ -1,21 +1,25 @@
-// The script engine as the game drives it, beside Lua 5.4 on the same work: a
-// full pool of 1,024 pieces, each copied into the eight variables, run once and
-// copied back, as the effect pool does. Our side goes through the real
-// TScriptHost, which binds the eight variables before every run; Lua runs the
-// same effect in its two forms, a function that takes the eight values and
-// returns the changed ones, and a chunk that reads and writes globals. The three
-// are timed in turns within one benchmark, so that each figure and the ratio to
-// the faster Lua form come from the same moments of a shared machine.
+// The script engine as the game drives it, beside Lua 5.4 and LuaJIT on the same
+// work: a full pool of 1,024 pieces of one bundled effect, each copied into the
+// eight variables, run once and copied back, as the effect pool does. Our side goes
+// through the real TScriptHost and its execute event; Lua 5.4 runs the same effect
+// in its two forms, a function that takes the eight values and returns the changed
+// ones (with locals and constants, its fastest form) and a chunk that reads and
+// writes globals; LuaJIT runs the function form, once with its interpreter alone and
+// once with its compiler. The forms are timed in turns within one benchmark, so
+// that each figure and the ratios come from the same moments of a shared machine.
 #include "data/TextFileUnit.h"
 #include "effects/PSScriptUnit.h"
 #include "effects/ScriptUnit.h"
+#include "luajit/LuaJitForm.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <lua.hpp>
 
+#include <cstddef>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -23,40 +27,136 @@
 namespace {
 
 constexpr int PoolRuns = 64 * 16;
-constexpr int Lifetime = 25; // steps of the gravity effect
 
 struct TPiece {
     qint32 EnableTime;
     double X, Y, DX, DY;
+
+    bool operator==(const TPiece&) const = default;
 };
 
-// The bundled gravity effect: a jump, a fall, and a bounce on a floor.
-QStringList GravityScript() {
-    QFile file(QStringLiteral(LYRIKEY_SOURCE_DIR "/sample/effects/重力.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read the gravity effect");
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-}
+// A bundled effect and the same effect in Lua, its constants written out as the
+// compiler folds ours. Prelude comes before the function (locals it may use), and
+// Keep holds what the script keeps from run to run: locals of the function's chunk
+// in the function form, globals in the other.
+struct TEffectCase {
+    const char* File;
+    int Lifetime;
+    const char* Prelude;
+    const char* Keep;
+    const char* Body;
+};
 
-// The same effect in Lua, with its constants folded as the compiler folds ours.
-const char* const LuaBody = R"(
+const TEffectCase Effects[] = {
+    {"重力.txt", 25, "", "", R"(
   if State == 0 then
     EnableTime = 25
     DX = Random(-40, 41) / 10
     DY = -Random(8, 14)
   else
-    DY = DY + Gravity
+    DY = DY + 1.5
     X = X + DX
     Y = Y + DY
-    if Y > BaseY + Floor then
-      Y = BaseY + Floor
-      DY = -DY * Bounciness
+    if Y > BaseY + 40 then
+      Y = BaseY + 40
+      DY = -DY * 0.6
       DX = DX * 0.8
     end
   end
-)";
-const char* const LuaConstants =
-    "local Gravity <const> = 1.5\nlocal Floor <const> = 40\nlocal Bounciness <const> = 0.6\n";
+)"},
+    {"左上.txt", 8, "", "", R"(
+  if State == 0 then
+    EnableTime = 8
+    DX = -Random(2, 6)
+    DY = -Random(2, 6)
+  else
+    X = X + DX
+    Y = Y + DY
+  end
+)"},
+    {"噴水.txt", 18, "", "", R"(
+  if State == 0 then
+    EnableTime = 18
+    DX = (X - BaseX) / 8 + Random(-10, 11) / 10
+    DY = -Random(7, 12)
+  else
+    X = X + DX
+    Y = Y + DY
+    DY = DY + 0.9
+  end
+)"},
+    {"波.txt", 15, "local sin = math.sin\nlocal function Sway(APhase) return sin(APhase) * 4 end\n",
+     "Count = 0\n", R"(
+  if State == 0 then
+    Count = Count + 1
+    EnableTime = 15
+    DX = (Count % 16) * 0.4
+    DY = -Random(2, 5)
+  elseif State == 1 then
+    X = X + Sway(DX)
+    Y = Y + DY
+    DX = DX + 0.6
+  end
+)"},
+    {"渦巻.txt", 20, "local sin, cos, pi = math.sin, math.cos, math.pi\n", "", R"(
+  if State == 0 then
+    EnableTime = 20
+    DX = Random(0, 360) * pi / 180
+    DY = 2
+  else
+    X = X + cos(DX) * DY
+    Y = Y + sin(DX) * DY
+    DX = DX + 0.4
+    DY = DY + 0.7
+  end
+)"},
+    {"爆発.txt", 7, "", "", R"(
+  if State == 0 then
+    local VX = X + 4 - BaseX
+    local VY = Y + 4 - BaseY
+    local Len = Sqrt(VX * VX + VY * VY)
+    if Len < 1 then
+      Len = 1
+    end
+    local Speed = Random(6, 11)
+    DX = VX / Len * Speed
+    DY = VY / Len * Speed
+    EnableTime = 7
+  else
+    X = X + DX
+    Y = Y + DY
+    DX = DX * 0.8
+    DY = DY * 0.8
+  end
+)"},
+    {"集合.txt", 14, "", "", R"(
+  if State == 0 then
+    EnableTime = 14
+    DX = BaseX - X - 4
+    DY = BaseY - Y - 4
+  else
+    X = X + DX * 0.2
+    Y = Y + DY * 0.2
+    DX = DX * 0.8
+    DY = DY * 0.8
+  end
+)"},
+};
+
+QStringList EffectScript(const TEffectCase& AEffect) {
+    const QString name =
+        QStringLiteral(LYRIKEY_SOURCE_DIR "/sample/effects/") + QString::fromUtf8(AEffect.File);
+    std::optional<QStringList> lines = ReadTextLines(name);
+    if (!lines)
+        qFatal("cannot read %s", qPrintable(name));
+    return *lines;
+}
+
+QByteArray LuaFunctionChunk(const TEffectCase& AEffect) {
+    return QByteArray(AEffect.Prelude) + (*AEffect.Keep ? "local " : "") + AEffect.Keep +
+           "return function(State, EnableTime, X, Y, DX, DY, BaseX, BaseY)\n" + AEffect.Body +
+           "  return EnableTime, X, Y, DX, DY\nend\n";
+}
 
 // Spawning and stepping, exactly as TEffectItem copies a piece in and out.
 void Spawn(TPiece& APiece, int AIndex, const std::function<void()>& ARun) {
@@ -93,17 +193,45 @@ int LuaRandom(lua_State* L) {
     return 1;
 }
 
+int LuaSqrt(lua_State* L) {
+    lua_pushnumber(L, Sqrt(luaL_checknumber(L, 1)));
+    return 1;
+}
+
 lua_State* NewLua(const QByteArray& AChunk, int& ARef) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     lua_register(L, "Random", &LuaRandom);
+    lua_register(L, "Sqrt", &LuaSqrt);
     if (luaL_loadstring(L, AChunk.constData()) != LUA_OK)
         qFatal("lua: %s", lua_tostring(L, -1));
     ARef = luaL_ref(L, LUA_REGISTRYINDEX);
     return L;
 }
 
-// The three ways to run one piece, each with its engine.
+// The LuaJIT module, opened once: its own scope first, so that it binds to LuaJIT's
+// library and never to the Lua 5.4 functions of this program.
+const TLuaJitApi& LuaJit() {
+    static const TLuaJitApi* api = [] {
+        void* module = dlopen(LYRIKEY_LUAJIT_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        if (!module)
+            qFatal("cannot open the LuaJIT module: %s", dlerror());
+        using TEntry = const TLuaJitApi* (*)();
+        auto entry = reinterpret_cast<TEntry>(dlsym(module, "LyrikeyLuaJitApi"));
+        if (!entry)
+            qFatal("the LuaJIT module has no entry: %s", dlerror());
+        return entry();
+    }();
+    return *api;
+}
+
+static_assert(sizeof(TLuaJitVariables) == sizeof(TScriptVariables) &&
+              offsetof(TLuaJitVariables, EnableTime) == offsetof(TScriptVariables, EnableTime) &&
+              offsetof(TLuaJitVariables, X) == offsetof(TScriptVariables, X) &&
+              offsetof(TLuaJitVariables, DY) == offsetof(TScriptVariables, DY) &&
+              offsetof(TLuaJitVariables, BaseY) == offsetof(TScriptVariables, BaseY));
+
+// The ways to run one piece, each with its engine.
 struct TForms {
     TPSScript Engine;
     TScriptHost Host{&Engine};
@@ -111,28 +239,37 @@ struct TForms {
     int ArgsFunction = 0;
     lua_State* GlobalsLua = nullptr;
     int GlobalsChunk = 0;
+    TLuaJitForm* JitOff = nullptr;
+    TLuaJitForm* JitOn = nullptr;
 
-    TForms() {
-        Engine.Script() = GravityScript();
+    explicit TForms(const TEffectCase& AEffect) {
+        Engine.Script() = EffectScript(AEffect);
         if (!Engine.Compile())
-            qFatal("gravity effect: %s", qPrintable(Engine.CompilerMessageText(0)));
+            qFatal("%s: %s", AEffect.File, qPrintable(Engine.CompilerMessageText(0)));
+        const QByteArray function = LuaFunctionChunk(AEffect);
         int chunk = 0;
-        ArgsLua = NewLua(QByteArray(LuaConstants) +
-                             "return function(State, EnableTime, X, Y, DX, DY, BaseX, BaseY)\n" +
-                             LuaBody + "  return EnableTime, X, Y, DX, DY\nend\n",
-                         chunk);
+        ArgsLua = NewLua(function, chunk);
         lua_rawgeti(ArgsLua, LUA_REGISTRYINDEX, chunk);
         lua_call(ArgsLua, 0, 1);
         ArgsFunction = luaL_ref(ArgsLua, LUA_REGISTRYINDEX);
-        GlobalsLua = NewLua(QByteArray(LuaConstants) + LuaBody, GlobalsChunk);
+        GlobalsLua = NewLua(QByteArray(AEffect.Prelude) + AEffect.Body, GlobalsChunk);
+        if (luaL_dostring(GlobalsLua, AEffect.Keep) != LUA_OK)
+            qFatal("lua: %s", lua_tostring(GlobalsLua, -1));
+        char error[256] = {};
+        JitOff = LuaJit().Create(function.constData(), &Random, &Sqrt, false, error, sizeof error);
+        JitOn = LuaJit().Create(function.constData(), &Random, &Sqrt, true, error, sizeof error);
+        if (!JitOff || !JitOn)
+            qFatal("luajit: %s", error);
     }
     ~TForms() {
         lua_close(ArgsLua);
         lua_close(GlobalsLua);
+        LuaJit().Destroy(JitOff);
+        LuaJit().Destroy(JitOn);
     }
 
     // The game's path: TPSScript::Execute raises the execute event, in which the
-    // host binds the eight variables by name, then runs the main block.
+    // host binds the eight variables, then runs the main block.
     void RunOurs() { Engine.Execute(); }
 
     void RunLuaArgs() {
@@ -190,9 +327,13 @@ struct TForms {
         v.DX = getNum("DX");
         v.DY = getNum("DY");
     }
+
+    void RunLuaJit(TLuaJitForm* AForm) {
+        LuaJit().Run(AForm, reinterpret_cast<TLuaJitVariables*>(&ScriptVariables));
+    }
 };
 
-enum TForm { Ours, LuaArgs, LuaGlobals, FormCount };
+enum TForm { Ours, LuaArgs, LuaGlobals, LuaJitOff, LuaJitOn, FormCount };
 
 // The processor time of this thread: the machine is shared, and time spent in
 // other programs must not count for either side.
@@ -202,13 +343,15 @@ double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Times the three forms in turns on their own pools: one pass of 1,024 runs each
-// per iteration. Stepping pools start again from a fresh spawn once their pieces
-// have lived out their lifetime, as the game's do.
+// Times the forms in turns on their own pools: one pass of 1,024 runs each per
+// iteration. Stepping pools start again from a fresh spawn once their pieces have
+// lived out their lifetime, as the game's do.
 void SideBySide(benchmark::State& AState, bool ASpawn) {
-    TForms forms;
+    const TEffectCase& effect = Effects[AState.range(0)];
+    TForms forms(effect);
     const std::function<void()> runs[FormCount] = {
-        [&] { forms.RunOurs(); }, [&] { forms.RunLuaArgs(); }, [&] { forms.RunLuaGlobals(); }};
+        [&] { forms.RunOurs(); }, [&] { forms.RunLuaArgs(); }, [&] { forms.RunLuaGlobals(); },
+        [&] { forms.RunLuaJit(forms.JitOff); }, [&] { forms.RunLuaJit(forms.JitOn); }};
     std::vector<TPiece> pools[FormCount];
     std::vector<TPiece> born[FormCount];
     for (int f = 0; f < FormCount; ++f) {
@@ -217,13 +360,18 @@ void SideBySide(benchmark::State& AState, bool ASpawn) {
         for (int i = 0; i < PoolRuns; ++i)
             Spawn(born[f][i], i, runs[f]);
         pools[f] = born[f];
+        // Every form does the same work: the same pieces from the same random numbers.
+        if (born[f] != born[Ours]) {
+            AState.SkipWithError("the forms spawn different pieces");
+            return;
+        }
     }
     double seconds[FormCount] = {};
     qint64 passes = 0;
     for (auto _ : AState) {
         for (int f = 0; f < FormCount; ++f) {
             std::vector<TPiece>& pool = pools[f];
-            if (!ASpawn && passes % Lifetime == 0)
+            if (!ASpawn && passes % effect.Lifetime == 0)
                 pool = born[f];
             const double start = ThreadSeconds();
             if (ASpawn)
@@ -237,15 +385,24 @@ void SideBySide(benchmark::State& AState, bool ASpawn) {
         }
         ++passes;
     }
+    // Steps draw no random numbers, so all pools have moved alike.
+    for (int f = 0; f < FormCount; ++f)
+        if (!ASpawn && pools[f] != pools[Ours])
+            AState.SkipWithError("the forms move the pieces differently");
     const double n = double(passes) * PoolRuns;
-    const double ours = seconds[Ours] / n * 1e9;
-    const double luaArgs = seconds[LuaArgs] / n * 1e9;
-    const double luaGlobals = seconds[LuaGlobals] / n * 1e9;
-    AState.counters["ours_ns"] = ours;
-    AState.counters["lua_args_ns"] = luaArgs;
-    AState.counters["lua_globals_ns"] = luaGlobals;
-    // Below 1: ours is faster than the faster of the two Lua forms.
-    AState.counters["ours_to_best_lua"] = ours / std::min(luaArgs, luaGlobals);
+    double ns[FormCount];
+    for (int f = 0; f < FormCount; ++f)
+        ns[f] = seconds[f] / n * 1e9;
+    AState.counters["ours_ns"] = ns[Ours];
+    AState.counters["lua_args_ns"] = ns[LuaArgs];
+    AState.counters["lua_globals_ns"] = ns[LuaGlobals];
+    AState.counters["luajit_interp_ns"] = ns[LuaJitOff];
+    AState.counters["luajit_jit_ns"] = ns[LuaJitOn];
+    // At most 0.5: ours takes half the time of the faster Lua 5.4 form or less.
+    AState.counters["ours_to_best_lua"] = ns[Ours] / std::min(ns[LuaArgs], ns[LuaGlobals]);
+    // Below 1: ours is faster than LuaJIT's interpreter.
+    AState.counters["ours_to_luajit_interp"] = ns[Ours] / ns[LuaJitOff];
+    AState.SetLabel(QString::fromUtf8(effect.File).toStdString());
 }
 
 void BM_GameStepVsLua(benchmark::State& AState) {
@@ -254,8 +411,13 @@ void BM_GameStepVsLua(benchmark::State& AState) {
 void BM_GameSpawnVsLua(benchmark::State& AState) {
     SideBySide(AState, true);
 }
-BENCHMARK(BM_GameStepVsLua)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameSpawnVsLua)->Unit(benchmark::kMicrosecond);
+// Argument: the bundled effect, 0 the gravity effect.
+BENCHMARK(BM_GameStepVsLua)
+    ->DenseRange(0, int(std::size(Effects)) - 1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameSpawnVsLua)
+    ->DenseRange(0, int(std::size(Effects)) - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 // A 200-line script using routines, records, arrays, loops and case.
 QStringList LongScript() {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <set>
 
 namespace {
@@ -45,6 +46,24 @@ TEST(EffectRandom, StaysWithinTheBoundsAndReachesEveryValue) {
         }
     }
 }
+
+#if defined(__GLIBCXX__)
+// Random reduces the generator's draws as this standard library's uniform
+// distribution does, so the numbers stay those it gave, seed for seed.
+TEST(EffectRandom, GivesTheNumbersOfTheStandardDistribution) {
+    constexpr qint32 Min = std::numeric_limits<qint32>::min();
+    constexpr qint32 Max = std::numeric_limits<qint32>::max();
+    const qint32 bounds[][2] = {{-40, 41}, {14, 8}, {0, 360}, {0, 1}, {Min, Max}, {Max, -3}};
+    RandSeed(99);
+    std::mt19937_64 generator(99);
+    for (int i = 0; i < 3000; ++i) {
+        const auto& b = bounds[i % std::size(bounds)];
+        std::uniform_int_distribution<qint64> distribution(std::min(b[0], b[1]),
+                                                           qint64(std::max(b[0], b[1])) - 1);
+        ASSERT_EQ(Random(b[0], b[1]), distribution(generator)) << i;
+    }
+}
+#endif
 
 // Runs each test in a fresh current directory, as the game keeps its files there.
 class EffectFolder : public ::testing::Test {

@@ -261,6 +261,35 @@ TEST(ScriptLifeCycle, BadHostRegistrationsFailTheCompile) {
     EXPECT_TRUE(script.CompilerMessageText(0).contains("識別子「Dubble」が定義されていません"));
 }
 
+qint64 SumOfIntegers(const qint64* AArgs, int ACount) {
+    qint64 sum = 0;
+    for (int i = 0; i < ACount; ++i)
+        sum += AArgs[i];
+    return sum;
+}
+
+// A routine on integers gets its arguments converted to the parameter types, and its
+// result is wrapped into the result type; a declaration with any other type fails.
+TEST(ScriptLifeCycle, IntegerHostRoutinesTakeAndGiveIntegers) {
+    TPSScript script;
+    QString declaration = QStringLiteral("function Sum(A: Byte; const B: Int64): Byte;");
+    script.SetOnCompile([&](TPSScript* AScript) {
+        EXPECT_TRUE(AScript->AddFunction(&SumOfIntegers, declaration));
+    });
+    script.Script() << "var n, m: Integer; begin n := Sum(300, 10); m := Sum(1, $100000000) "
+                       "+ Sum(2, 3); end.";
+    ASSERT_TRUE(script.Compile()) << script.CompilerMessageText(0).toStdString();
+    ASSERT_TRUE(script.Execute()) << script.ExecErrorText().toStdString();
+    EXPECT_EQ(script.GetVariable("n").IntValue, (300 % 256 + 10) % 256);
+    EXPECT_EQ(script.GetVariable("m").IntValue, 1 + 5);
+    for (const char* bad : {"function Sum(A: Double): Integer;", "function Sum(A: Integer): Real;",
+                            "function Sum(S: string): Integer;"}) {
+        SCOPED_TRACE(bad);
+        declaration = QString::fromLatin1(bad);
+        EXPECT_FALSE(script.Compile());
+    }
+}
+
 TEST(ScriptLifeCycle, HostRoutineArgumentsFollowTheDeclaration) {
     TScriptFixture f;
     // Random takes Integers: a real argument does not compile; Sqrt takes a Double.
