@@ -1,5 +1,6 @@
 #include "data/WordsUnit.h"
 
+#include "data/FileThreadsUnit.h"
 #include "reading/ReadingUnit.h"
 
 #include <QCoreApplication>
@@ -9,12 +10,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <array>
-#include <atomic>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -38,40 +35,17 @@ QString WithoutKey(QStringView ALine, const QString& AKey) {
 }
 
 // Reads the titles' files into AItems, a failure into AFailures at the same
-// place. Most of a load is the system's work on many small files, so they are
-// read on a few threads at once, each taking the next block of titles; a title
-// is read by one thread only, each thread with buffers of its own.
+// place; a title is read by one thread only, each thread with buffers of its
+// own.
 void ReadTitles(const std::vector<std::unique_ptr<TWordsItem>>& AItems,
-                std::vector<std::optional<TFileError>>& AFailures) {
-    constexpr size_t Block = 32;
-    constexpr size_t TitlesPerThread = 256;
-    std::atomic<size_t> next = 0;
-    const auto read = [&] {
-        TTextBuffers buffers;
-        for (size_t from = next.fetch_add(Block); from < AItems.size();
-             from = next.fetch_add(Block)) {
-            for (size_t i = from; i < std::min(from + Block, AItems.size()); ++i) {
-                TFileError error;
-                if (!AItems[i]->ReadFile(buffers, &error)) {
-                    AFailures[i] = error;
-                }
-            }
-        }
-    };
-    const size_t threads = std::min<size_t>({std::max(std::thread::hardware_concurrency(), 1u), 4,
-                                             AItems.size() / TitlesPerThread + 1});
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(read);
-        } catch (const std::system_error&) {
-            break; // no more threads: the ones there share the rest
-        }
-    }
-    read();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+                std::vector<std::optional<TFileError>>& AFailures, size_t AMostThreads) {
+    ForEachOnFileThreads<TTextBuffers>(AItems.size(), FileThreadCount(AItems.size(), AMostThreads),
+                                       [&](size_t AIndex, TTextBuffers& ABuffers) {
+                                           TFileError error;
+                                           if (!AItems[AIndex]->ReadFile(ABuffers, &error)) {
+                                               AFailures[AIndex] = error;
+                                           }
+                                       });
 }
 
 // A line to keep: a list's own string is shared, a view is copied.
@@ -210,7 +184,13 @@ bool TWordsItem::ReadFile(TTextBuffers& ABuffers, TFileError* AError) {
         FPartlyLoaded = true;
         return false;
     }
-    ReadLines(ABuffers.Lines);
+    SplitKeptText();
+    if (FBase.isEmpty() && FInput.isEmpty()) {
+        // Nothing to append to: the lines stay in one copy of the text.
+        KeepText(ABuffers.Text.Text, ABuffers.Lines, ReadHeader(ABuffers.Lines));
+    } else {
+        ReadLines(ABuffers.Lines);
+    }
     FPartlyLoaded = FPartlyLoaded || !ABuffers.Text.Exact;
     return true;
 }
@@ -223,14 +203,14 @@ void TWordsItem::ReadLines(const std::vector<QStringView>& ALines) {
     ReadLinesOf(ALines);
 }
 
-template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
+template <typename TLines> TWordsItem::TSections TWordsItem::ReadHeader(const TLines& ALines) {
     QString* const values[] = {&FTitle, &FGenre1, &FGenre2, &FExecData};
     const qsizetype count = qsizetype(ALines.size());
     int state = StateTitle;
     // The lyrics are the lines between the two section keys, the readings all
     // lines after the second; both are found first so that each list grows once.
-    qsizetype base = -1;     // the first lyrics line, once the first key was read
-    qsizetype input = count; // the second key's line
+    TSections sections;
+    sections.Input = count;
     // Anything the title will not keep: skipped lines, text beside a section key.
     bool lost = false;
     for (qsizetype i = 0; i < count && state != StateInput; ++i) {
@@ -248,35 +228,70 @@ template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
             }
             break;
         default:
-            if (base < 0) {
+            if (sections.Base < 0) {
                 if (line.contains(Keys[StateBase], Qt::CaseSensitive)) {
-                    base = i + 1;
+                    sections.Base = i + 1;
                 }
                 lost = lost || line != Keys[StateBase];
             } else if (line.contains(Keys[StateInput], Qt::CaseSensitive)) {
                 state = StateInput;
-                input = i;
+                sections.Input = i;
+                sections.HasInput = true;
                 lost = lost || line != Keys[StateInput];
             }
             break;
         }
     }
-    if (base >= 0) {
-        FBase.reserve(FBase.size() + (input - base));
-        for (qsizetype i = base; i < input; ++i) {
+    FPartlyLoaded = lost || state != StateInput;
+    return sections;
+}
+
+template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
+    SplitKeptText();
+    const TSections sections = ReadHeader(ALines);
+    const qsizetype count = qsizetype(ALines.size());
+    if (sections.Base >= 0) {
+        FBase.reserve(FBase.size() + (sections.Input - sections.Base));
+        for (qsizetype i = sections.Base; i < sections.Input; ++i) {
             FBase.append(KeptLine(ALines[i]));
         }
     }
-    if (state == StateInput) {
-        FInput.reserve(FInput.size() + (count - input - 1));
-        for (qsizetype i = input + 1; i < count; ++i) {
+    if (sections.HasInput) {
+        FInput.reserve(FInput.size() + (count - sections.Input - 1));
+        for (qsizetype i = sections.Input + 1; i < count; ++i) {
             FInput.append(KeptLine(ALines[i]));
         }
     }
-    FPartlyLoaded = lost || state != StateInput;
+}
+
+void TWordsItem::KeepText(QStringView AText, const std::vector<QStringView>& ALines,
+                          const TSections& ASections) {
+    const qsizetype count = qsizetype(ALines.size());
+    if (ASections.Base < 0 || ASections.Base >= count) {
+        return; // no lyrics key, or nothing after it
+    }
+    // Each section runs from the start of its first line to the start of the
+    // line after it (the text's end for the last), so that it splits into the
+    // same lines again.
+    const auto at = [&](qsizetype ALine) { return ALines[ALine].data() - AText.data(); };
+    const qsizetype from = at(ASections.Base);
+    FKeptBase = (ASections.Input < count ? at(ASections.Input) : AText.size()) - from;
+    FKeptInput =
+        ASections.HasInput && ASections.Input + 1 < count ? at(ASections.Input + 1) - from : -1;
+    FKeptText = AText.sliced(from).toString();
+}
+
+void TWordsItem::SplitKeptTextNow() const {
+    const QStringView text(FKeptText);
+    FBase = SplitLines(text.first(FKeptBase));
+    if (FKeptInput >= 0) {
+        FInput = SplitLines(text.sliced(FKeptInput));
+    }
+    FKeptText = QString();
 }
 
 QStringList TWordsItem::WriteLines() const {
+    SplitKeptText();
     QStringList lines;
     lines.reserve(6 + FBase.size() + FInput.size());
     lines << Keys[StateTitle] + FTitle << Keys[StateGenre1] + FGenre1 << Keys[StateGenre2] + FGenre2
@@ -329,6 +344,7 @@ void TWordsItem::AutoInput(TReadingService& AService) {
     if (!AService.Open()) {
         return;
     }
+    SplitKeptText();
     const QStringList before = FInput;
     FInput.clear();
     for (const QString& line : std::as_const(FBase)) {
@@ -343,6 +359,7 @@ void TWordsItem::AutoInput(TReadingService& AService) {
 }
 
 void TWordsItem::SetWords(const QStringList& ABase, const QStringList& AInput) {
+    SplitKeptText();
     const bool changed = FBase != ABase || FInput != AInput;
     FBase.clear();
     FBase += ABase;
@@ -406,7 +423,7 @@ int TWords::Search(const QString& ATitle) const {
     return -1;
 }
 
-TFileErrors TWords::ReadData() {
+TFileErrors TWords::ReadData(size_t AMostThreads) {
     TFileErrors errors;
     const QString folder = QString::fromLatin1(WordsFolder);
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
@@ -428,7 +445,7 @@ TFileErrors TWords::ReadData() {
         items.back()->SetFileName(file.Name, file.NativeName);
     }
     std::vector<std::optional<TFileError>> failures(items.size());
-    ReadTitles(items, failures);
+    ReadTitles(items, failures, AMostThreads);
     // The titles join in the listing's order, with their failures.
     FItem.reserve(FItem.size() + items.size());
     for (size_t i = 0; i < items.size(); ++i) {

@@ -50,11 +50,25 @@ public:
     const QString& ExecData() const { return FExecData; }
     void SetExecData(const QString& AValue);
 
-    // The lists themselves; callers change them in place.
-    QStringList& Base() { return FBase; }
-    const QStringList& Base() const override { return FBase; }
-    QStringList& Input() { return FInput; }
-    const QStringList& Input() const override { return FInput; }
+    // The lists themselves; callers change them in place. A title read from
+    // its file keeps the file's text until its lines are first asked for, and
+    // splits it into the lists then (on the asking thread: one at a time).
+    QStringList& Base() {
+        SplitKeptText();
+        return FBase;
+    }
+    const QStringList& Base() const override {
+        SplitKeptText();
+        return FBase;
+    }
+    QStringList& Input() {
+        SplitKeptText();
+        return FInput;
+    }
+    const QStringList& Input() const override {
+        SplitKeptText();
+        return FInput;
+    }
 
     // "words/" + FileName, relative to the current directory.
     TFilePath FilePath() const;
@@ -99,7 +113,24 @@ public:
 
 private:
     friend class TWords;
+    // Where a file's two line sections begin and end, in lines.
+    struct TSections {
+        qsizetype Base = -1; // the first lyrics line; -1 without the first key
+        qsizetype Input;     // the second key's line, or the line count
+        bool HasInput = false;
+    };
+    // Reads the texts before the lines into the fields and finds the sections.
+    template <typename TLines> TSections ReadHeader(const TLines& ALines);
     template <typename TLines> void ReadLinesOf(const TLines& ALines);
+    // Keeps the sections of ALines, views into AText, as one copy of the text.
+    void KeepText(QStringView AText, const std::vector<QStringView>& ALines,
+                  const TSections& ASections);
+    void SplitKeptText() const {
+        if (!FKeptText.isNull()) {
+            SplitKeptTextNow();
+        }
+    }
+    void SplitKeptTextNow() const;
     // Tells the collection that holds this title that its lines were replaced.
     void LinesChanged();
 
@@ -111,8 +142,14 @@ private:
     QString FGenre1;
     QString FGenre2;
     QString FExecData;
-    QStringList FBase;
-    QStringList FInput;
+    mutable QStringList FBase;
+    mutable QStringList FInput;
+    // The file's text from the first lyrics line on, while its lines are not
+    // split yet (null once they are): the lyrics are its first FKeptBase code
+    // units, the readings all from FKeptInput on (none when it is -1).
+    mutable QString FKeptText;
+    qsizetype FKeptBase = 0;
+    qsizetype FKeptInput = -1;
     bool FPartlyLoaded = false;
     bool FEdited = false;
 };
@@ -138,10 +175,10 @@ public:
 
     // Loads every regular file directly inside "words" (created when missing),
     // once the temporary files a killed save left in its own folder there are
-    // removed. A file that
+    // removed, on up to AMostThreads threads (0: as many as help). A file that
     // cannot be read still gives a title, marked as loaded in part so that its
     // file is never overwritten; the errors list such files.
-    TFileErrors ReadData();
+    TFileErrors ReadData(size_t AMostThreads = 0);
     // Writes every title that NeedsWrite, in order; one failure does not stop
     // the others.
     TFileErrors WriteData();
