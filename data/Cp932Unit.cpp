@@ -178,6 +178,12 @@ const TCp932Table& Table() {
 
 } // namespace
 
+void Cp932Prepare() {
+#ifndef Q_OS_WIN
+    Table();
+#endif
+}
+
 QString Cp932Decode(QByteArrayView ABytes, bool* AExact) {
     // Allocated to the size needed, not with room to grow.
     QString result(ABytes.size(), Qt::Uninitialized);

@@ -147,6 +147,15 @@ QString FileErrorReason(const QFileDevice& AFile) {
     }
 }
 
+bool HasByteOrderMark(QByteArrayView ABytes) {
+    for (const TByteOrderMark& mark : ByteOrderMarks) {
+        if (ABytes.startsWith(mark.Bytes)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TDecodedText DecodeText(QByteArrayView ABytes) {
     TDecodedText result;
     DecodeText(ABytes, result);

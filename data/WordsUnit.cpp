@@ -1,5 +1,6 @@
 #include "data/WordsUnit.h"
 
+#include "data/Cp932Unit.h"
 #include "data/FileThreadsUnit.h"
 #include "reading/ReadingUnit.h"
 
@@ -12,6 +13,8 @@
 
 #include <array>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -34,26 +37,81 @@ QString WithoutKey(QStringView ALine, const QString& AKey) {
     return ALine.toString().remove(AKey, Qt::CaseSensitive);
 }
 
-// Reads the titles' files into AItems, a failure into AFailures at the same
-// place; a title is read by one thread only, each thread with buffers of its
-// own.
-void ReadTitles(const std::vector<std::unique_ptr<TWordsItem>>& AItems,
-                std::vector<std::optional<TFileError>>& AFailures, size_t AMostThreads) {
-    ForEachOnFileThreads<TTextBuffers>(AItems.size(), FileThreadCount(AItems.size(), AMostThreads),
-                                       [&](size_t AIndex, TTextBuffers& ABuffers) {
-                                           TFileError error;
-                                           if (!AItems[AIndex]->ReadFile(ABuffers, &error)) {
-                                               AFailures[AIndex] = error;
-                                           }
-                                       });
-}
-
 // A line to keep: a list's own string is shared, a view is copied.
 const QString& KeptLine(const QString& ALine) {
     return ALine;
 }
 QString KeptLine(QStringView ALine) {
     return ALine.toString();
+}
+
+// How far the reading of a title file's lines has come.
+struct TReadProgress {
+    int State = StateTitle;
+    bool InLyrics = false; // the lyrics key was read
+    bool Lost = false;     // skipped lines, text beside a section key
+};
+
+// Reads one line before the lyrics: a key's value into its field, or the
+// lyrics key.
+void ReadHeaderLine(QStringView ALine, TReadProgress& AProgress, QString* const (&AValues)[4]) {
+    if (AProgress.State < StateBase) {
+        if (ALine.contains(Keys[AProgress.State], Qt::CaseSensitive)) {
+            *AValues[AProgress.State] = WithoutKey(ALine, Keys[AProgress.State]);
+            ++AProgress.State;
+        } else {
+            AProgress.Lost = true;
+        }
+        return;
+    }
+    if (ALine.contains(Keys[StateBase], Qt::CaseSensitive)) {
+        AProgress.InLyrics = true;
+    }
+    AProgress.Lost = AProgress.Lost || ALine != Keys[StateBase];
+}
+
+// Appends the lines from AFrom on, the first lyrics line, to ABase up to the
+// line holding the reading key and all lines after that to AInput. Both are
+// found first so that each list grows once.
+template <typename TLines>
+void ReadSections(const TLines& ALines, qsizetype AFrom, TReadProgress& AProgress,
+                  QStringList& ABase, QStringList& AInput) {
+    const qsizetype count = qsizetype(ALines.size());
+    qsizetype input = AFrom;
+    while (input < count &&
+           !QStringView(ALines[input]).contains(Keys[StateInput], Qt::CaseSensitive)) {
+        ++input;
+    }
+    ABase.reserve(ABase.size() + (input - AFrom));
+    for (qsizetype i = AFrom; i < input; ++i) {
+        ABase.append(KeptLine(ALines[i]));
+    }
+    if (input == count) {
+        return;
+    }
+    AProgress.State = StateInput;
+    AProgress.Lost = AProgress.Lost || QStringView(ALines[input]) != Keys[StateInput];
+    AInput.reserve(AInput.size() + (count - input - 1));
+    for (qsizetype i = input + 1; i < count; ++i) {
+        AInput.append(KeptLine(ALines[i]));
+    }
+}
+
+// The end of the line of ABytes that starts at AAt: its CR or LF, or the end.
+qsizetype LineEnd(QByteArrayView ABytes, qsizetype AAt) {
+    while (AAt < ABytes.size() && ABytes[AAt] != '\r' && ABytes[AAt] != '\n') {
+        ++AAt;
+    }
+    return AAt;
+}
+
+// The start of the line after the line end at AEnd (CR LF is one line end).
+qsizetype NextLine(QByteArrayView ABytes, qsizetype AEnd) {
+    if (AEnd < ABytes.size() && ABytes[AEnd] == '\r' && AEnd + 1 < ABytes.size() &&
+        ABytes[AEnd + 1] == '\n') {
+        ++AEnd;
+    }
+    return AEnd + 1;
 }
 
 // A name that stays inside the folder it is joined to.
@@ -90,14 +148,13 @@ bool IsPlainNativeName(const QByteArray& AName) {
            !AName.contains('\0');
 }
 
+// A listed file: its bytes where the system names files by bytes (decoded
+// into a name on the loading threads), else its name.
 struct TListedFile {
     QString Name;
     QByteArray NativeName;
 };
 
-// The regular files directly inside AFolder, in listing order. Symbolic links
-// could lead out of the folder, and special files (pipes, devices) are no
-// titles. Nothing when the folder cannot be listed.
 std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
     QList<TListedFile> names;
 #ifdef Q_OS_UNIX
@@ -115,8 +172,7 @@ std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
                       S_ISREG(info.st_mode);
         }
         if (regular) {
-            const QByteArray native(entry->d_name);
-            names.append({DecodeFileName(native), native});
+            names.append({QString(), QByteArray(entry->d_name)});
         }
     }
     ::closedir(dir);
@@ -133,6 +189,27 @@ std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
     }
 #endif
     return names;
+}
+
+// Makes the titles of AFiles into AItems and reads their files, a failure
+// into AFailures at the same place; a title is made and read by one thread
+// only, each thread with buffers of its own.
+void ReadTitles(const QList<TListedFile>& AFiles, QObject* AParent,
+                std::vector<std::unique_ptr<TWordsItem>>& AItems,
+                std::vector<std::optional<TFileError>>& AFailures, size_t AMostThreads) {
+    ForEachOnFileThreads<TTextBuffers>(
+        AItems.size(), FileThreadCount(AItems.size(), AMostThreads),
+        [&](size_t AIndex, TTextBuffers& ABuffers) {
+            const TListedFile& file = AFiles[qsizetype(AIndex)];
+            auto item = std::make_unique<TWordsItem>(AParent);
+            item->SetFileName(file.Name.isNull() ? DecodeFileName(file.NativeName) : file.Name,
+                              file.NativeName);
+            TFileError error;
+            if (!item->ReadFile(ABuffers, &error)) {
+                AFailures[AIndex] = error;
+            }
+            AItems[AIndex] = std::move(item);
+        });
 }
 
 } // namespace
@@ -180,18 +257,18 @@ bool TWordsItem::ReadFile(TTextBuffers& ABuffers, TFileError* AError) {
         }
         return false;
     }
-    if (!ReadTextLines(FilePath(), ABuffers, AError)) {
+    if (!ReadFileBytes(FilePath(), ABuffers.Bytes, AError)) {
         FPartlyLoaded = true;
         return false;
     }
     SplitKeptText();
-    if (FBase.isEmpty() && FInput.isEmpty()) {
-        // Nothing to append to: the lines stay in one copy of the text.
-        KeepText(ABuffers.Text.Text, ABuffers.Lines, ReadHeader(ABuffers.Lines));
-    } else {
+    // Lines to append to, or a file in another encoding, are read at once.
+    if (!FBase.isEmpty() || !FInput.isEmpty() || !KeepBytes(ABuffers.Bytes)) {
+        DecodeText(ABuffers.Bytes, ABuffers.Text);
+        SplitLines(ABuffers.Text.Text, ABuffers.Lines);
         ReadLines(ABuffers.Lines);
+        FPartlyLoaded = FPartlyLoaded || !ABuffers.Text.Exact;
     }
-    FPartlyLoaded = FPartlyLoaded || !ABuffers.Text.Exact;
     return true;
 }
 
@@ -203,91 +280,72 @@ void TWordsItem::ReadLines(const std::vector<QStringView>& ALines) {
     ReadLinesOf(ALines);
 }
 
-template <typename TLines> TWordsItem::TSections TWordsItem::ReadHeader(const TLines& ALines) {
-    QString* const values[] = {&FTitle, &FGenre1, &FGenre2, &FExecData};
-    const qsizetype count = qsizetype(ALines.size());
-    int state = StateTitle;
-    // The lyrics are the lines between the two section keys, the readings all
-    // lines after the second; both are found first so that each list grows once.
-    TSections sections;
-    sections.Input = count;
-    // Anything the title will not keep: skipped lines, text beside a section key.
-    bool lost = false;
-    for (qsizetype i = 0; i < count && state != StateInput; ++i) {
-        const QStringView line(ALines[i]);
-        switch (state) {
-        case StateTitle:
-        case StateGenre1:
-        case StateGenre2:
-        case StateData:
-            if (line.contains(Keys[state], Qt::CaseSensitive)) {
-                *values[state] = WithoutKey(line, Keys[state]);
-                ++state;
-            } else {
-                lost = true;
-            }
-            break;
-        default:
-            if (sections.Base < 0) {
-                if (line.contains(Keys[StateBase], Qt::CaseSensitive)) {
-                    sections.Base = i + 1;
-                }
-                lost = lost || line != Keys[StateBase];
-            } else if (line.contains(Keys[StateInput], Qt::CaseSensitive)) {
-                state = StateInput;
-                sections.Input = i;
-                sections.HasInput = true;
-                lost = lost || line != Keys[StateInput];
-            }
-            break;
-        }
-    }
-    FPartlyLoaded = lost || state != StateInput;
-    return sections;
-}
-
 template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
     SplitKeptText();
-    const TSections sections = ReadHeader(ALines);
-    const qsizetype count = qsizetype(ALines.size());
-    if (sections.Base >= 0) {
-        FBase.reserve(FBase.size() + (sections.Input - sections.Base));
-        for (qsizetype i = sections.Base; i < sections.Input; ++i) {
-            FBase.append(KeptLine(ALines[i]));
-        }
+    TReadProgress progress;
+    QString* const values[] = {&FTitle, &FGenre1, &FGenre2, &FExecData};
+    qsizetype i = 0;
+    while (i < qsizetype(ALines.size()) && !progress.InLyrics) {
+        ReadHeaderLine(QStringView(ALines[i++]), progress, values);
     }
-    if (sections.HasInput) {
-        FInput.reserve(FInput.size() + (count - sections.Input - 1));
-        for (qsizetype i = sections.Input + 1; i < count; ++i) {
-            FInput.append(KeptLine(ALines[i]));
-        }
+    if (progress.InLyrics) {
+        ReadSections(ALines, i, progress, FBase, FInput);
     }
+    FPartlyLoaded = progress.Lost || progress.State != StateInput;
 }
 
-void TWordsItem::KeepText(QStringView AText, const std::vector<QStringView>& ALines,
-                          const TSections& ASections) {
-    const qsizetype count = qsizetype(ALines.size());
-    if (ASections.Base < 0 || ASections.Base >= count) {
-        return; // no lyrics key, or nothing after it
+bool TWordsItem::KeepBytes(QByteArray& ABytes) {
+    QByteArrayView bytes(ABytes);
+    if (HasByteOrderMark(bytes)) {
+        return false;
     }
-    // Each section runs from the start of its first line to the start of the
-    // line after it (the text's end for the last), so that it splits into the
-    // same lines again.
-    const auto at = [&](qsizetype ALine) { return ALines[ALine].data() - AText.data(); };
-    const qsizetype from = at(ASections.Base);
-    FKeptBase = (ASections.Input < count ? at(ASections.Input) : AText.size()) - from;
-    FKeptInput =
-        ASections.HasInput && ASections.Input + 1 < count ? at(ASections.Input + 1) - from : -1;
-    FKeptText = AText.sliced(from).toString();
+    bool exact = true;
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        bytes.truncate(nul);
+        exact = false;
+    }
+    // A CR or LF byte is never part of a two-byte character, so the lines of
+    // the bytes are those of the text, and decoding them one by one decodes
+    // them as the whole text would.
+    TReadProgress progress;
+    QString* const values[] = {&FTitle, &FGenre1, &FGenre2, &FExecData};
+    QString line;
+    qsizetype at = 0;
+    while (at < bytes.size() && !progress.InLyrics) {
+        const qsizetype end = LineEnd(bytes, at);
+        bool lineExact = true;
+        Cp932Decode(bytes.sliced(at, end - at), line, &lineExact);
+        exact = exact && lineExact;
+        ReadHeaderLine(line, progress, values);
+        at = NextLine(bytes, end);
+    }
+    if (!progress.InLyrics || at >= bytes.size()) {
+        // Nothing after the lyrics key, if there is one: no lines to keep.
+        FPartlyLoaded = true;
+        return true;
+    }
+    ABytes.truncate(bytes.size());
+    FKeptBytes = std::move(ABytes);
+    ABytes = QByteArray();
+    FKeptFrom = at;
+    FKeptLost = progress.Lost;
+    FKeptExact = exact;
+    return true;
 }
 
 void TWordsItem::SplitKeptTextNow() const {
-    const QStringView text(FKeptText);
-    FBase = SplitLines(text.first(FKeptBase));
-    if (FKeptInput >= 0) {
-        FInput = SplitLines(text.sliced(FKeptInput));
-    }
-    FKeptText = QString();
+    bool exact = true;
+    const QString text = Cp932Decode(QByteArrayView(FKeptBytes).sliced(FKeptFrom), &exact);
+    std::vector<QStringView> lines;
+    SplitLines(text, lines);
+    TReadProgress progress;
+    progress.State = StateBase;
+    progress.InLyrics = true;
+    progress.Lost = FKeptLost;
+    ReadSections(lines, 0, progress, FBase, FInput);
+    FPartlyLoaded = progress.Lost || progress.State != StateInput || !FKeptExact || !exact;
+    FKeptBytes = QByteArray();
 }
 
 QStringList TWordsItem::WriteLines() const {
@@ -430,22 +488,27 @@ TFileErrors TWords::ReadData(size_t AMostThreads) {
         errors.append({folder, QStringLiteral("フォルダーを作れません。")});
     }
     Clear();
+    // The decoding table is made while the folder is listed.
+    std::thread prepare;
+    try {
+        prepare = std::thread(Cp932Prepare);
+    } catch (const std::system_error&) {
+        // made by the first decoding instead
+    }
     // What a save killed half-way left behind.
     RemoveSaveTemporaries(folder);
     const std::optional<QList<TListedFile>> listed = ListRegularFiles(folder);
+    if (prepare.joinable()) {
+        prepare.join();
+    }
     if (!listed && errors.isEmpty()) {
         // Not an empty folder: the player's titles may all be in it.
         errors.append({folder, QStringLiteral("フォルダーの中を読めません。")});
     }
     const QList<TListedFile> files = listed.value_or(QList<TListedFile>());
-    std::vector<std::unique_ptr<TWordsItem>> items;
-    items.reserve(size_t(files.size()));
-    for (const TListedFile& file : files) {
-        items.push_back(std::make_unique<TWordsItem>(FParent));
-        items.back()->SetFileName(file.Name, file.NativeName);
-    }
+    std::vector<std::unique_ptr<TWordsItem>> items(size_t(files.size()));
     std::vector<std::optional<TFileError>> failures(items.size());
-    ReadTitles(items, failures, AMostThreads);
+    ReadTitles(files, FParent, items, failures, AMostThreads);
     // The titles join in the listing's order, with their failures.
     FItem.reserve(FItem.size() + items.size());
     for (size_t i = 0; i < items.size(); ++i) {

@@ -50,9 +50,11 @@ public:
     const QString& ExecData() const { return FExecData; }
     void SetExecData(const QString& AValue);
 
-    // The lists themselves; callers change them in place. A title read from
-    // its file keeps the file's text until its lines are first asked for, and
-    // splits it into the lists then (on the asking thread: one at a time).
+    // The lists themselves; callers change them in place. A title read from a
+    // file in code page 932 keeps the file's bytes, one buffer, until its lines
+    // are first asked for, and decodes and splits them into the lists then (on
+    // the asking thread: one at a time). A load reads only what the list of
+    // titles shows.
     QStringList& Base() {
         SplitKeptText();
         return FBase;
@@ -92,10 +94,13 @@ public:
     // missing or out of order, text beside a section key, undecodable bytes),
     // or could not be read. Writing such a title back would destroy what was
     // not read, so it is written only after the player edited it.
-    bool PartlyLoaded() const { return FPartlyLoaded; }
+    bool PartlyLoaded() const {
+        SplitKeptText();
+        return FPartlyLoaded;
+    }
     // True after SetWords, AutoInput or a setter of a text field.
     bool Edited() const { return FEdited; }
-    bool NeedsWrite() const { return !FPartlyLoaded || FEdited; }
+    bool NeedsWrite() const { return !PartlyLoaded() || FEdited; }
 
     // Opens the music file with the application the desktop associates with
     // it, without waiting; an empty or unopenable path does nothing.
@@ -113,20 +118,12 @@ public:
 
 private:
     friend class TWords;
-    // Where a file's two line sections begin and end, in lines.
-    struct TSections {
-        qsizetype Base = -1; // the first lyrics line; -1 without the first key
-        qsizetype Input;     // the second key's line, or the line count
-        bool HasInput = false;
-    };
-    // Reads the texts before the lines into the fields and finds the sections.
-    template <typename TLines> TSections ReadHeader(const TLines& ALines);
     template <typename TLines> void ReadLinesOf(const TLines& ALines);
-    // Keeps the sections of ALines, views into AText, as one copy of the text.
-    void KeepText(QStringView AText, const std::vector<QStringView>& ALines,
-                  const TSections& ASections);
+    // Reads a file's bytes in code page 932 up to the lyrics into the fields and
+    // keeps the rest for SplitKeptText; false when the file is not of that kind.
+    bool KeepBytes(QByteArray& ABytes);
     void SplitKeptText() const {
-        if (!FKeptText.isNull()) {
+        if (!FKeptBytes.isNull()) {
             SplitKeptTextNow();
         }
     }
@@ -144,13 +141,14 @@ private:
     QString FExecData;
     mutable QStringList FBase;
     mutable QStringList FInput;
-    // The file's text from the first lyrics line on, while its lines are not
-    // split yet (null once they are): the lyrics are its first FKeptBase code
-    // units, the readings all from FKeptInput on (none when it is -1).
-    mutable QString FKeptText;
-    qsizetype FKeptBase = 0;
-    qsizetype FKeptInput = -1;
-    bool FPartlyLoaded = false;
+    // The file's bytes while its lines are not split yet (null once they are):
+    // the lyrics begin at FKeptFrom. FKeptLost and FKeptExact tell of the lines
+    // before them and of the whole file.
+    mutable QByteArray FKeptBytes;
+    qsizetype FKeptFrom = 0;
+    bool FKeptLost = false;
+    bool FKeptExact = true;
+    mutable bool FPartlyLoaded = false;
     bool FEdited = false;
 };
 
