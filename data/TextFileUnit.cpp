@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -242,6 +243,9 @@ QByteArray TFilePath::Native() const {
 }
 
 QString DecodeFileName(QByteArrayView ANative) {
+    if (std::all_of(ANative.begin(), ANative.end(), [](char c) { return uchar(c) < 0x80; })) {
+        return QString::fromLatin1(ANative); // the usual name
+    }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString name = utf8(ANative);
     if (!utf8.hasError()) {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <system_error>
@@ -33,7 +34,16 @@ const std::array<QString, 6> Keys = {
 };
 enum TReadState { StateTitle, StateGenre1, StateGenre2, StateData, StateBase, StateInput };
 
-QString WithoutKey(QStringView ALine, const QString& AKey) {
+// ALine without every occurrence of AKey, the first of which is at AAt.
+QString WithoutKey(QStringView ALine, const QString& AKey, qsizetype AAt) {
+    const qsizetype next = ALine.indexOf(AKey, AAt + AKey.size(), Qt::CaseSensitive);
+    if (next < 0) {
+        // The usual line: one key, at its start.
+        QString value(ALine.size() - AKey.size(), Qt::Uninitialized);
+        std::copy(ALine.begin(), ALine.begin() + AAt, value.begin());
+        std::copy(ALine.begin() + AAt + AKey.size(), ALine.end(), value.begin() + AAt);
+        return value;
+    }
     return ALine.toString().remove(AKey, Qt::CaseSensitive);
 }
 
@@ -56,8 +66,9 @@ struct TReadProgress {
 // lyrics key.
 void ReadHeaderLine(QStringView ALine, TReadProgress& AProgress, QString* const (&AValues)[4]) {
     if (AProgress.State < StateBase) {
-        if (ALine.contains(Keys[AProgress.State], Qt::CaseSensitive)) {
-            *AValues[AProgress.State] = WithoutKey(ALine, Keys[AProgress.State]);
+        const QString& key = Keys[AProgress.State];
+        if (const qsizetype at = ALine.indexOf(key, 0, Qt::CaseSensitive); at >= 0) {
+            *AValues[AProgress.State] = WithoutKey(ALine, key, at);
             ++AProgress.State;
         } else {
             AProgress.Lost = true;
@@ -263,7 +274,7 @@ bool TWordsItem::ReadFile(TTextBuffers& ABuffers, TFileError* AError) {
     }
     SplitKeptText();
     // Lines to append to, or a file in another encoding, are read at once.
-    if (!FBase.isEmpty() || !FInput.isEmpty() || !KeepBytes(ABuffers.Bytes)) {
+    if (!FBase.isEmpty() || !FInput.isEmpty() || !KeepBytes(ABuffers.Bytes, ABuffers.Text.Text)) {
         DecodeText(ABuffers.Bytes, ABuffers.Text);
         SplitLines(ABuffers.Text.Text, ABuffers.Lines);
         ReadLines(ABuffers.Lines);
@@ -294,7 +305,7 @@ template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
     FPartlyLoaded = progress.Lost || progress.State != StateInput;
 }
 
-bool TWordsItem::KeepBytes(QByteArray& ABytes) {
+bool TWordsItem::KeepBytes(QByteArray& ABytes, QString& ALine) {
     QByteArrayView bytes(ABytes);
     if (HasByteOrderMark(bytes)) {
         return false;
@@ -310,7 +321,7 @@ bool TWordsItem::KeepBytes(QByteArray& ABytes) {
     // them as the whole text would.
     TReadProgress progress;
     QString* const values[] = {&FTitle, &FGenre1, &FGenre2, &FExecData};
-    QString line;
+    QString& line = ALine;
     qsizetype at = 0;
     while (at < bytes.size() && !progress.InLyrics) {
         const qsizetype end = LineEnd(bytes, at);

@@ -121,7 +121,8 @@ private:
     template <typename TLines> void ReadLinesOf(const TLines& ALines);
     // Reads a file's bytes in code page 932 up to the lyrics into the fields and
     // keeps the rest for SplitKeptText; false when the file is not of that kind.
-    bool KeepBytes(QByteArray& ABytes);
+    // ALine is memory to decode a line into.
+    bool KeepBytes(QByteArray& ABytes, QString& ALine);
     void SplitKeptText() const {
         if (!FKeptBytes.isNull()) {
             SplitKeptTextNow();
