@@ -74,6 +74,16 @@ elif [ ! -d "$data" ]; then
     exit 1
 fi
 
+# The game holds every lyrics line in a small block of its own, so loading a large
+# song folder at start touches thousands of fresh pages; where the system gives
+# huge pages on request, the C library backs the heap with them, which saves most
+# of that cost. Read only at the program's start; a setting of the player's own
+# for it is kept.
+case "${GLIBC_TUNABLES:-}" in
+    *glibc.malloc.hugetlb=*) ;;
+    *) export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" ;;
+esac
+
 cd "$data"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "lyrikey: no display (DISPLAY and WAYLAND_DISPLAY are not set)." >&2

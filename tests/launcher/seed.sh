@@ -15,6 +15,7 @@ cat >"$work/program" <<'END'
 #!/bin/sh
 pwd >started-in
 echo "$@" >arguments
+echo "${GLIBC_TUNABLES:-}" >tunables
 END
 chmod +x "$work/program"
 
@@ -28,7 +29,7 @@ run "$launcher" --fullscreen
 data="$work/home/.local/share/lyrikey"
 [ "$(cat "$data/started-in")" = "$data" ] || fail "not started in $data"
 [ "$(cat "$data/arguments")" = "--fullscreen" ] || fail "arguments not passed on"
-diff -r -x started-in -x arguments "$sample" "$data" >/dev/null || fail "first start did not copy the sample"
+diff -r -x started-in -x arguments -x tunables "$sample" "$data" >/dev/null || fail "first start did not copy the sample"
 
 # The player edits a title, deletes one and adds one; a second start keeps all that.
 song=$(ls "$data/words" | head -n 1)
@@ -49,6 +50,16 @@ run XDG_DATA_HOME="$work/xdg" LYRIKEY_DATA="$work/env" "$launcher"
 run LYRIKEY_DATA="$work/env" "$launcher" --data "$work/option dir"
 [ -f "$work/option dir/started-in" ] || fail "--data not used"
 [ -d "$work/option dir/words" ] || fail "--data folder not filled"
+
+# The heap on huge pages, added to the player's own C library settings; a choice of
+# the player's own about huge pages is kept.
+[ "$(cat "$data/tunables")" = "glibc.malloc.hugetlb=1" ] || fail "no huge-page heap: $(cat "$data/tunables")"
+run GLIBC_TUNABLES=glibc.malloc.check=3 "$launcher"
+[ "$(cat "$data/tunables")" = "glibc.malloc.check=3:glibc.malloc.hugetlb=1" ] ||
+    fail "the player's settings were not kept: $(cat "$data/tunables")"
+run GLIBC_TUNABLES=glibc.malloc.hugetlb=0 "$launcher"
+[ "$(cat "$data/tunables")" = "glibc.malloc.hugetlb=0" ] ||
+    fail "the player's huge-page choice was overridden: $(cat "$data/tunables")"
 
 # An empty folder counts as new; a file in the folder's place is refused.
 mkdir "$work/empty"
