@@ -82,15 +82,8 @@ public:
             }
         }
         for (int lead = 0; lead < 256; ++lead) {
-            if (!FLead[lead]) {
-                continue;
-            }
-            for (int trail = 0; trail < 256; ++trail) {
-                const char in[2] = {char(lead), char(trail)};
-                bool incomplete = false;
-                if (const std::optional<char16_t> c = Convert(conv, in, 2, &incomplete)) {
-                    FDouble[lead << 8 | trail] = *c;
-                }
+            if (FLead[lead]) {
+                ConvertRow(conv, lead);
             }
         }
     }
@@ -120,6 +113,56 @@ private:
         return out[0];
     }
 
+    // The two-byte characters that start with ALead. The second byte of every
+    // character of the code page lies in 0x40 .. 0xFC, so only those pairs are
+    // asked, and one conversion takes them all after one another, stopping
+    // only at a pair without a character: the table is made at the start of
+    // the first load, which a call per pair would hold up by half a millisecond.
+    void ConvertRow(const TIconv& AConv, int ALead) {
+        constexpr int FirstTrail = 0x40;
+        constexpr int EndTrail = 0xFD;
+        constexpr int Count = EndTrail - FirstTrail;
+        std::array<char, 2 * Count> pairs;
+        for (int i = 0; i < Count; ++i) {
+            pairs[2 * i] = char(ALead);
+            pairs[2 * i + 1] = char(FirstTrail + i);
+        }
+        std::array<char16_t, Count> out;
+        int i = 0;
+        while (i < Count) {
+            char* const from = pairs.data() + 2 * i;
+            char* in = from;
+            size_t inLeft = size_t(2 * (Count - i));
+            char* outPtr = reinterpret_cast<char*>(out.data());
+            size_t outLeft = sizeof(out);
+            iconv(AConv.Reset(), &in, &inLeft, &outPtr, &outLeft);
+            const size_t consumed = size_t(in - from);
+            const size_t produced = (sizeof(out) - outLeft) / 2;
+            if (consumed % 2 != 0 || produced != consumed / 2) {
+                // Not one character per pair: ask pair by pair from here on.
+                for (; i < Count; ++i) {
+                    ConvertPair(AConv, ALead, FirstTrail + i);
+                }
+                return;
+            }
+            for (size_t k = 0; k < produced; ++k, ++i) {
+                FDouble[ALead << 8 | (FirstTrail + i)] = out[k];
+            }
+            if (i < Count) {
+                // The pair the conversion stopped at, asked alone.
+                ConvertPair(AConv, ALead, FirstTrail + i++);
+            }
+        }
+    }
+
+    void ConvertPair(const TIconv& AConv, int ALead, int ATrail) {
+        const char in[2] = {char(ALead), char(ATrail)};
+        bool incomplete = false;
+        if (const std::optional<char16_t> c = Convert(AConv, in, 2, &incomplete)) {
+            FDouble[ALead << 8 | ATrail] = *c;
+        }
+    }
+
     bool FValid = false;
     std::array<char16_t, 256> FSingle;
     std::array<bool, 256> FLead;
@@ -134,6 +177,12 @@ const TCp932Table& Table() {
 #endif
 
 } // namespace
+
+void Cp932Prepare() {
+#ifndef Q_OS_WIN
+    Table();
+#endif
+}
 
 QString Cp932Decode(QByteArrayView ABytes, bool* AExact) {
     // Allocated to the size needed, not with room to grow.

@@ -17,6 +17,10 @@ QString Cp932Decode(QByteArrayView ABytes, bool* AExact = nullptr);
 // many files decodes each into one string.
 void Cp932Decode(QByteArrayView ABytes, QString& AText, bool* AExact = nullptr);
 
+// Makes the decoding table now, so that the first decoding does not wait for
+// it; a load can make it while it lists its folder.
+void Cp932Prepare();
+
 // Encodes text in code page 932, or nothing when some character would not come
 // back unchanged from the bytes (an emoji, a Korean syllable, or a character
 // the code page only approximates such as U+00A5 written as a backslash).

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -147,6 +148,15 @@ QString FileErrorReason(const QFileDevice& AFile) {
     }
 }
 
+bool HasByteOrderMark(QByteArrayView ABytes) {
+    for (const TByteOrderMark& mark : ByteOrderMarks) {
+        if (ABytes.startsWith(mark.Bytes)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TDecodedText DecodeText(QByteArrayView ABytes) {
     TDecodedText result;
     DecodeText(ABytes, result);
@@ -233,6 +243,9 @@ QByteArray TFilePath::Native() const {
 }
 
 QString DecodeFileName(QByteArrayView ANative) {
+    if (std::all_of(ANative.begin(), ANative.end(), [](char c) { return uchar(c) < 0x80; })) {
+        return QString::fromLatin1(ANative); // the usual name
+    }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString name = utf8(ANative);
     if (!utf8.hasError()) {

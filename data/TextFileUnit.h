@@ -56,6 +56,9 @@ struct TDecodedText {
     bool Exact = true;
 };
 
+// Whether ABytes begin with one of the byte-order marks DecodeText knows;
+// without one, they are in code page 932.
+bool HasByteOrderMark(QByteArrayView ABytes);
 // Byte-order mark or code page 932; the text ends at the first NUL character.
 TDecodedText DecodeText(QByteArrayView ABytes);
 // The same into AText, keeping the memory of its string where it can.

@@ -1,5 +1,7 @@
 #include "data/WordsUnit.h"
 
+#include "data/Cp932Unit.h"
+#include "data/FileThreadsUnit.h"
 #include "data/TimingUnit.h"
 #include "reading/ReadingUnit.h"
 
@@ -12,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -34,45 +35,17 @@ const std::array<QString, 6> Keys = {
 };
 enum TReadState { StateTitle, StateGenre1, StateGenre2, StateData, StateBase, StateInput };
 
-QString WithoutKey(QStringView ALine, const QString& AKey) {
+// ALine without every occurrence of AKey, the first of which is at AAt.
+QString WithoutKey(QStringView ALine, const QString& AKey, qsizetype AAt) {
+    const qsizetype next = ALine.indexOf(AKey, AAt + AKey.size(), Qt::CaseSensitive);
+    if (next < 0) {
+        // The usual line: one key, at its start.
+        QString value(ALine.size() - AKey.size(), Qt::Uninitialized);
+        std::copy(ALine.begin(), ALine.begin() + AAt, value.begin());
+        std::copy(ALine.begin() + AAt + AKey.size(), ALine.end(), value.begin() + AAt);
+        return value;
+    }
     return ALine.toString().remove(AKey, Qt::CaseSensitive);
-}
-
-// Reads the titles' files into AItems, a failure into AFailures at the same
-// place. Most of a load is the system's work on many small files, so they are
-// read on a few threads at once, each taking the next block of titles; a title
-// is read by one thread only, each thread with buffers of its own.
-void ReadTitles(const std::vector<std::unique_ptr<TWordsItem>>& AItems,
-                std::vector<std::optional<TFileError>>& AFailures) {
-    constexpr size_t Block = 32;
-    constexpr size_t TitlesPerThread = 256;
-    std::atomic<size_t> next = 0;
-    const auto read = [&] {
-        TTextBuffers buffers;
-        for (size_t from = next.fetch_add(Block); from < AItems.size();
-             from = next.fetch_add(Block)) {
-            for (size_t i = from; i < std::min(from + Block, AItems.size()); ++i) {
-                TFileError error;
-                if (!AItems[i]->ReadFile(buffers, &error)) {
-                    AFailures[i] = error;
-                }
-            }
-        }
-    };
-    const size_t threads = std::min<size_t>({std::max(std::thread::hardware_concurrency(), 1u), 4,
-                                             AItems.size() / TitlesPerThread + 1});
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(read);
-        } catch (const std::system_error&) {
-            break; // no more threads: the ones there share the rest
-        }
-    }
-    read();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
 }
 
 // A line to keep: a list's own string is shared, a view is copied.
@@ -81,6 +54,76 @@ const QString& KeptLine(const QString& ALine) {
 }
 QString KeptLine(QStringView ALine) {
     return ALine.toString();
+}
+
+// How far the reading of a title file's lines has come.
+struct TReadProgress {
+    int State = StateTitle;
+    bool InLyrics = false; // the lyrics key was read
+    bool Lost = false;     // skipped lines, text beside a section key
+};
+
+// Reads one line before the lyrics: a key's value into its field, or the
+// lyrics key.
+void ReadHeaderLine(QStringView ALine, TReadProgress& AProgress, QString* const (&AValues)[4]) {
+    if (AProgress.State < StateBase) {
+        const QString& key = Keys[AProgress.State];
+        if (const qsizetype at = ALine.indexOf(key, 0, Qt::CaseSensitive); at >= 0) {
+            *AValues[AProgress.State] = WithoutKey(ALine, key, at);
+            ++AProgress.State;
+        } else {
+            AProgress.Lost = true;
+        }
+        return;
+    }
+    if (ALine.contains(Keys[StateBase], Qt::CaseSensitive)) {
+        AProgress.InLyrics = true;
+    }
+    AProgress.Lost = AProgress.Lost || ALine != Keys[StateBase];
+}
+
+// Appends the lines from AFrom on, the first lyrics line, to ABase up to the
+// line holding the reading key and all lines after that to AInput. Both are
+// found first so that each list grows once.
+template <typename TLines>
+void ReadSections(const TLines& ALines, qsizetype AFrom, TReadProgress& AProgress,
+                  QStringList& ABase, QStringList& AInput) {
+    const qsizetype count = qsizetype(ALines.size());
+    qsizetype input = AFrom;
+    while (input < count &&
+           !QStringView(ALines[input]).contains(Keys[StateInput], Qt::CaseSensitive)) {
+        ++input;
+    }
+    ABase.reserve(ABase.size() + (input - AFrom));
+    for (qsizetype i = AFrom; i < input; ++i) {
+        ABase.append(KeptLine(ALines[i]));
+    }
+    if (input == count) {
+        return;
+    }
+    AProgress.State = StateInput;
+    AProgress.Lost = AProgress.Lost || QStringView(ALines[input]) != Keys[StateInput];
+    AInput.reserve(AInput.size() + (count - input - 1));
+    for (qsizetype i = input + 1; i < count; ++i) {
+        AInput.append(KeptLine(ALines[i]));
+    }
+}
+
+// The end of the line of ABytes that starts at AAt: its CR or LF, or the end.
+qsizetype LineEnd(QByteArrayView ABytes, qsizetype AAt) {
+    while (AAt < ABytes.size() && ABytes[AAt] != '\r' && ABytes[AAt] != '\n') {
+        ++AAt;
+    }
+    return AAt;
+}
+
+// The start of the line after the line end at AEnd (CR LF is one line end).
+qsizetype NextLine(QByteArrayView ABytes, qsizetype AEnd) {
+    if (AEnd < ABytes.size() && ABytes[AEnd] == '\r' && AEnd + 1 < ABytes.size() &&
+        ABytes[AEnd + 1] == '\n') {
+        ++AEnd;
+    }
+    return AEnd + 1;
 }
 
 // A name that stays inside the folder it is joined to.
@@ -117,14 +160,13 @@ bool IsPlainNativeName(const QByteArray& AName) {
            !AName.contains('\0');
 }
 
+// A listed file: its bytes where the system names files by bytes (decoded
+// into a name on the loading threads), else its name.
 struct TListedFile {
     QString Name;
     QByteArray NativeName;
 };
 
-// The regular files directly inside AFolder, in listing order. Symbolic links
-// could lead out of the folder, and special files (pipes, devices) are no
-// titles. Nothing when the folder cannot be listed.
 std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
     QList<TListedFile> names;
 #ifdef Q_OS_UNIX
@@ -142,8 +184,7 @@ std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
                       S_ISREG(info.st_mode);
         }
         if (regular) {
-            const QByteArray native(entry->d_name);
-            names.append({DecodeFileName(native), native});
+            names.append({QString(), QByteArray(entry->d_name)});
         }
     }
     ::closedir(dir);
@@ -160,6 +201,26 @@ std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
     }
 #endif
     return names;
+}
+
+// Makes the titles of AFiles into AItems and reads their files, a failure
+// into AFailures at the same place; a title is made and read by one thread
+// only, each thread with buffers of its own.
+void ReadTitles(const QList<TListedFile>& AFiles, std::vector<std::unique_ptr<TWordsItem>>& AItems,
+                std::vector<std::optional<TFileError>>& AFailures, size_t AMostThreads) {
+    ForEachOnFileThreads<TTextBuffers>(
+        AItems.size(), FileThreadCount(AItems.size(), AMostThreads),
+        [&](size_t AIndex, TTextBuffers& ABuffers) {
+            const TListedFile& file = AFiles[qsizetype(AIndex)];
+            auto item = std::make_unique<TWordsItem>();
+            item->SetFileName(file.Name.isNull() ? DecodeFileName(file.NativeName) : file.Name,
+                              file.NativeName);
+            TFileError error;
+            if (!item->ReadFile(ABuffers, &error)) {
+                AFailures[AIndex] = error;
+            }
+            AItems[AIndex] = std::move(item);
+        });
 }
 
 } // namespace
@@ -207,12 +268,18 @@ bool TWordsItem::ReadFile(TTextBuffers& ABuffers, TFileError* AError) {
         }
         return false;
     }
-    if (!ReadTextLines(FilePath(), ABuffers, AError)) {
+    if (!ReadFileBytes(FilePath(), ABuffers.Bytes, AError)) {
         FPartlyLoaded = true;
         return false;
     }
-    ReadLines(ABuffers.Lines);
-    FPartlyLoaded = FPartlyLoaded || !ABuffers.Text.Exact;
+    SplitKeptText();
+    // Lines to append to, or a file in another encoding, are read at once.
+    if (!FBase.isEmpty() || !FInput.isEmpty() || !KeepBytes(ABuffers.Bytes, ABuffers.Text.Text)) {
+        DecodeText(ABuffers.Bytes, ABuffers.Text);
+        SplitLines(ABuffers.Text.Text, ABuffers.Lines);
+        ReadLines(ABuffers.Lines);
+        FPartlyLoaded = FPartlyLoaded || !ABuffers.Text.Exact;
+    }
     return true;
 }
 
@@ -225,59 +292,75 @@ void TWordsItem::ReadLines(const std::vector<QStringView>& ALines) {
 }
 
 template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
+    SplitKeptText();
+    TReadProgress progress;
     QString* const values[] = {&FTitle, &FGenre1, &FGenre2, &FExecData};
-    const qsizetype count = qsizetype(ALines.size());
-    int state = StateTitle;
-    // The lyrics are the lines between the two section keys, the readings all
-    // lines after the second; both are found first so that each list grows once.
-    qsizetype base = -1;     // the first lyrics line, once the first key was read
-    qsizetype input = count; // the second key's line
-    // Anything the title will not keep: skipped lines, text beside a section key.
-    bool lost = false;
-    for (qsizetype i = 0; i < count && state != StateInput; ++i) {
-        const QStringView line(ALines[i]);
-        switch (state) {
-        case StateTitle:
-        case StateGenre1:
-        case StateGenre2:
-        case StateData:
-            if (line.contains(Keys[state], Qt::CaseSensitive)) {
-                *values[state] = WithoutKey(line, Keys[state]);
-                ++state;
-            } else {
-                lost = true;
-            }
-            break;
-        default:
-            if (base < 0) {
-                if (line.contains(Keys[StateBase], Qt::CaseSensitive)) {
-                    base = i + 1;
-                }
-                lost = lost || line != Keys[StateBase];
-            } else if (line.contains(Keys[StateInput], Qt::CaseSensitive)) {
-                state = StateInput;
-                input = i;
-                lost = lost || line != Keys[StateInput];
-            }
-            break;
-        }
+    qsizetype i = 0;
+    while (i < qsizetype(ALines.size()) && !progress.InLyrics) {
+        ReadHeaderLine(QStringView(ALines[i++]), progress, values);
     }
-    if (base >= 0) {
-        FBase.reserve(FBase.size() + (input - base));
-        for (qsizetype i = base; i < input; ++i) {
-            FBase.append(KeptLine(ALines[i]));
-        }
+    if (progress.InLyrics) {
+        ReadSections(ALines, i, progress, FBase, FInput);
     }
-    if (state == StateInput) {
-        FInput.reserve(FInput.size() + (count - input - 1));
-        for (qsizetype i = input + 1; i < count; ++i) {
-            FInput.append(KeptLine(ALines[i]));
-        }
+    FPartlyLoaded = progress.Lost || progress.State != StateInput;
+}
+
+bool TWordsItem::KeepBytes(QByteArray& ABytes, QString& ALine) {
+    QByteArrayView bytes(ABytes);
+    if (HasByteOrderMark(bytes)) {
+        return false;
     }
-    FPartlyLoaded = lost || state != StateInput;
+    bool exact = true;
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        bytes.truncate(nul);
+        exact = false;
+    }
+    // A CR or LF byte is never part of a two-byte character, so the lines of
+    // the bytes are those of the text, and decoding them one by one decodes
+    // them as the whole text would.
+    TReadProgress progress;
+    QString* const values[] = {&FTitle, &FGenre1, &FGenre2, &FExecData};
+    QString& line = ALine;
+    qsizetype at = 0;
+    while (at < bytes.size() && !progress.InLyrics) {
+        const qsizetype end = LineEnd(bytes, at);
+        bool lineExact = true;
+        Cp932Decode(bytes.sliced(at, end - at), line, &lineExact);
+        exact = exact && lineExact;
+        ReadHeaderLine(line, progress, values);
+        at = NextLine(bytes, end);
+    }
+    if (!progress.InLyrics || at >= bytes.size()) {
+        // Nothing after the lyrics key, if there is one: no lines to keep.
+        FPartlyLoaded = true;
+        return true;
+    }
+    ABytes.truncate(bytes.size());
+    FKeptBytes = std::move(ABytes);
+    ABytes = QByteArray();
+    FKeptFrom = at;
+    FKeptLost = progress.Lost;
+    FKeptExact = exact;
+    return true;
+}
+
+void TWordsItem::SplitKeptTextNow() const {
+    bool exact = true;
+    const QString text = Cp932Decode(QByteArrayView(FKeptBytes).sliced(FKeptFrom), &exact);
+    std::vector<QStringView> lines;
+    SplitLines(text, lines);
+    TReadProgress progress;
+    progress.State = StateBase;
+    progress.InLyrics = true;
+    progress.Lost = FKeptLost;
+    ReadSections(lines, 0, progress, FBase, FInput);
+    FPartlyLoaded = progress.Lost || progress.State != StateInput || !FKeptExact || !exact;
+    FKeptBytes = QByteArray();
 }
 
 QStringList TWordsItem::WriteLines() const {
+    SplitKeptText();
     QStringList lines;
     lines.reserve(6 + FBase.size() + FInput.size());
     lines << Keys[StateTitle] + FTitle << Keys[StateGenre1] + FGenre1 << Keys[StateGenre2] + FGenre2
@@ -330,6 +413,7 @@ void TWordsItem::AutoInput(TReadingService& AService) {
     if (!AService.Open()) {
         return;
     }
+    SplitKeptText();
     const QStringList before = FInput;
     FInput.clear();
     for (const QString& line : std::as_const(FBase)) {
@@ -344,6 +428,7 @@ void TWordsItem::AutoInput(TReadingService& AService) {
 }
 
 void TWordsItem::SetWords(const QStringList& ABase, const QStringList& AInput) {
+    SplitKeptText();
     const bool changed = FBase != ABase || FInput != AInput;
     FBase.clear();
     FBase += ABase;
@@ -409,29 +494,34 @@ int TWords::Search(const QString& ATitle) const {
     return -1;
 }
 
-TFileErrors TWords::ReadData() {
+TFileErrors TWords::ReadData(size_t AMostThreads) {
     TFileErrors errors;
     const QString folder = QString::fromLatin1(WordsFolder);
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
         errors.append({folder, QStringLiteral("フォルダーを作れません。")});
     }
     Clear();
+    // The decoding table is made while the folder is listed.
+    std::thread prepare;
+    try {
+        prepare = std::thread(Cp932Prepare);
+    } catch (const std::system_error&) {
+        // made by the first decoding instead
+    }
     // What a save killed half-way left behind.
     RemoveSaveTemporaries(folder);
     const std::optional<QList<TListedFile>> listed = ListRegularFiles(folder);
+    if (prepare.joinable()) {
+        prepare.join();
+    }
     if (!listed && errors.isEmpty()) {
         // Not an empty folder: the player's titles may all be in it.
         errors.append({folder, QStringLiteral("フォルダーの中を読めません。")});
     }
     const QList<TListedFile> files = listed.value_or(QList<TListedFile>());
-    std::vector<std::unique_ptr<TWordsItem>> items;
-    items.reserve(size_t(files.size()));
-    for (const TListedFile& file : files) {
-        items.push_back(std::make_unique<TWordsItem>());
-        items.back()->SetFileName(file.Name, file.NativeName);
-    }
+    std::vector<std::unique_ptr<TWordsItem>> items(size_t(files.size()));
     std::vector<std::optional<TFileError>> failures(items.size());
-    ReadTitles(items, failures);
+    ReadTitles(files, items, failures, AMostThreads);
     // The titles join in the listing's order, with their failures.
     FItem.reserve(FItem.size() + items.size());
     for (size_t i = 0; i < items.size(); ++i) {

@@ -47,11 +47,27 @@ public:
     const QString& ExecData() const { return FExecData; }
     void SetExecData(const QString& AValue);
 
-    // The lists themselves; callers change them in place.
-    QStringList& Base() { return FBase; }
-    const QStringList& Base() const override { return FBase; }
-    QStringList& Input() { return FInput; }
-    const QStringList& Input() const override { return FInput; }
+    // The lists themselves; callers change them in place. A title read from a
+    // file in code page 932 keeps the file's bytes, one buffer, until its lines
+    // are first asked for, and decodes and splits them into the lists then (on
+    // the asking thread: one at a time). A load reads only what the list of
+    // titles shows.
+    QStringList& Base() {
+        SplitKeptText();
+        return FBase;
+    }
+    const QStringList& Base() const override {
+        SplitKeptText();
+        return FBase;
+    }
+    QStringList& Input() {
+        SplitKeptText();
+        return FInput;
+    }
+    const QStringList& Input() const override {
+        SplitKeptText();
+        return FInput;
+    }
 
     // "words/" + FileName, relative to the current directory.
     TFilePath FilePath() const;
@@ -75,10 +91,13 @@ public:
     // missing or out of order, text beside a section key, undecodable bytes),
     // or could not be read. Writing such a title back would destroy what was
     // not read, so it is written only after the player edited it.
-    bool PartlyLoaded() const { return FPartlyLoaded; }
+    bool PartlyLoaded() const {
+        SplitKeptText();
+        return FPartlyLoaded;
+    }
     // True after SetWords, AutoInput or a setter of a text field.
     bool Edited() const { return FEdited; }
-    bool NeedsWrite() const { return !FPartlyLoaded || FEdited; }
+    bool NeedsWrite() const { return !PartlyLoaded() || FEdited; }
 
     // Opens the music file with the application the desktop associates with
     // it, without waiting; an empty or unopenable path does nothing.
@@ -99,6 +118,16 @@ public:
 private:
     friend class TWords;
     template <typename TLines> void ReadLinesOf(const TLines& ALines);
+    // Reads a file's bytes in code page 932 up to the lyrics into the fields and
+    // keeps the rest for SplitKeptText; false when the file is not of that kind.
+    // ALine is memory to decode a line into.
+    bool KeepBytes(QByteArray& ABytes, QString& ALine);
+    void SplitKeptText() const {
+        if (!FKeptBytes.isNull()) {
+            SplitKeptTextNow();
+        }
+    }
+    void SplitKeptTextNow() const;
     // Tells the collection that holds this title that its lines were replaced.
     void LinesChanged();
 
@@ -109,9 +138,16 @@ private:
     QString FGenre1;
     QString FGenre2;
     QString FExecData;
-    QStringList FBase;
-    QStringList FInput;
-    bool FPartlyLoaded = false;
+    mutable QStringList FBase;
+    mutable QStringList FInput;
+    // The file's bytes while its lines are not split yet (null once they are):
+    // the lyrics begin at FKeptFrom. FKeptLost and FKeptExact tell of the lines
+    // before them and of the whole file.
+    mutable QByteArray FKeptBytes;
+    qsizetype FKeptFrom = 0;
+    bool FKeptLost = false;
+    bool FKeptExact = true;
+    mutable bool FPartlyLoaded = false;
     bool FEdited = false;
 };
 
@@ -135,10 +171,10 @@ public:
 
     // Loads every regular file directly inside "words" (created when missing),
     // once the temporary files a killed save left in its own folder there are
-    // removed. A file that
+    // removed, on up to AMostThreads threads (0: as many as help). A file that
     // cannot be read still gives a title, marked as loaded in part so that its
     // file is never overwritten; the errors list such files.
-    TFileErrors ReadData();
+    TFileErrors ReadData(size_t AMostThreads = 0);
     // Writes every title that NeedsWrite, in order; one failure does not stop
     // the others.
     TFileErrors WriteData();

@@ -153,11 +153,19 @@ void TLyrikeyTitleForm::UpdateList() {
     // One icon per rank, shared by its rows: an icon drawn for each of
     // thousands of titles took much of the start, and memory besides.
     QHash<int, QIcon> icons;
+    // The stored ranks by file name, made once: the store's own search per row
+    // would compare every title with every stored score. Made from the last
+    // record to the first, so that the first of equal names is the one kept,
+    // as the search finds it.
+    QHash<QString, int> ranks;
+    ranks.reserve(FScore->Count());
+    for (int i = FScore->Count() - 1; i >= 0; --i)
+        ranks.insert(FScore->GetItem(i)->Name(), FScore->GetItem(i)->Rank());
     for (int i = 0; i < FWords->Count(); ++i) {
         const TWordsItem* words = FWords->GetItem(i);
         auto* row = new QTreeWidgetItem;
         row->setText(0, words->Title());
-        const int rank = FScore->GetRank(words->FileName());
+        const int rank = ranks.value(words->FileName(), RankNone);
         auto icon = icons.constFind(rank);
         if (icon == icons.cend())
             icon = icons.insert(rank, QIcon(RankIcon(rank)));

@@ -2,11 +2,14 @@
 // reading lines each, in code page 932, read and parsed into the collection;
 // the files are in the page cache after the first pass. Bytes per second count
 // the files' bytes over the time the load took (wall time: it reads on
-// several threads). Then the whole program's
-// start on that folder, as a process of its own, and its resident memory. The
-// rows in a process of their own run both as the launcher starts the game (the
-// heap on huge pages) and without that setting.
+// several threads). In a process of its own, the load on one, two and four
+// threads beside the bare reads of the same files on as many threads, the
+// reference: the system's work alone. Then the whole program's start on that
+// folder, as a process of its own, and its resident memory. The rows in a
+// process of their own run both as the launcher starts the game (the heap on
+// huge pages) and without that setting.
 #include "app/LyrikeyUnit.h"
+#include "data/FileThreadsUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
 #include "data/WordsUnit.h"
@@ -22,13 +25,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -170,15 +180,17 @@ QString SelfPath() {
 }
 
 // The load in a process of its own, started for it: it loads the folder once
-// and prints the time the load took in nanoseconds.
+// on at most argv[3] threads (0: as many as help) and prints the time the load
+// took in nanoseconds.
 int RunLoadChild(char** argv) {
     if (::chdir(argv[2]) != 0) {
         return 2;
     }
+    const size_t threads = size_t(std::atoi(argv[3]));
     QElapsedTimer clock;
     clock.start();
     TWords words;
-    words.ReadData();
+    words.ReadData(threads);
     const qint64 elapsed = clock.nsecsElapsed();
     if (words.Count() != TitleCount) {
         return 3;
@@ -188,28 +200,98 @@ int RunLoadChild(char** argv) {
     std::_Exit(0);
 }
 
-// The load exactly as at the program's start: into a new process's memory,
-// range(0) = 1 with the heap on huge pages as the launcher starts the game,
-// 0 without. Only the load is timed, not the process's start.
-void LoadWordsNewProcess(benchmark::State& AState) {
+// The reference in a process of its own: the same files listed and read as
+// bare system calls (open, fstat, read, close) on argv[3] threads sharing them
+// as the load's threads do, each into one buffer it reuses. Prints the time in
+// nanoseconds.
+int RunBareReadsChild(char** argv) {
+    if (::chdir(argv[2]) != 0) {
+        return 2;
+    }
+    const size_t threads = size_t(std::atoi(argv[3]));
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(WordsFolder);
+    if (!dir) {
+        return 2;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type == DT_REG) {
+            names.push_back(std::string(WordsFolder) + '/' + entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    std::atomic<qint64> total = 0;
+    ForEachOnFileThreads<std::vector<char>>(
+        names.size(), threads, [&](size_t AIndex, std::vector<char>& ABuffer) {
+            const int fd = ::open(names[AIndex].c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            struct stat info {};
+            if (fd < 0 || ::fstat(fd, &info) != 0) {
+                return;
+            }
+            if (ABuffer.size() < size_t(info.st_size)) {
+                ABuffer.resize(size_t(info.st_size));
+            }
+            const ssize_t count = ::read(fd, ABuffer.data(), size_t(info.st_size));
+            ::close(fd);
+            total += count;
+        });
+    const qint64 elapsed = clock.nsecsElapsed();
+    if (names.size() != TitleCount || total == 0) {
+        return 3;
+    }
+    std::printf("%lld\n", static_cast<long long>(elapsed));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Runs this program as AMode on the fixture's folder with AThreads, in
+// AEnvironment, once per iteration; the child tells the time it took.
+void RunTimedChild(benchmark::State& AState, const char* AMode, int AThreads,
+                   const QProcessEnvironment& AEnvironment) {
     const QString folder = Fixture().Path();
-    const QProcessEnvironment environment = ChildEnvironment(AState.range(0) != 0);
     for (auto _ : AState) {
         QProcess child;
-        child.setProcessEnvironment(environment);
-        child.start(SelfPath(), {"--load-child", folder});
+        child.setProcessEnvironment(AEnvironment);
+        child.start(SelfPath(), {AMode, folder, QString::number(AThreads)});
         if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-            AState.SkipWithError("the load did not end well");
+            AState.SkipWithError("the child did not end well");
             break;
         }
         AState.SetIterationTime(child.readAllStandardOutput().trimmed().toDouble() / 1e9);
     }
     AState.SetBytesProcessed(AState.iterations() * Fixture().Bytes());
-    AState.counters["huge_pages"] = static_cast<double>(AState.range(0));
+    AState.counters["threads"] = AThreads;
+}
+
+// The load exactly as at the program's start: into a new process's memory, on
+// range(0) threads at most (0: as the program chooses), range(1) = 1 with the
+// heap on huge pages as the launcher starts the game, 0 without. Only the load
+// is timed, not the process's start.
+void LoadWordsNewProcess(benchmark::State& AState) {
+    RunTimedChild(AState, "--load-child", int(AState.range(0)),
+                  ChildEnvironment(AState.range(1) != 0));
+    AState.counters["huge_pages"] = static_cast<double>(AState.range(1));
 }
 BENCHMARK(LoadWordsNewProcess)
-    ->Arg(0)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// The reference for the load in a new process, on range(0) threads.
+void BareReadsNewProcess(benchmark::State& AState) {
+    RunTimedChild(AState, "--bare-reads-child", int(AState.range(0)), ChildEnvironment(false));
+}
+BENCHMARK(BareReadsNewProcess)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
@@ -293,6 +375,7 @@ void ProgramStart(benchmark::State& AState) {
     AState.counters["huge_pages"] = static_cast<double>(AState.range(1));
 }
 BENCHMARK(ProgramStart)
+    ->Args({0, 0})
     ->Args({0, 1})
     ->Args({TitleCount, 0})
     ->Args({TitleCount, 1})
@@ -306,8 +389,11 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--start-child") == 0) {
         return RunStartChild(argc, argv);
     }
-    if (argc >= 3 && std::strcmp(argv[1], "--load-child") == 0) {
+    if (argc >= 4 && std::strcmp(argv[1], "--load-child") == 0) {
         return RunLoadChild(argv);
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "--bare-reads-child") == 0) {
+        return RunBareReadsChild(argv);
     }
 #ifdef __GLIBC__
     // The allocator keeps what a reload frees: whether it would give the

@@ -13,6 +13,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#ifndef Q_OS_WIN
+#include <iconv.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,6 +199,40 @@ TEST(TextFile, Cp932RoundTripsJisX0208AndExtensions) {
         EXPECT_EQ(Cp932Decode(p.Bytes), QString(QChar(p.Char))) << p.Bytes;
     }
 }
+
+#ifndef Q_OS_WIN
+// The decoder's table is made from the system's converter a row at a time;
+// every pair of bytes must still decode as the converter decodes it alone.
+TEST(TextFile, Cp932PairsDecodeAsTheSystemConverterHasThem) {
+    const iconv_t conv = iconv_open("UTF-16LE", "CP932");
+    ASSERT_NE(conv, iconv_t(-1));
+    int characters = 0;
+    for (int lead = 0; lead < 256; ++lead) {
+        for (int trail = 0; trail < 256; ++trail) {
+            char code[2] = {char(lead), char(trail)};
+            char* in = code;
+            size_t inLeft = 2;
+            unsigned char out[8];
+            char* outPtr = reinterpret_cast<char*>(out);
+            size_t outLeft = sizeof(out);
+            iconv(conv, nullptr, nullptr, nullptr, nullptr);
+            // The converter takes both bytes for one character, or has none for them.
+            const bool one = iconv(conv, &in, &inLeft, &outPtr, &outLeft) != size_t(-1) &&
+                             inLeft == 0 && sizeof(out) - outLeft == 2;
+            bool exact = false;
+            const QString text = Cp932Decode(QByteArrayView(code, 2), &exact);
+            ASSERT_EQ(exact && text.size() == 1, one) << lead << ' ' << trail;
+            if (one) {
+                ++characters;
+                EXPECT_EQ(text, QString(QChar(char16_t(out[0] | out[1] << 8))))
+                    << lead << ' ' << trail;
+            }
+        }
+    }
+    iconv_close(conv);
+    EXPECT_GT(characters, 7000);
+}
+#endif
 
 class TextFileWrite : public testing::Test {
 protected:

@@ -252,6 +252,11 @@ TEST_F(WordsFolder, EveryTitleReadsAsItsLinesAlone) {
         B(""),
         B("TITLE=h\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=x\r\na\r\n"
           "INPUT_WORDS=y\r\nb\r\n"),
+        // Blank lines at the edges of both sections, with every kind of line end.
+        B("TITLE=i\rGENRE1=\rGENRE2=\rDATA=\rBASE_WORDS=\r\r\ra\n\r\rINPUT_WORDS=\r\r\n\rb\r\r"),
+        B("TITLE=j\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\nINPUT_WORDS=\r\n\r\n"),
+        B("TITLE=k\nGENRE1=\nGENRE2=\nDATA=\nBASE_WORDS=\na\n\nINPUT_WORDS="),
+        B("TITLE=l\nGENRE1=\nGENRE2=\nDATA=\nBASE_WORDS=\n\n"),
     };
     // Enough copies that a large folder's load, read on several threads, is
     // checked too: every title as its file alone, in the folder's listing order.
@@ -280,7 +285,16 @@ TEST_F(WordsFolder, EveryTitleReadsAsItsLinesAlone) {
         EXPECT_EQ(item.Input(), alone.Input()) << item.FileName().toStdString();
         EXPECT_EQ(item.PartlyLoaded(), alone.PartlyLoaded() || !text.Exact)
             << item.FileName().toStdString();
-    }
+    } // A title read again appends the lines once more.
+    TWordsItem& first = *words.GetItem(0);
+    const QStringList base = first.Base();
+    const QStringList input = first.Input();
+    TWordsItem again;
+    again.SetFileName(first.FileName());
+    ASSERT_TRUE(again.ReadFile());
+    ASSERT_TRUE(again.ReadFile());
+    EXPECT_EQ(again.Base(), base + base);
+    EXPECT_EQ(again.Input(), input + input);
 }
 
 TEST_F(WordsFolder, LoadsOnlyRegularFilesDirectlyInside) {
