@@ -207,10 +207,10 @@ void TWordsEditForm::SaveWords() {
                        .arg(error->FileName, error->Message),
                    TMsgDlgType::mtError, mbOK);
     if (self)
-        LearnCorrections(FWords->Base(), FWords->Input());
+        LearnReadings(FWords->Base(), FWords->Input());
 }
 
-void TWordsEditForm::LearnCorrections(const QStringList& ALyrics, const QStringList& AReadings) {
+void TWordsEditForm::LearnReadings(const QStringList& ALyrics, const QStringList& AReadings) {
     if (FFilledReadings.isEmpty())
         return;
     // Only lines whose lyrics are still those that were read can teach anything.
@@ -225,7 +225,7 @@ void TWordsEditForm::LearnCorrections(const QStringList& ALyrics, const QStringL
     }
     FFilledLyrics = ALyrics;
     FFilledReadings = AReadings;
-    const QList<TLearnedWord> learned = ::LearnCorrections(lyrics, filled, saved);
+    const QList<TLearnedWord> learned = LearnCorrections(lyrics, filled, saved);
     if (learned.isEmpty())
         return;
     TLearnedWords words;

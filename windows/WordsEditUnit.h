@@ -50,7 +50,7 @@ private:
     void SaveWords();
     void FillReadings();
     // Learns the words whose reading the player changed since the last fill or save.
-    void LearnCorrections(const QStringList& ALyrics, const QStringList& AReadings);
+    void LearnReadings(const QStringList& ALyrics, const QStringList& AReadings);
 
     TWordsItem* FWords;
     bool FChange = false;
