@@ -9,11 +9,13 @@
 #include <memory>
 
 // A word of a reading that may be read otherwise: Start and Length in UTF-16 code
-// units of the reading, and the other reading of that span.
+// units of the reading, and the other reading of that span. Learned: the span is
+// a reading the player taught, and the alternative is the dictionary's.
 struct TReadingDoubt {
     qsizetype Start = 0;
     qsizetype Length = 0;
     QString Alternative;
+    bool Learned = false;
 };
 
 class TReadingService {

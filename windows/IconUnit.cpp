@@ -176,6 +176,9 @@ QIcon ToolIcon(TToolIcon AKind) {
     case TToolIcon::Import:
         DrawImport(painter);
         break;
+    case TToolIcon::LearnedWords:
+        DrawText(painter, QStringLiteral("学"), QColor(0, 110, 200), 16, 13);
+        break;
     }
     painter.end();
     return QIcon(pixmap);

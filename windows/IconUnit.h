@@ -26,7 +26,8 @@ enum class TToolIcon {
     Browse,
     Score,
     DeleteScore,
-    Import
+    Import,
+    LearnedWords
 };
 
 // A 16 x 16 tool button picture.

@@ -1,11 +1,15 @@
 #include "windows/WordsEditUnit.h"
 
+#include "data/LearnedWordsUnit.h"
+#include "data/ReadingAlignUnit.h"
 #include "data/WordsUnit.h"
 #include "reading/DoubtRecorderUnit.h"
+#include "reading/LearnedReadingUnit.h"
 #include "reading/ReadingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/FaceUnit.h"
 #include "windows/IconUnit.h"
+#include "windows/LearnedWordsFormUnit.h"
 #include "windows/MemoUnit.h"
 #include "windows/ReadingMarkUnit.h"
 #include "windows/ToolBarUnit.h"
@@ -100,8 +104,10 @@ void TWordsEditForm::BuildForm() {
     layout->setSpacing(0);
 
     layout->addWidget(NewToolBar(
-        this, {{"ToolButton4", TToolIcon::Save, nullptr, [this] { ToolButton4Click(); }},
-               {"ToolButton5", TToolIcon::FillReadings, nullptr, [this] { ToolButton5Click(); }}}));
+        this,
+        {{"ToolButton4", TToolIcon::Save, nullptr, [this] { ToolButton4Click(); }},
+         {"ToolButton5", TToolIcon::FillReadings, nullptr, [this] { ToolButton5Click(); }},
+         {"ToolButton6", TToolIcon::LearnedWords, "覚えた読み", [this] { ToolButton6Click(); }}}));
 
     auto* panel1 = new QWidget(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
@@ -194,9 +200,44 @@ void TWordsEditForm::SaveWords() {
     FWords->SetWords(MemoLines(Memo1), MemoLines(Memo2));
     FWords->SetExecData(Edit1->text());
     // A saved song is on disk at once, not only when the game closes.
+    const QPointer<TWordsEditForm> self(this);
     if (const std::optional<TFileError> error = FWords->WriteFile())
         MessageDlg(this,
                    QStringLiteral("次のファイルを保存できませんでした:\n%1: %2")
+                       .arg(error->FileName, error->Message),
+                   TMsgDlgType::mtError, mbOK);
+    if (self)
+        LearnReadings(FWords->Base(), FWords->Input());
+}
+
+void TWordsEditForm::LearnReadings(const QStringList& ALyrics, const QStringList& AReadings) {
+    if (FFilledReadings.isEmpty())
+        return;
+    // Only lines whose lyrics are still those that were read can teach anything.
+    QStringList lyrics, filled, saved;
+    for (qsizetype i = 0; i < ALyrics.size() && i < AReadings.size(); ++i) {
+        if (i < FFilledLyrics.size() && i < FFilledReadings.size() &&
+            FFilledLyrics[i] == ALyrics[i]) {
+            lyrics << ALyrics[i];
+            filled << FFilledReadings[i];
+            saved << AReadings[i];
+        }
+    }
+    FFilledLyrics = ALyrics;
+    FFilledReadings = AReadings;
+    const QList<TLearnedWord> learned = LearnCorrections(lyrics, filled, saved);
+    if (learned.isEmpty())
+        return;
+    TLearnedWords words;
+    std::optional<TFileError> error = words.Load();
+    if (!error) {
+        for (const TLearnedWord& word : learned)
+            words.Learn(word);
+        error = words.Save();
+    }
+    if (error)
+        MessageDlg(this,
+                   QStringLiteral("覚えた読みを保存できませんでした:\n%1: %2")
                        .arg(error->FileName, error->Message),
                    TMsgDlgType::mtError, mbOK);
 }
@@ -217,14 +258,29 @@ void TWordsEditForm::ToolButton5Click() {
 void TWordsEditForm::FillReadings() {
     // Reads the title's stored lyrics, not Memo1, and replaces its readings at once.
     // The recorder keeps the doubtful words of each line on the way.
+    // The player's own readings come first; a file of them that cannot be read
+    // leaves the fill to the dictionary alone.
     std::unique_ptr<TReadingService> service;
     if (!FReading)
         service = CreateReadingService();
-    TDoubtRecorder recorder(FReading ? *FReading : *service);
+    TLearnedWords words;
+    words.Load();
+    TLearnedReading learned(FReading ? *FReading : *service, words.Words());
+    TDoubtRecorder recorder(learned);
     FWords->AutoInput(recorder);
     Memo2->clear();
     SetMemoLines(Memo2, FWords->Input());
     FMarks->SetDoubts(recorder.Doubts());
+    if (learned.Opened()) {
+        FFilledLyrics = FWords->Base();
+        FFilledReadings = FWords->Input();
+    }
+}
+
+void TWordsEditForm::ToolButton6Click() {
+    auto* form = new TLearnedWordsForm(this);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->open();
 }
 
 void TWordsEditForm::SpeedButton1Click() {

@@ -1,7 +1,9 @@
 // The lyrics editor: a modal dialog that edits one title in memory (its texts,
 // the file to open, the lyrics and reading lines) and fills in the readings.
 // Saving writes the title's file at once; filled readings wait for the
-// closing save or the next save here.
+// closing save or the next save here. The readings the player corrected by hand
+// after a fill are learned when they are saved, and every later fill reads them
+// first.
 #pragma once
 
 #include <QDialog>
@@ -33,6 +35,8 @@ public:
 
     void ToolButton4Click();
     void ToolButton5Click();
+    // Opens the list of the learned words.
+    void ToolButton6Click();
     void SpeedButton1Click();
     void Memo1Change();
     void Memo2Change();
@@ -45,6 +49,8 @@ private:
     void ConfirmSave();
     void SaveWords();
     void FillReadings();
+    // Learns the words whose reading the player changed since the last fill or save.
+    void LearnReadings(const QStringList& ALyrics, const QStringList& AReadings);
 
     TWordsItem* FWords;
     bool FChange = false;
@@ -60,4 +66,8 @@ private:
     QPlainTextEdit* Memo2 = nullptr;
     // The doubtful words of the readings last filled in, marked on Memo2.
     TReadingMarks* FMarks = nullptr;
+    // The lines as the last fill gave them, then as last saved after it: what a
+    // save compares with. Empty until the first fill.
+    QStringList FFilledLyrics;
+    QStringList FFilledReadings;
 };

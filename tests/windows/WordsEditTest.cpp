@@ -1,5 +1,6 @@
 #include "WindowsTestSupport.h"
 
+#include "data/LearnedWordsUnit.h"
 #include "data/WordsUnit.h"
 #include "reading/ReadingUnit.h"
 #include "windows/FaceUnit.h"
@@ -15,12 +16,15 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -42,8 +46,15 @@ public:
         return Available;
     }
     bool GetPhonetic(const QString& ALine, QString& AReading) override {
-        static const QHash<QString, QString> Dictionary = {
-            {"桜", "さくら"}, {"海", "うみ"}, {"空", "そら"}, {"海と空", "うみとそら"}};
+        static const QHash<QString, QString> Dictionary = {{"桜", "さくら"},
+                                                           {"海", "うみ"},
+                                                           {"空", "そら"},
+                                                           {"海と空", "うみとそら"},
+                                                           {"君の瞳", "きみのひとみ"},
+                                                           {"君の", "きみの"},
+                                                           {"瞳", "ひとみ"},
+                                                           {"瞳の奥", "ひとみのおく"},
+                                                           {"の奥", "のおく"}};
         AReading = Dictionary.value(ALine, ALine);
         return true;
     }
@@ -338,5 +349,136 @@ TEST_F(WordsEditTest, NoMarksWithoutTheService) {
     Press("ToolButton5");
     const auto* marks = Form().findChild<TReadingMarks*>(QStringLiteral("ReadingMarks"));
     ASSERT_NE(marks, nullptr);
+    EXPECT_TRUE(marks->Marks().isEmpty());
+}
+
+namespace {
+
+// The marks of AMemo as line:word:alternative, a learned one with a star.
+QStringList MarkedWords(const TReadingMarks& AMarks, const QPlainTextEdit* AMemo) {
+    QStringList Words;
+    for (const TReadingMark& Mark : AMarks.Marks())
+        Words << QStringLiteral("%1:%2:%3%4")
+                     .arg(Mark.Line)
+                     .arg(MemoLines(AMemo)[Mark.Line].mid(Mark.Column, Mark.Length))
+                     .arg(Mark.Alternative, Mark.Learned ? QStringLiteral("*") : QString());
+    return Words;
+}
+
+// The middle of the character at APosition of AMemo's document, in its viewport.
+QPoint CharPoint(QPlainTextEdit* AMemo, int APosition) {
+    QTextCursor Left(AMemo->document());
+    Left.setPosition(APosition);
+    QTextCursor Right(AMemo->document());
+    Right.setPosition(APosition + 1);
+    return QPoint((AMemo->cursorRect(Left).left() + AMemo->cursorRect(Right).left()) / 2,
+                  AMemo->cursorRect(Left).center().y());
+}
+
+} // namespace
+
+TEST_F(WordsEditTest, AClickOrAltEnterSwapsAMarkedReadingAndBack) {
+    Item.SetWords({QStringLiteral("桜"), QStringLiteral("海と空")}, {});
+    Reading.Doubts = {{QStringLiteral("桜"), {{0, 3, QStringLiteral("おう")}}},
+                      {QStringLiteral("海と空"), {{3, 2, QStringLiteral("くう")}}}};
+    Player.Answers = {mbYes};
+    Press("ToolButton5");
+    auto* memo2 = Control<QPlainTextEdit>("Memo2");
+    const auto* marks = Form().findChild<TReadingMarks*>(QStringLiteral("ReadingMarks"));
+    ASSERT_EQ(MemoLines(memo2), QStringList({"さくら", "うみとそら"}));
+    const int sora = int(memo2->toPlainText().indexOf(QStringLiteral("そら")));
+
+    // A click on the word puts its other reading in place; the mark then names the
+    // replaced one, so a second click takes it back.
+    QTest::mouseClick(memo2->viewport(), Qt::LeftButton, {}, CharPoint(memo2, sora + 1));
+    EXPECT_EQ(MemoLines(memo2), QStringList({"さくら", "うみとくう"}));
+    EXPECT_EQ(MarkedWords(*marks, memo2), QStringList({"0:さくら:おう", "1:くう:そら"}));
+    EXPECT_TRUE(Form().Change());
+    QTest::mouseClick(memo2->viewport(), Qt::LeftButton, {}, CharPoint(memo2, sora));
+    EXPECT_EQ(MemoLines(memo2), QStringList({"さくら", "うみとそら"}));
+    // Beside the word, or with a key held, a click only moves the cursor.
+    QTest::mouseClick(memo2->viewport(), Qt::LeftButton, {}, CharPoint(memo2, sora - 1));
+    QTest::mouseClick(memo2->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      CharPoint(memo2, sora));
+    EXPECT_EQ(MemoLines(memo2), QStringList({"さくら", "うみとそら"}));
+
+    // Alt+Enter swaps the mark the cursor stands in or just after.
+    QTextCursor cursor = memo2->textCursor();
+    cursor.setPosition(3); // after さくら
+    memo2->setTextCursor(cursor);
+    QTest::keyClick(memo2, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(MemoLines(memo2), QStringList({"おう", "うみとそら"}));
+    EXPECT_EQ(MarkedWords(*marks, memo2), QStringList({"0:おう:さくら", "1:そら:くう"}));
+    EXPECT_TRUE(marks->ToolTipAt(1).contains(QStringLiteral("Alt+Enter")));
+    QTest::keyClick(memo2, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(MemoLines(memo2), QStringList({"さくら", "うみとそら"}));
+    // Without a mark there Alt+Enter is the memo's own.
+    cursor.setPosition(memo2->document()->characterCount() - 1);
+    memo2->setTextCursor(cursor);
+    QTest::keyClick(memo2, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(MarkedWords(*marks, memo2), QStringList({"0:さくら:おう", "1:そら:くう"}));
+}
+
+// A reading corrected after a fill is learned when saved; the next fill of another
+// title reads it first and marks it with the dictionary's reading, and the list of
+// learned words forgets it.
+TEST_F(WordsEditTest, CorrectedReadingsAreLearnedAndReadFirstElsewhere) {
+    Item.SetWords({QStringLiteral("君の瞳"), QStringLiteral("海")}, {});
+    Player.Answers = {mbYes};
+    Press("ToolButton5");
+    auto* memo2 = Control<QPlainTextEdit>("Memo2");
+    ASSERT_EQ(MemoLines(memo2), QStringList({"きみのひとみ", "うみ"}));
+    // Saving unchanged readings teaches nothing.
+    Press("ToolButton4");
+    EXPECT_FALSE(QFile::exists(QStringLiteral("learned.txt")));
+    SetMemoLines(memo2, {QStringLiteral("きみのめ"), QStringLiteral("うみ")});
+    Press("ToolButton4");
+    EXPECT_TRUE(Player.Messages.size() == 1) << Player.MessageTexts().join('|').toStdString();
+    TLearnedWords words;
+    ASSERT_EQ(words.Load(), std::nullopt);
+    ASSERT_EQ(words.Words(), QList<TLearnedWord>({{QStringLiteral("瞳"), QStringLiteral("め")}}));
+
+    TWordsItem other;
+    other.SetFileName(QStringLiteral("other.txt"));
+    other.SetWords({QStringLiteral("瞳の奥")}, {});
+    TWordsEditForm form(nullptr, &other, &Reading);
+    form.show();
+    Player.Answers = {mbYes};
+    form.findChild<QAction*>("ToolButton5")->trigger();
+    auto* otherMemo = form.findChild<QPlainTextEdit*>("Memo2");
+    const auto* marks = form.findChild<TReadingMarks*>(QStringLiteral("ReadingMarks"));
+    EXPECT_EQ(MemoLines(otherMemo), QStringList({"めのおく"}));
+    EXPECT_EQ(MarkedWords(*marks, otherMemo), QStringList({"0:め:ひとみ*"}));
+    EXPECT_TRUE(marks->ToolTipAt(0).contains(QStringLiteral("覚えた読み")));
+    // One click undoes a wrong lesson in the editor.
+    QTest::mouseClick(otherMemo->viewport(), Qt::LeftButton, {}, CharPoint(otherMemo, 0));
+    EXPECT_EQ(MemoLines(otherMemo), QStringList({"ひとみのおく"}));
+
+    // The list shows the word and forgets it after asking; the next fill is the
+    // dictionary's.
+    form.findChild<QAction*>("ToolButton6")->trigger();
+    auto* list = form.findChild<QDialog*>(QStringLiteral("LearnedWordsForm"));
+    ASSERT_NE(list, nullptr);
+    auto* rows = list->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(rows->topLevelItem(0)->text(0), QStringLiteral("瞳"));
+    EXPECT_EQ(rows->topLevelItem(0)->text(1), QStringLiteral("め"));
+    Player.Messages.clear();
+    Player.Answers = {mbOK};
+    list->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    EXPECT_EQ(Player.MessageTexts(), QStringList{QStringLiteral("言葉が選択されていません")});
+    rows->setCurrentItem(rows->topLevelItem(0));
+    Player.Answers = {mbNo, mbYes};
+    list->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    EXPECT_EQ(rows->topLevelItemCount(), 1);
+    list->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    EXPECT_EQ(rows->topLevelItemCount(), 0);
+    ASSERT_EQ(words.Load(), std::nullopt);
+    EXPECT_TRUE(words.Words().isEmpty());
+    list->close();
+
+    Player.Answers = {mbNo, mbYes};
+    form.findChild<QAction*>("ToolButton5")->trigger();
+    EXPECT_EQ(MemoLines(otherMemo), QStringList({"ひとみのおく"}));
     EXPECT_TRUE(marks->Marks().isEmpty());
 }
