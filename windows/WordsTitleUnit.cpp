@@ -1,9 +1,11 @@
 #include "windows/WordsTitleUnit.h"
 
 #include "data/ConfigUnit.h"
+#include "data/LearnedWordsUnit.h"
 #include "data/LyricImportUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
+#include "reading/LearnedReadingUnit.h"
 #include "reading/ReadingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/FaceUnit.h"
@@ -271,7 +273,11 @@ void TLyrikeyTitleForm::ImportFiles(const QStringList& AFileNames) {
     if (AFileNames.isEmpty())
         return;
     const QPointer<TLyrikeyTitleForm> self(this);
-    std::unique_ptr<TReadingService> service = CreateReadingService();
+    // The list's own service, with its dictionaries already loaded, and the
+    // player's own readings before it, as the editor's fill reads them.
+    TLearnedWords words;
+    words.Load();
+    TLearnedReading service(*FReading, words.Words());
     QStringList failed;
     for (const QString& fileName : AFileNames) {
         TFileError error;
@@ -281,7 +287,7 @@ void TLyrikeyTitleForm::ImportFiles(const QStringList& AFileNames) {
                                                    error.Message);
             continue;
         }
-        const TImportedTitle title = MakeImportedTitle(*sheet, fileName, *service);
+        const TImportedTitle title = MakeImportedTitle(*sheet, fileName, service);
         const QString name = ImportName(title.Title);
         if (!self)
             return;

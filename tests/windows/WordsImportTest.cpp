@@ -113,4 +113,17 @@ TEST_F(TitleImportTest, DroppedFilesAreImported) {
     delete mime;
 }
 
+// An imported song is read as the editor's fill reads: the player's own readings
+// first.
+TEST_F(TitleImportTest, ImportedReadingsUseTheWordsThePlayerTaught) {
+    Put("learned.txt", "空\tくう\n");
+    Put("in/a.lrc", "[ti:歌]\n[00:01.00]青い空\n[00:04.00]\n");
+    Player.OnOpenFiles = [&](const TOpenFilesRequest&) {
+        return QStringList{Dir.Path() + "/in/a.lrc"};
+    };
+    FForm->findChild<QAction*>(QStringLiteral("ToolButton7"))->trigger();
+    ASSERT_EQ(Words.Count(), 1);
+    EXPECT_EQ(Words.GetItem(0)->Input(), QStringList{"あおいくう"});
+}
+
 } // namespace
