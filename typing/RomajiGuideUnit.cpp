@@ -17,8 +17,9 @@ bool NeedsSecondN(const QString& ARest) {
     return ARest.isEmpty() || QStringLiteral("AIUEOYN").contains(ARest.front());
 }
 
-// The candidates for the target at APos: the spellings that go on from APending,
-// and of the spellings covering the same characters as a choice, only the choice.
+// The candidates for the target at APos: the spellings that go on from APending;
+// where the player chose one of them for the same characters (alone, or with
+// the small kana after), that one alone of those covering the same characters.
 std::vector<TTypeAnaSpelling> Candidates(const QString& ALine, int APos, const QString& APending,
                                          const TGuideChoices& AChoices) {
     const QChar following = APos + 1 < ALine.size() ? ALine[APos + 1] : QChar();
@@ -27,19 +28,22 @@ std::vector<TTypeAnaSpelling> Candidates(const QString& ALine, int APos, const Q
         if (s.Keys.size() > APending.size() && s.Keys.startsWith(APending))
             fitting.push_back(s);
     }
-    const QString covers[] = {ALine.mid(APos, 1), ALine.mid(APos, 2)};
-    std::vector<TTypeAnaSpelling> chosen;
-    for (const TTypeAnaSpelling& s : fitting) {
-        const auto choice = AChoices.constFind(covers[s.Combination ? 1 : 0]);
-        const bool followsChoice = choice != AChoices.cend() && *choice == s.Keys;
-        bool choiceFits = false;
-        for (const TTypeAnaSpelling& t : fitting)
-            choiceFits |=
-                t.Combination == s.Combination && choice != AChoices.cend() && *choice == t.Keys;
-        if (followsChoice || !choiceFits)
-            chosen.push_back(s);
+    // The choice for each kind of spelling, where it is among the fitting ones.
+    QString choice[2];
+    for (bool combination : {false, true}) {
+        const QString chosen = AChoices.value(ALine.mid(APos, combination ? 2 : 1));
+        for (const TTypeAnaSpelling& s : fitting) {
+            if (s.Combination == combination && s.Keys == chosen)
+                choice[combination] = chosen;
+        }
     }
-    return chosen;
+    std::vector<TTypeAnaSpelling> candidates;
+    for (const TTypeAnaSpelling& s : fitting) {
+        const QString& c = choice[s.Combination];
+        if (c.isEmpty() || c == s.Keys)
+            candidates.push_back(s);
+    }
+    return candidates;
 }
 
 } // namespace
