@@ -3,10 +3,12 @@
 #include "app/FirstPlaceUnit.h"
 #include "app/FontMapUnit.h"
 #include "app/KeyCodeUnit.h"
+#include "app/KeyHelpUnit.h"
 #include "app/LayoutModeUnit.h"
 #include "app/ModeBoxUnit.h"
 #include "app/MovePanelUnit.h"
 #include "app/MusicPlayerUnit.h"
+#include "app/PlayKeyUnit.h"
 #include "app/StripNoticeUnit.h"
 #include "app/StripSurfaceUnit.h"
 #include "app/StripUnit.h"
@@ -673,8 +675,29 @@ bool TLyrikeyForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
         widget == focus || (widget->isWindow() && (focus == nullptr || focus->window() != widget));
     if (firstReceiver && widget->window() == this)
         if (const quint16 key = VirtualKeyCode(*static_cast<QKeyEvent*>(AEvent)))
-            FormKeyDown(key);
+            PlayKeyDown(key);
     return false; // the key itself goes on to the focused control
+}
+
+void TLyrikeyForm::PlayKeyDown(quint16 AKey) {
+    const TPlayKey meaning = PlayKeyOf(AKey);
+    if (meaning == TPlayKey::Play) {
+        FormKeyDown(AKey);
+    } else if (meaning == TPlayKey::Help) {
+        ShowKeyHelp(this);
+    } else if (meaning == TPlayKey::EndPlay || meaning == TPlayKey::Restart) {
+        // Commands of a running play, where a key would reach it.
+        if (!FCreated || FDestroyed || LayoutMode() || ToolButton6->isDown() ||
+            FPlay->Typing()->Finished())
+            return;
+        if (meaning == TPlayKey::EndPlay) {
+            FPlay->End(); // unstored
+            ToolButton4Click();
+        } else {
+            ToolButton2Click();
+        }
+        DrawStrip();
+    }
 }
 
 void TLyrikeyForm::closeEvent(QCloseEvent* AEvent) {

@@ -145,6 +145,9 @@ private:
     // Presses, moves and releases on the strip's surface, its tool panels and
     // edges: a drag moves or resizes the window.
     void StripMouse(QMouseEvent* AEvent);
+    // A key press before the play: keys that never reach it are dropped, the
+    // strip's own keys run their command, every other key goes on to FormKeyDown.
+    void PlayKeyDown(quint16 AKey);
     bool LayoutMode() const;
     Qt::Edges EdgesAt(const QPoint& APos) const;
 

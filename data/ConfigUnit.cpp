@@ -38,6 +38,7 @@ std::span<const TConfig::TKey> TConfig::Keys() {
             {"MAIN", "EFFECT", &TConfig::FEffect, 0, "左上.txt"},
             {"MAIN", "VOLUME", &TConfig::FVolume, 100},
             {"MAIN", "HOME_PAGE", &TConfig::FHomePage, 0, "https://lyrikey.example.org/"},
+            {"MAIN", "ROMAJI_GUIDE", &TConfig::FRomajiGuide, 1},
             {"TITLE_FORM", "X", &TConfig::FTitleFormX, 0},
             {"TITLE_FORM", "Y", &TConfig::FTitleFormY, 0},
             {"TITLE_FORM", "WIDTH", &TConfig::FTitleFormWidth, 450},

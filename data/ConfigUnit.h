@@ -76,6 +76,9 @@ public:
     // The address the About window links to; whoever ships the game sets theirs.
     const QString& HomePage() const { return FHomePage; }
     void SetHomePage(const QString& AValue) { FHomePage = AValue; }
+    // Whether the strip shows the keys still to type; any value but 0 is on.
+    bool RomajiGuide() const { return FRomajiGuide != 0; }
+    void SetRomajiGuide(bool AValue) { FRomajiGuide = AValue ? 1 : 0; }
     int TitleFormX() const { return FTitleFormX; }
     void SetTitleFormX(int AValue) { FTitleFormX = AValue; }
     int TitleFormY() const { return FTitleFormY; }
@@ -207,6 +210,7 @@ private:
     QString FEffect;
     int FVolume = 0;
     QString FHomePage;
+    int FRomajiGuide = 0;
     int FTitleFormX = 0;
     int FTitleFormY = 0;
     int FTitleFormWidth = 0;

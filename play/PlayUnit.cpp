@@ -115,6 +115,10 @@ void TPlay::ReportHalt() {
     emit ScriptHalted();
 }
 
+void TPlay::End() {
+    EndPlay();
+}
+
 void TPlay::EndPlay() {
     FPlayedItem = nullptr;
     FTyping->Start(nullptr);

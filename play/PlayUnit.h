@@ -57,6 +57,8 @@ public:
     bool Key(quint16 AKey);
     // The current title again from its first line, with a cleared score.
     void Restart();
+    // Ends the play without storing it: no title is played until the next start.
+    void End();
     // One frame's worth of time while the strip shows the play (AShown): the
     // pieces shown by the last frame move a step on, the characters completed
     // since spawn two effects each where the target stood at the last frame, and

@@ -42,8 +42,11 @@ struct TTypeAnaSpelling {
 };
 
 // Every spelling accepted for ATarget when AFollowing comes next (a null
-// QChar: the end of the line); empty for a character without a rule. For
-// tools and tests: the rules themselves do not go through this list.
+// QChar: the end of the line); empty for a character without a rule. In the
+// order of the rules' rows: the spellings alone, the combinations, the
+// spellings alone only before some characters; for っ its doubling keys (one
+// key each, accepted only as the first key) before its spelled forms. Read
+// from the rows the rules judge by; the rules themselves do not go through it.
 std::vector<TTypeAnaSpelling> TypeAnaSpellings(QChar ATarget, QChar AFollowing);
 
 // The text a key adds to the pending romaji: the capital letter, the digit,

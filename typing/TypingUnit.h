@@ -46,6 +46,10 @@ public:
     QString InputNow() const;
     QString InputNew() const;
     const QString& TypeChar() const { return FTypeChar; }
+    // Whether an N typed next would be absorbed as the second N of a ん.
+    bool NType() const { return FNType; }
+    // The current reading line, from 0; the number of lines once finished.
+    int Index() const { return FIndex; }
     const QString& FinishChar() const { return FFinishChar; }
     void SetFinishChar(const QString& AValue) { FFinishChar = AValue; }
     TScoreItem& Score() { return *FScore; }

@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPointer>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -102,6 +103,12 @@ void TLyrikeyTitleForm::BuildForm() {
     // A double click on a row starts it; one beside the rows does nothing.
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
             &TLyrikeyTitleForm::ListView1DblClick);
+    // Enter on the list starts the selected title as a double click does.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), ListView1);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, &TLyrikeyTitleForm::ListView1DblClick);
+    }
     layout->addWidget(ListView1, 1);
     // Lyric files dropped on the list are imported.
     ListView1->setAcceptDrops(true);

@@ -1,6 +1,7 @@
 #include "app/LyrikeyUnit.h"
 
 #include "app/FontMapUnit.h"
+#include "app/KeyHelpUnit.h"
 #include "app/LayoutModeUnit.h"
 #include "app/StripNoticeUnit.h"
 #include "data/ConfigUnit.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -301,6 +303,66 @@ TEST_F(LyrikeyFormTest, KeysArePreviewedWhateverControlHasTheFocus) {
     Form().ModeBox()->hidePopup();
     EXPECT_FALSE(Form().ModeBox()->hasFocus());
     EXPECT_EQ(Form().ModeBox()->currentIndex(), 0);
+}
+
+TEST_F(LyrikeyFormTest, ModifierAndLockKeysAloneAreNoMisses) {
+    Start(0);
+    Type("K");
+    for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_AltGr, Qt::Key_Meta,
+                        Qt::Key_CapsLock, Qt::Key_NumLock}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&Form(), &press);
+    }
+    EXPECT_EQ(Form().Typing()->TypeChar(), QStringLiteral("K"));
+    Type("A");
+    // A capital typed with Shift held: the Shift press itself is no miss either.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* target = focus && focus->window() == &Form() ? focus : &Form();
+    QTest::keyClick(target, Qt::Key_K, Qt::ShiftModifier);
+    QTest::keyClick(target, Qt::Key_I, Qt::ShiftModifier);
+    EXPECT_EQ(Form().Typing()->Score().Miss(), 0);
+    EXPECT_EQ(Form().Typing()->Score().Success(), 2);
+    EXPECT_EQ(Form().Typing()->Score().ComboNow(), 2);
+}
+
+TEST_F(LyrikeyFormTest, F5RestartsTheTitleAndEscapeEndsThePlayUnstored) {
+    Start(0);
+    Type("KAK");
+    Key(Qt::Key_F5);
+    EXPECT_FALSE(Form().Typing()->Finished());
+    EXPECT_EQ(Form().Typing()->InputOld(), QString());
+    EXPECT_EQ(Form().Typing()->Score().Success(), 0);
+    EXPECT_EQ(Form().Typing()->Score().Miss(), 0);
+
+    Type("KAKIA");
+    EXPECT_EQ(Form().Typing()->Score().Success(), 3);
+    Form().TitleForm()->hide();
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(Form().Typing()->Finished());
+    EXPECT_EQ(Form().Typing()->Score().Miss(), 0);
+    EXPECT_LT(Form().Score()->SearchItem(QStringLiteral("t.txt")), 0);
+    EXPECT_TRUE(Form().TitleForm()->isVisible());
+    // Without a play both keys do nothing.
+    Key(Qt::Key_F5);
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(Form().Typing()->Finished());
+}
+
+TEST_F(LyrikeyFormTest, F1ShowsTheKeysHelpPageOnce) {
+    Start(0);
+    Key(Qt::Key_F1);
+    Key(Qt::Key_F1);
+    const QList<TKeyHelpForm*> pages = Form().findChildren<TKeyHelpForm*>();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0]->isVisible());
+    EXPECT_EQ(pages[0]->windowTitle(), QStringLiteral("キー操作"));
+    QStringList texts;
+    for (const QLabel* label : pages[0]->findChildren<QLabel*>())
+        texts << label->text();
+    for (const char16_t* key : {u"Esc", u"F5", u"F1", u"Enter"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf16(key)))
+            << QString::fromUtf16(key).toStdString();
+    EXPECT_EQ(Form().Typing()->Score().Miss(), 0);
 }
 
 // The wheel over the box, with or without its focus, turns nothing: a silent

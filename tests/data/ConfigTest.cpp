@@ -135,6 +135,7 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
     EXPECT_EQ(config.Effect(), "左上.txt");
     EXPECT_EQ(config.Volume(), 100);
     EXPECT_EQ(config.HomePage(), "https://lyrikey.example.org/");
+    EXPECT_TRUE(config.RomajiGuide());
     EXPECT_EQ(config.ScoreFormX(), 450);
     EXPECT_EQ(config.WordStyle(), FontBold);
     EXPECT_EQ(config.InputColor(), 0x00FF0000u);
@@ -143,6 +144,7 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
     const QByteArray expected =
         "[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\nBACK_IMAGE=back.png\r\n"
         "EFFECT=\x8d\xb6\x8f\xe3.txt\r\nVOLUME=100\r\nHOME_PAGE=https://lyrikey.example.org/\r\n"
+        "ROMAJI_GUIDE=1\r\n"
         "[TITLE_FORM]\r\nX=0\r\nY=0\r\nWIDTH=450\r\nHEIGHT=400\r\n"
         "[SCORE_FORM]\r\nX=450\r\nY=0\r\nWIDTH=280\r\nHEIGHT=380\r\n"
         "[WORDS]\r\nX=10\r\nY=10\r\nFONT_STYLE=1\r\nFONT_PITCH=0\r\nFONT_COLOR=clBlack\r\n"
@@ -160,12 +162,12 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
         "[MISS]\r\nX=680\r\nY=90\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clPurple\r\n"
         "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=16\r\nFONT_CHARSET=1\r\n";
     EXPECT_EQ(Get(), expected);
-    EXPECT_EQ(Get().count('='), 70);
+    EXPECT_EQ(Get().count('='), 71);
 }
 
 TEST_F(ConfigFile, ReadsValuesAndFallsBackPerKey) {
     Put("[main]\r\nx=5\r\nWIDTH=abc\r\nBACK_IMAGE=\r\nEFFECT=\"spin.txt\"\r\nVOLUME=40\r\n"
-        "HOME_PAGE=https://songs.example.net/\r\n"
+        "HOME_PAGE=https://songs.example.net/\r\nROMAJI_GUIDE=0\r\n"
         "[WORDS]\r\nFONT_STYLE=3\r\nFONT_PITCH=258\r\nFONT_COLOR=clRed\r\nFONT_NAME=\r\n"
         "[KANA]\r\nFONT_STYLE=0x5\r\nFONT_COLOR=$00123456\r\n"
         "[SCORE]\r\nFONT_COLOR=no colour\r\nFONT_SIZE=-3\r\n");
@@ -176,6 +178,7 @@ TEST_F(ConfigFile, ReadsValuesAndFallsBackPerKey) {
     EXPECT_EQ(config.Effect(), "spin.txt");
     EXPECT_EQ(config.Volume(), 40);
     EXPECT_EQ(config.HomePage(), "https://songs.example.net/");
+    EXPECT_FALSE(config.RomajiGuide());
     EXPECT_EQ(config.WordStyle(), FontBold | FontItalic);
     EXPECT_EQ(config.WordPitch(), 2);
     EXPECT_EQ(config.WordColor(), 0x000000FFu);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Plays one title from start to end on a virtual X screen (Xvfb) with real key
-# events (xdotool): start it from the title list by double-clicking its row, type
-# its reading, move the reading line in the layout mode with real mouse events,
-# show the score window, close the program with its exit button, then check
-# "score.txt" and the settings. A later start deletes the stored score from the
+# events (xdotool): start it from the title list by double-clicking its row, end
+# it with Escape and start it again with Enter in the list, type its reading with
+# F5 and modifier keys in between, move the reading line in the layout mode with
+# real mouse events, show the score window, close the program with its exit
+# button, then check "score.txt" and the settings. A later start deletes the stored score from the
 # score window, which it shows only for the title's record.
 # Usage: play.sh <lyrikey executable> <background picture>
 set -euo pipefail
@@ -40,10 +41,22 @@ xdotool mousemove --sync --window "$list" 80 58
 xdotool click --repeat 2 --delay 100 1
 sleep 1
 
-# Type with real key events into the strip.
+# Escape ends the play without storing it and gives the keyboard to the title
+# list, where Enter starts the selected title again.
 xdotool windowfocus --sync "$strip"
 sleep 0.5
-xdotool key --delay 80 a i u k a
+xdotool key --delay 80 a Escape
+sleep 0.5
+[ "$(xdotool getwindowfocus)" = "$list" ] || fail "Escape did not bring the title list to the front"
+xdotool key Return
+sleep 1
+
+# Type with real key events into the strip. F5 restarts the title; Shift, Ctrl,
+# Alt, the Windows key, Caps Lock and Num Lock pressed on their own are no misses.
+xdotool windowfocus --sync "$strip"
+sleep 0.5
+xdotool key --delay 80 a i F5
+xdotool key --delay 80 a shift i ctrl alt u Super_L Caps_Lock k Caps_Lock Num_Lock a Num_Lock
 sleep 0.5
 
 # The layout mode: the strip grows by its tool panel, which pushes the drawing
@@ -76,10 +89,11 @@ wait_end "the exit button"
 grep -aq '^NAME=e2e.txt' score.txt || fail "score.txt has no record of the title: $(cat score.txt)"
 grep -aq '^RANK=0' score.txt || fail "the play is not ranked S: $(cat score.txt)"
 grep -aq '^SUCCESS=4' score.txt || fail "not every character was counted: $(cat score.txt)"
-grep -aq '^MISS=0' score.txt || fail "misses were counted: $(cat score.txt)"
+grep -aq '^MISS=0' score.txt || fail "misses were counted (a modifier, F5 or Escape?): $(cat score.txt)"
 # The play is also a line of the history.
 grep -aqE '^[0-9T:+-]+,e2e\.txt,テスト,4,4,0,4,[0-9]+,[0-9]+,S'$'\r''$' history.csv ||
     fail "history.csv has no line of the play: $(cat history.csv 2>&1)"
+[ "$(grep -ac e2e.txt history.csv)" = 1 ] || fail "the play ended by Escape was stored: $(cat history.csv)"
 grep -aq '^X=' lyrikey.ini || fail "the settings were not written"
 [ -f words/e2e.txt ] || fail "the title file is gone"
 echo "e2e: played to the end and stored: $(tr -d '\r' <score.txt | head -n 8 | tr '\n' ' ')"

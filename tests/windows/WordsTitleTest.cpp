@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -226,6 +227,22 @@ TEST_F(TitleListTest, StartPostsTheTitleIndex) {
     List()->clearSelection();
     DoubleClick(QPoint(10, List()->viewport()->height() - 5));
     EXPECT_EQ(Started(), (std::vector<qintptr>{2, 1}));
+    EXPECT_TRUE(Player.Messages.empty());
+}
+
+TEST_F(TitleListTest, EnterOnTheListStartsTheSelectedTitle) {
+    AddTitles({{"a", "", ""}, {"b", "", ""}});
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    List()->setFocus();
+    SelectRow(1);
+    QTest::keyClick(List(), Qt::Key_Return);
+    SelectRow(0);
+    QTest::keyClick(List(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(Started(), (std::vector<qintptr>{1, 0}));
+    // Other keys still move the selection and start nothing.
+    QTest::keyClick(List(), Qt::Key_Down);
+    EXPECT_EQ(Started(), (std::vector<qintptr>{1, 0}));
     EXPECT_TRUE(Player.Messages.empty());
 }
 
