@@ -806,7 +806,9 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
             ToRead && AReading.size() > ReadingStart && Features.Field(1) == u8"数";
         AState.PrevWasNoun = Noun;
         if (ASongRules)
-            AState.Style += StyleCue(Features.Field(4), Features.Field(5));
+            AState.Style +=
+                StyleCue(Surface, {Features.Field(0), Features.Field(1), Features.Field(4),
+                                   Features.Field(5), Features.Field(6)});
         TReadingSegment& Segment = ASegments.emplace_back();
         Segment.Start = Start;
         Segment.End = End;

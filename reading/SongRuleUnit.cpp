@@ -28,8 +28,57 @@ constexpr TText CompoundEnds[][3] = {
 // Modern counters after which 四十 keeps its modern reading (四十人 よんじゅうにん).
 constexpr char16_t ModernCounters[] = u"人円個回分秒歳才本枚匹台冊点度階番";
 
-constexpr std::u8string_view ModernInflections[] = {u8"特殊・タイ", u8"特殊・デス", u8"特殊・マス",
-                                                    u8"特殊・ダ"};
+// What a word must be to tell the style, and how much it tells: the field it is
+// matched on, the text of that field (a prefix where Prefix), the part of speech it
+// must have (any when empty), and its weight. The weights were fitted on the tuned
+// part of the song corpus: classical and modern words count alike, and a song is
+// modern from the line where its modern words outnumber its classical ones.
+enum class TStyleField { Inflection, Form, Base, Surface };
+
+struct TStyleRule {
+    TStyleField Field;
+    std::u8string_view Text;
+    bool Prefix;
+    std::u8string_view PartOfSpeech;
+    int Weight;
+};
+
+constexpr TStyleRule StyleRules[] = {
+    // Classical inflections and the perfect or negative ぬ.
+    {TStyleField::Inflection, u8"文語", true, {}, -1},
+    {TStyleField::Form, u8"文語", true, {}, -1},
+    {TStyleField::Inflection, u8"特殊・ヌ", false, {}, -1},
+    // The polite and colloquial endings of today's language.
+    {TStyleField::Inflection, u8"特殊・タイ", false, {}, 1},
+    {TStyleField::Inflection, u8"特殊・デス", false, {}, 1},
+    {TStyleField::Inflection, u8"特殊・マス", false, {}, 1},
+    {TStyleField::Inflection, u8"特殊・ダ", false, {}, 1},
+    // Contractions of speech: 見てる, 行っちゃう, 飲んじゃう, 書いとく, それじゃ.
+    {TStyleField::Base, u8"てる", false, u8"動詞", 1},
+    {TStyleField::Base, u8"ちゃう", false, u8"動詞", 1},
+    {TStyleField::Base, u8"じゃう", false, u8"動詞", 1},
+    {TStyleField::Base, u8"ちまう", false, u8"動詞", 1},
+    {TStyleField::Base, u8"とく", false, u8"動詞", 1},
+    {TStyleField::Surface, u8"じゃ", false, u8"助詞", 1},
+    // First- and second-person pronouns of everyday speech (君 and 我 are old too).
+    {TStyleField::Surface, u8"僕", false, u8"名詞", 1},
+    {TStyleField::Surface, u8"ぼく", false, u8"名詞", 1},
+    {TStyleField::Surface, u8"俺", false, u8"名詞", 1},
+    {TStyleField::Surface, u8"おれ", false, u8"名詞", 1},
+    {TStyleField::Surface, u8"あなた", false, u8"名詞", 1},
+    {TStyleField::Surface, u8"あたし", false, u8"名詞", 1},
+    {TStyleField::Surface, u8"わたし", false, u8"名詞", 1},
+    {TStyleField::Surface, u8"私", false, u8"名詞", 1},
+    {TStyleField::Surface, u8"君", false, u8"名詞", 1},
+    {TStyleField::Surface, u8"きみ", false, u8"名詞", 1},
+    {TStyleField::Surface, u8"お前", false, u8"名詞", 1},
+};
+
+// Loanwords and Latin words: a noun all in katakana with the long-vowel mark or a
+// small vowel kana (コーヒー, ティー; not the ッ and ャ of onomatopoeia), or a word
+// of two Latin letters or more.
+constexpr int LoanwordWeight = 1;
+constexpr int LatinWeight = 1;
 
 // Song readings and the everyday readings they yield to: surface prefix, song
 // reading prefix, everyday reading prefix.
@@ -79,13 +128,68 @@ QString OldNumeralReading(qint64 AValue, QChar ANext) {
     return QStringLiteral("しじゅう") + QString::fromUtf16(Ones[AValue - 40]);
 }
 
-int StyleCue(std::u8string_view AInflection, std::u8string_view AForm) {
-    if (AInflection.starts_with(u8"文語") || AInflection == u8"特殊・ヌ" ||
-        AForm.starts_with(u8"文語"))
-        return -1;
-    for (const std::u8string_view Modern : ModernInflections)
-        if (AInflection == Modern)
-            return 1;
+namespace {
+
+bool IsLoanword(QStringView ASurface) {
+    bool Foreign = false;
+    for (const QChar C : ASurface) {
+        if (C < u'ァ' || C > u'ヺ') {
+            if (C != u'ー')
+                return false;
+            Foreign = true;
+        } else if (QStringView(u"ァィゥェォヮヴ").contains(C)) {
+            Foreign = true;
+        }
+    }
+    return Foreign;
+}
+
+bool IsLatinWord(QStringView ASurface) {
+    if (ASurface.size() < 2)
+        return false;
+    for (const QChar C : ASurface)
+        if (!((C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || (C >= u'ａ' && C <= u'ｚ') ||
+              (C >= u'Ａ' && C <= u'Ｚ')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int StyleCue(QStringView ASurface, const TStyleFeatures& AFeatures) {
+    if (IsLatinWord(ASurface))
+        return LatinWeight;
+    if (AFeatures.PartOfSpeech == u8"名詞" && IsLoanword(ASurface))
+        return LoanwordWeight;
+    QByteArray Surface;
+    for (const TStyleRule& Rule : StyleRules) {
+        if (!Rule.PartOfSpeech.empty() && AFeatures.PartOfSpeech != Rule.PartOfSpeech)
+            continue;
+        std::u8string_view Field;
+        switch (Rule.Field) {
+        case TStyleField::Inflection:
+            Field = AFeatures.Inflection;
+            break;
+        case TStyleField::Form:
+            Field = AFeatures.Form;
+            break;
+        case TStyleField::Base:
+            Field = AFeatures.Base;
+            break;
+        case TStyleField::Surface:
+            // Only short words are pronouns or particles: the text is turned into
+            // UTF-8 for them alone, once.
+            if (ASurface.size() > 3)
+                continue;
+            if (Surface.isEmpty())
+                Surface = ASurface.toUtf8();
+            Field = std::u8string_view(reinterpret_cast<const char8_t*>(Surface.constData()),
+                                       size_t(Surface.size()));
+            break;
+        }
+        if (Rule.Prefix ? Field.starts_with(Rule.Text) : Field == Rule.Text)
+            return Rule.Weight;
+    }
     return 0;
 }
 

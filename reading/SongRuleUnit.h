@@ -21,11 +21,21 @@ QString CompoundEndReading(QStringView ASurface, QStringView AReading);
 // ANext is the character after the numeral; empty when the modern reading holds.
 QString OldNumeralReading(qint64 AValue, QChar ANext);
 
-// How a line tells a song's style: +1 for a modern colloquial word (です, ます,
-// たい, だろう), -1 for a classical one (a 文語 inflection, ぬ, けり), else 0.
-// AInflection and AForm are the 活用型 and 活用形 fields of the word's IPADIC
-// features, in UTF-8.
-int StyleCue(std::u8string_view AInflection, std::u8string_view AForm);
+// A word's IPADIC features that tell a song's style, in UTF-8: 品詞, 細分類1,
+// 活用型, 活用形 and 原形.
+struct TStyleFeatures {
+    std::u8string_view PartOfSpeech;
+    std::u8string_view Subclass;
+    std::u8string_view Inflection;
+    std::u8string_view Form;
+    std::u8string_view Base;
+};
+
+// How a word tells a song's style: above 0 for what marks modern lyrics (です, ます,
+// たい, だ; the pronouns of everyday speech; contractions such as 〜てる, 〜ちゃう,
+// じゃ; loanwords in katakana with a long vowel or a small vowel kana; Latin words),
+// below 0 for a classical word (a 文語 inflection, ぬ), else 0.
+int StyleCue(QStringView ASurface, const TStyleFeatures& AFeatures);
 
 // A song reading that yields to the everyday one in a modern song (行く ゆく → いく,
 // 明日 あす → あした): the everyday reading for a word of this surface and reading,
