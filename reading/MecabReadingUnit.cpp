@@ -752,7 +752,8 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
             AState.ForgetCharReading();
             AState.PrevChar = Last;
         } else if (AppendDictionaryReading(Node, Features, AReading)) {
-            Source = WordSource(Features);
+            // Where the reading came from matters only to the vote between analyses.
+            Source = FSecond ? WordSource(Features) : TWordSource::Dictionary;
             if (AAnalysis == TAnalysis::BestAndOthers)
                 Others = OtherReadings(Lattice, Node, StartByte - FirstByte, Reading());
             if (AState.PrevWasNumeral && IsCounter(Features, Surface) && !ASegments.empty()) {

@@ -28,51 +28,44 @@ constexpr TText CompoundEnds[][3] = {
 // Modern counters after which 四十 keeps its modern reading (四十人 よんじゅうにん).
 constexpr char16_t ModernCounters[] = u"人円個回分秒歳才本枚匹台冊点度階番";
 
-// What a word must be to tell the style, and how much it tells: the field it is
-// matched on, the text of that field (a prefix where Prefix), the part of speech it
-// must have (any when empty), and its weight. The weights were fitted on the tuned
-// part of the song corpus: classical and modern words count alike, and a song is
-// modern from the line where its modern words outnumber its classical ones.
-enum class TStyleField { Inflection, Form, Base, Surface };
-
-struct TStyleRule {
-    TStyleField Field;
-    std::u8string_view Text;
+// What tells a song's style, and how much: each table is asked only of the words
+// that can match it (an inflected word, a dependent verb, a pronoun, a particle), so
+// that the most words of a line are passed over at once. The weights were fitted
+// on the tuned part of the song corpus: classical and modern words count alike, and
+// a song is modern from the line where its modern words outnumber its classical
+// ones.
+struct TInflectionCue {
+    std::u8string_view Text; // the 活用型 or 活用形, or its beginning where Prefix
     bool Prefix;
-    std::u8string_view PartOfSpeech;
     int Weight;
 };
 
-constexpr TStyleRule StyleRules[] = {
+constexpr TInflectionCue InflectionCues[] = {
     // Classical inflections and the perfect or negative ぬ.
-    {TStyleField::Inflection, u8"文語", true, {}, -1},
-    {TStyleField::Form, u8"文語", true, {}, -1},
-    {TStyleField::Inflection, u8"特殊・ヌ", false, {}, -1},
+    {u8"文語", true, -1},
+    {u8"特殊・ヌ", false, -1},
     // The polite and colloquial endings of today's language.
-    {TStyleField::Inflection, u8"特殊・タイ", false, {}, 1},
-    {TStyleField::Inflection, u8"特殊・デス", false, {}, 1},
-    {TStyleField::Inflection, u8"特殊・マス", false, {}, 1},
-    {TStyleField::Inflection, u8"特殊・ダ", false, {}, 1},
-    // Contractions of speech: 見てる, 行っちゃう, 飲んじゃう, 書いとく, それじゃ.
-    {TStyleField::Base, u8"てる", false, u8"動詞", 1},
-    {TStyleField::Base, u8"ちゃう", false, u8"動詞", 1},
-    {TStyleField::Base, u8"じゃう", false, u8"動詞", 1},
-    {TStyleField::Base, u8"ちまう", false, u8"動詞", 1},
-    {TStyleField::Base, u8"とく", false, u8"動詞", 1},
-    {TStyleField::Surface, u8"じゃ", false, u8"助詞", 1},
-    // First- and second-person pronouns of everyday speech (君 and 我 are old too).
-    {TStyleField::Surface, u8"僕", false, u8"名詞", 1},
-    {TStyleField::Surface, u8"ぼく", false, u8"名詞", 1},
-    {TStyleField::Surface, u8"俺", false, u8"名詞", 1},
-    {TStyleField::Surface, u8"おれ", false, u8"名詞", 1},
-    {TStyleField::Surface, u8"あなた", false, u8"名詞", 1},
-    {TStyleField::Surface, u8"あたし", false, u8"名詞", 1},
-    {TStyleField::Surface, u8"わたし", false, u8"名詞", 1},
-    {TStyleField::Surface, u8"私", false, u8"名詞", 1},
-    {TStyleField::Surface, u8"君", false, u8"名詞", 1},
-    {TStyleField::Surface, u8"きみ", false, u8"名詞", 1},
-    {TStyleField::Surface, u8"お前", false, u8"名詞", 1},
+    {u8"特殊・タイ", false, 1},
+    {u8"特殊・デス", false, 1},
+    {u8"特殊・マス", false, 1},
+    {u8"特殊・ダ", false, 1},
 };
+
+// Contractions of speech, as the 原形 of a dependent verb: 見てる, 行っちゃう,
+// 飲んじゃう, 行っちまう, 書いとく.
+constexpr std::u8string_view ContractionBases[] = {u8"てる", u8"ちゃう", u8"じゃう", u8"ちまう",
+                                                   u8"とく"};
+constexpr int ContractionWeight = 1;
+
+// The contracted particle of それじゃ, ダメじゃない.
+constexpr TText ColloquialParticles[] = {u"じゃ"};
+constexpr int ColloquialParticleWeight = 1;
+
+// First- and second-person pronouns of everyday speech. 君 is old as well as new,
+// and the classical words of an old song outweigh it; 我 and 汝 are old alone.
+constexpr TText EverydayPronouns[] = {u"僕",     u"ぼく", u"俺", u"おれ", u"あなた", u"あたし",
+                                      u"わたし", u"私",   u"君", u"きみ", u"お前"};
+constexpr int PronounWeight = 1;
 
 // Loanwords and Latin words: a noun all in katakana with the long-vowel mark or a
 // small vowel kana (コーヒー, ティー; not the ッ and ャ of onomatopoeia), or a word
@@ -157,38 +150,32 @@ bool IsLatinWord(QStringView ASurface) {
 } // namespace
 
 int StyleCue(QStringView ASurface, const TStyleFeatures& AFeatures) {
-    if (IsLatinWord(ASurface))
-        return LatinWeight;
-    if (AFeatures.PartOfSpeech == u8"名詞" && IsLoanword(ASurface))
-        return LoanwordWeight;
-    QByteArray Surface;
-    for (const TStyleRule& Rule : StyleRules) {
-        if (!Rule.PartOfSpeech.empty() && AFeatures.PartOfSpeech != Rule.PartOfSpeech)
-            continue;
-        std::u8string_view Field;
-        switch (Rule.Field) {
-        case TStyleField::Inflection:
-            Field = AFeatures.Inflection;
-            break;
-        case TStyleField::Form:
-            Field = AFeatures.Form;
-            break;
-        case TStyleField::Base:
-            Field = AFeatures.Base;
-            break;
-        case TStyleField::Surface:
-            // Only short words are pronouns or particles: the text is turned into
-            // UTF-8 for them alone, once.
-            if (ASurface.size() > 3)
-                continue;
-            if (Surface.isEmpty())
-                Surface = ASurface.toUtf8();
-            Field = std::u8string_view(reinterpret_cast<const char8_t*>(Surface.constData()),
-                                       size_t(Surface.size()));
-            break;
-        }
-        if (Rule.Prefix ? Field.starts_with(Rule.Text) : Field == Rule.Text)
-            return Rule.Weight;
+    if (AFeatures.Inflection != u8"*" || AFeatures.Form != u8"*") {
+        for (const auto& [Text, Prefix, Weight] : InflectionCues)
+            for (const std::u8string_view Field : {AFeatures.Inflection, AFeatures.Form})
+                if (Prefix ? Field.starts_with(Text) : Field == Text)
+                    return Weight;
+        if (AFeatures.PartOfSpeech == u8"動詞" && AFeatures.Subclass == u8"非自立")
+            for (const std::u8string_view Base : ContractionBases)
+                if (AFeatures.Base == Base)
+                    return ContractionWeight;
+        return 0;
+    }
+    if (ASurface.isEmpty())
+        return 0;
+    const QChar First = ASurface.front();
+    if (First.unicode() < 0x80 || (First >= u'Ａ' && First <= u'ｚ'))
+        return IsLatinWord(ASurface) ? LatinWeight : 0;
+    if (First >= u'ァ' && First <= u'ヺ')
+        return AFeatures.PartOfSpeech == u8"名詞" && IsLoanword(ASurface) ? LoanwordWeight : 0;
+    if (AFeatures.Subclass == u8"代名詞") {
+        for (const TText Pronoun : EverydayPronouns)
+            if (Std(ASurface) == Pronoun)
+                return PronounWeight;
+    } else if (AFeatures.PartOfSpeech == u8"助詞") {
+        for (const TText Particle : ColloquialParticles)
+            if (Std(ASurface) == Particle)
+                return ColloquialParticleWeight;
     }
     return 0;
 }
