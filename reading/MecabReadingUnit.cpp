@@ -29,12 +29,12 @@ constexpr int SourceField = 9;
 // A node's feature string as MeCab gives it, in UTF-8, split at its commas only
 // as far as a field is asked for: the fields are compared as they are, and only
 // the reading is ever turned into UTF-16.
-class TFeatures {
+class TFeatures final : public TWordFeatures {
 public:
     explicit TFeatures(const MeCab::Node* ANode) : FText(ANode->feature) {}
 
     // The field AIndex (from 0), or empty when the string has fewer fields.
-    std::u8string_view Field(int AIndex) {
+    std::u8string_view Field(int AIndex) override {
         for (; FCount <= AIndex && FNext >= 0; ++FCount) {
             // Fields are short: a plain walk beats a library search here.
             const char* End = FText + FNext;
@@ -807,9 +807,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
             ToRead && AReading.size() > ReadingStart && Features.Field(1) == u8"数";
         AState.PrevWasNoun = Noun;
         if (ASongRules)
-            AState.Style +=
-                StyleCue(Surface, {Features.Field(0), Features.Field(1), Features.Field(4),
-                                   Features.Field(5), Features.Field(6)});
+            AState.Style += StyleCue(Surface, Features);
         TReadingSegment& Segment = ASegments.emplace_back();
         Segment.Start = Start;
         Segment.End = End;

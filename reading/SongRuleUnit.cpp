@@ -35,20 +35,22 @@ constexpr char16_t ModernCounters[] = u"人円個回分秒歳才本枚匹台冊�
 // a song is modern from the line where its modern words outnumber its classical
 // ones.
 struct TInflectionCue {
-    std::u8string_view Text; // the 活用型 or 活用形, or its beginning where Prefix
-    bool Prefix;
+    std::u8string_view Inflection; // the 活用型
     int Weight;
 };
 
+// Classical inflections (their 活用型 or 活用形 starts with 文語) weigh this much.
+constexpr std::u8string_view ClassicalPrefix = u8"文語";
+constexpr int ClassicalWeight = -1;
+
 constexpr TInflectionCue InflectionCues[] = {
-    // Classical inflections and the perfect or negative ぬ.
-    {u8"文語", true, -1},
-    {u8"特殊・ヌ", false, -1},
+    // The perfect or negative ぬ.
+    {u8"特殊・ヌ", -1},
     // The polite and colloquial endings of today's language.
-    {u8"特殊・タイ", false, 1},
-    {u8"特殊・デス", false, 1},
-    {u8"特殊・マス", false, 1},
-    {u8"特殊・ダ", false, 1},
+    {u8"特殊・タイ", 1},
+    {u8"特殊・デス", 1},
+    {u8"特殊・マス", 1},
+    {u8"特殊・ダ", 1},
 };
 
 // Contractions of speech, as the 原形 of a dependent verb: 見てる, 行っちゃう,
@@ -149,16 +151,23 @@ bool IsLatinWord(QStringView ASurface) {
 
 } // namespace
 
-int StyleCue(QStringView ASurface, const TStyleFeatures& AFeatures) {
-    if (AFeatures.Inflection != u8"*" || AFeatures.Form != u8"*") {
-        for (const auto& [Text, Prefix, Weight] : InflectionCues)
-            for (const std::u8string_view Field : {AFeatures.Inflection, AFeatures.Form})
-                if (Prefix ? Field.starts_with(Text) : Field == Text)
-                    return Weight;
-        if (AFeatures.PartOfSpeech == u8"動詞" && AFeatures.Subclass == u8"非自立")
-            for (const std::u8string_view Base : ContractionBases)
-                if (AFeatures.Base == Base)
+int StyleCue(QStringView ASurface, TWordFeatures& AFeatures) {
+    // Only inflected words have a 活用形 other than *; the fields before it are split
+    // with it, so that asking for them again costs nothing.
+    const std::u8string_view Form = AFeatures.Field(5);
+    if (Form != u8"*" && !Form.empty()) {
+        const std::u8string_view Inflection = AFeatures.Field(4);
+        if (Inflection.starts_with(ClassicalPrefix) || Form.starts_with(ClassicalPrefix))
+            return ClassicalWeight;
+        for (const auto& [Text, Weight] : InflectionCues)
+            if (Inflection == Text)
+                return Weight;
+        if (AFeatures.Field(0) == u8"動詞" && AFeatures.Field(1) == u8"非自立") {
+            const std::u8string_view Base = AFeatures.Field(6);
+            for (const std::u8string_view Contraction : ContractionBases)
+                if (Base == Contraction)
                     return ContractionWeight;
+        }
         return 0;
     }
     if (ASurface.isEmpty())
@@ -167,12 +176,12 @@ int StyleCue(QStringView ASurface, const TStyleFeatures& AFeatures) {
     if (First.unicode() < 0x80 || (First >= u'Ａ' && First <= u'ｚ'))
         return IsLatinWord(ASurface) ? LatinWeight : 0;
     if (First >= u'ァ' && First <= u'ヺ')
-        return AFeatures.PartOfSpeech == u8"名詞" && IsLoanword(ASurface) ? LoanwordWeight : 0;
-    if (AFeatures.Subclass == u8"代名詞") {
+        return IsLoanword(ASurface) && AFeatures.Field(0) == u8"名詞" ? LoanwordWeight : 0;
+    if (AFeatures.Field(1) == u8"代名詞") {
         for (const TText Pronoun : EverydayPronouns)
             if (Std(ASurface) == Pronoun)
                 return PronounWeight;
-    } else if (AFeatures.PartOfSpeech == u8"助詞") {
+    } else if (AFeatures.Field(0) == u8"助詞") {
         for (const TText Particle : ColloquialParticles)
             if (Std(ASurface) == Particle)
                 return ColloquialParticleWeight;
