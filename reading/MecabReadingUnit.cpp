@@ -3,6 +3,7 @@
 #include "reading/KanaUnit.h"
 #include "reading/NumeralUnit.h"
 #include "reading/SongRuleUnit.h"
+#include "reading/SpanVoteUnit.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,16 +22,19 @@ namespace {
 // The reading is the eighth field of an IPADIC feature string:
 // 品詞,細分類1,細分類2,細分類3,活用型,活用形,原形,読み,発音.
 constexpr int ReadingField = 7;
+// The lyrics dictionary's rows end in a tenth field that tells where they come
+// from: 歌 a song reading, 文語 a classical form, 字 a kanji's fallback reading.
+constexpr int SourceField = 9;
 
 // A node's feature string as MeCab gives it, in UTF-8, split at its commas only
 // as far as a field is asked for: the fields are compared as they are, and only
 // the reading is ever turned into UTF-16.
-class TFeatures {
+class TFeatures final : public TWordFeatures {
 public:
     explicit TFeatures(const MeCab::Node* ANode) : FText(ANode->feature) {}
 
     // The field AIndex (from 0), or empty when the string has fewer fields.
-    std::u8string_view Field(int AIndex) {
+    std::u8string_view Field(int AIndex) override {
         for (; FCount <= AIndex && FNext >= 0; ++FCount) {
             // Fields are short: a plain walk beats a library search here.
             const char* End = FText + FNext;
@@ -51,8 +55,8 @@ private:
     qsizetype FNext = 0; // where the next field starts, or -1 after the last
     int FCount = 0;      // fields split so far
     // Where the fields split so far start and end; left unset beyond FCount.
-    qsizetype FStarts[ReadingField + 1];
-    qsizetype FEnds[ReadingField + 1];
+    qsizetype FStarts[SourceField + 1];
+    qsizetype FEnds[SourceField + 1];
 };
 
 // Appends the dictionary's reading of a node to AReading when it is one a player
@@ -211,6 +215,17 @@ bool IsCounter(TFeatures& AFeatures, QStringView ASurface) {
            ((ASurface == u"百" || ASurface == u"千") && AFeatures.Field(1) == u8"数");
 }
 
+// Where a known word's reading came from: the lyrics dictionary's mark, or the
+// system dictionary's word, a proper noun apart.
+TWordSource WordSource(TFeatures& AFeatures) {
+    const std::u8string_view Mark = AFeatures.Field(SourceField);
+    if (Mark == u8"歌" || Mark == u8"文語")
+        return TWordSource::Song;
+    if (Mark == u8"字")
+        return TWordSource::Guessed;
+    return AFeatures.Field(1) == u8"固有名詞" ? TWordSource::Proper : TWordSource::Dictionary;
+}
+
 // Lyrics put spaces between phrases: ASCII white space and the ideographic space.
 bool IsSpace(QChar AChar) {
     const char16_t C = AChar.unicode();
@@ -335,6 +350,10 @@ QString LyricsDicPath() {
     return FindBesideProgram(QStringLiteral("lyrics.dic"), QStringLiteral(LYRIKEY_LYRICS_DIC));
 }
 
+QString SecondDicDir() {
+    return FindBesideProgram(QStringLiteral("naist-jdic"), QStringLiteral(LYRIKEY_SECOND_DICDIR));
+}
+
 struct TMecabReadingService::TAnalyser {
     std::unique_ptr<MeCab::Model> Model;
     std::unique_ptr<MeCab::Tagger> Tagger;
@@ -407,25 +426,26 @@ bool TMecabReadingService::TLineText::Set(const QString& AText) {
 }
 
 TMecabReadingService::TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic,
-                                           bool ASongRules)
-    : FSystemDicDir(ASystemDicDir), FUserDic(AUserDic), FSongRules(ASongRules) {}
+                                           bool ASongRules, const QString& ASecondDicDir)
+    : FSystemDicDir(ASystemDicDir), FUserDic(AUserDic), FSongRules(ASongRules),
+      FSecondDicDir(ASecondDicDir) {}
 
 TMecabReadingService::~TMecabReadingService() = default;
 
 std::unique_ptr<TMecabReadingService::TAnalyser>
-TMecabReadingService::CreateAnalyser(bool AWithUserDic) {
+TMecabReadingService::CreateAnalyser(const QString& ADicDir, const QString& AUserDic) {
     // The dictionary's own dicrc stands in for the resource file, so that neither
     // /etc/mecabrc, ~/.mecabrc nor the environment changes what is read.
     std::vector<std::string> Args = {
         "mecab",
         "-r",
-        QFile::encodeName(FSystemDicDir + QStringLiteral("/dicrc")).toStdString(),
+        QFile::encodeName(ADicDir + QStringLiteral("/dicrc")).toStdString(),
         "-d",
-        QFile::encodeName(FSystemDicDir).toStdString(),
+        QFile::encodeName(ADicDir).toStdString(),
     };
-    if (AWithUserDic) {
+    if (!AUserDic.isEmpty()) {
         Args.push_back("-u");
-        Args.push_back(QFile::encodeName(FUserDic).toStdString());
+        Args.push_back(QFile::encodeName(AUserDic).toStdString());
     }
     std::vector<char*> Argv;
     for (std::string& Arg : Args)
@@ -450,10 +470,13 @@ bool TMecabReadingService::Open() {
         if (!QFileInfo::exists(FSystemDicDir + QStringLiteral("/dicrc")))
             return false;
         if (!FUserDic.isEmpty() && QFileInfo(FUserDic).isFile())
-            FAnalyser = CreateAnalyser(true);
+            FAnalyser = CreateAnalyser(FSystemDicDir, FUserDic);
         FUserDicLoaded = FAnalyser != nullptr;
         if (!FAnalyser)
-            FAnalyser = CreateAnalyser(false);
+            FAnalyser = CreateAnalyser(FSystemDicDir, QString());
+        if (FAnalyser && !FSecondDicDir.isEmpty() &&
+            QFileInfo::exists(FSecondDicDir + QStringLiteral("/dicrc")))
+            FSecond = CreateAnalyser(FSecondDicDir, QString());
     }
     FOpen = FAnalyser != nullptr;
     return FOpen;
@@ -486,8 +509,10 @@ namespace {
 
 // Appends a piece that reads the text [AStart, AEnd) of the line as AReading.
 void AddSegment(qsizetype AStart, qsizetype AEnd, QStringView AReading, QString& ALineReading,
-                std::vector<TReadingSegment>& ASegments) {
+                std::vector<TReadingSegment>& ASegments,
+                TWordSource ASource = TWordSource::Copied) {
     TReadingSegment& Segment = ASegments.emplace_back();
+    Segment.Source = ASource;
     Segment.Start = AStart;
     Segment.End = AEnd;
     Segment.ReadingStart = ALineReading.size();
@@ -556,13 +581,18 @@ bool TMecabReadingService::GetPhoneticDoubts(const QString& ALine, QString& ARea
             ADoubts.append(
                 {Segment.ReadingStart, Segment.ReadingEnd - Segment.ReadingStart, Segment.Others});
 
+    // Where the dictionaries disagreed, the reading that lost is the alternative.
+    if (FSecond) {
+        AddDoubts(FLine.Text, AReading, FSegments, FFirstReading, FFirstSegments, ADoubts);
+        AddDoubts(FLine.Text, AReading, FSegments, FSecondReading, FSecondSegments, ADoubts);
+    }
     // The style this line added to the song is not added twice.
     const int Style = FStyle;
     if (ReadLine(*FAnalyser, FSongRules, TAnalysis::NextBest, FOtherReading, FOtherSegments))
         AddDoubts(FLine.Text, AReading, FSegments, FOtherReading, FOtherSegments, ADoubts);
     if (FUserDicLoaded || FSongRules) {
         if (!FPlain)
-            FPlain = CreateAnalyser(false);
+            FPlain = CreateAnalyser(FSystemDicDir, QString());
         if (FPlain && ReadLine(*FPlain, false, TAnalysis::Best, FOtherReading, FOtherSegments))
             AddDoubts(FLine.Text, AReading, FSegments, FOtherReading, FOtherSegments, ADoubts);
     }
@@ -578,8 +608,21 @@ bool TMecabReadingService::ReadSongLine(const QString& AText, TAnalysis AAnalysi
     if (!FOpen)
         return false;
     const QString Text = NormalizeKana(AText);
-    return FLine.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text) &&
-           ReadLine(*FAnalyser, FSongRules, AAnalysis, AReading, ASegments);
+    if (!FLine.Set(FSongRules ? SpellDigitsBeforeKanji(Text) : Text))
+        return false;
+    if (!FSecond)
+        return ReadLine(*FAnalyser, FSongRules, AAnalysis, AReading, ASegments);
+    // Both dictionaries read the line, the song style told by the first; the vote
+    // picks span by span, and the two readings stay for the doubts.
+    if (!ReadLine(*FAnalyser, FSongRules, AAnalysis, FFirstReading, FFirstSegments))
+        return false;
+    if (!ReadLine(*FSecond, FSongRules, TAnalysis::Best, FSecondReading, FSecondSegments)) {
+        FSecondSegments.clear();
+        FSecondReading.resize(0);
+    }
+    VoteReadings(FFirstReading, FFirstSegments, FSecondReading, FSecondSegments, AReading,
+                 ASegments);
+    return true;
 }
 
 bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, bool ASongRules, TAnalysis AAnalysis,
@@ -616,8 +659,10 @@ bool TMecabReadingService::ReadLine(TAnalyser& AAnalyser, bool ASongRules, TAnal
         AddSegment(Done, Text.size(), QStringView(Text).sliced(Done), AReading, ASegments);
 
     if (ASongRules && AAnalysis != TAnalysis::NextBest) {
-        // A modern song reads its words the everyday way.
-        FStyle += State.Style;
+        // A modern song reads its words the everyday way. The song's style is told
+        // by the first dictionary's words alone, so that it is counted once a line.
+        if (&AAnalyser == FAnalyser.get())
+            FStyle += State.Style;
         const auto HasEveryday = [](const TReadingSegment& A) { return !A.Everyday.isEmpty(); };
         if (FStyle > 0 && std::any_of(ASegments.begin(), ASegments.end(), HasEveryday)) {
             QString Reading;
@@ -644,7 +689,7 @@ bool TMecabReadingService::ReadRun(TAnalyser& AAnalyser, qsizetype AStart, qsize
         if (Done < Span.Start && !ReadWords(AAnalyser, Done, Span.Start, ASongRules, AAnalysis,
                                             AState, AReading, ASegments))
             return false;
-        AddSegment(Span.Start, Span.End, Span.Reading, AReading, ASegments);
+        AddSegment(Span.Start, Span.End, Span.Reading, AReading, ASegments, TWordSource::Rule);
         AState.Restart(AState.Style);
         Done = Span.End;
     }
@@ -699,6 +744,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
         };
         QString Everyday;
         QString Others;
+        TWordSource Source = TWordSource::Copied;
         const bool ToRead = HasCharToRead(Surface);
         const bool Noun = Node->stat == MECAB_NOR_NODE && IsNoun(Features);
         if (!ToRead) {
@@ -706,6 +752,8 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
             AState.ForgetCharReading();
             AState.PrevChar = Last;
         } else if (AppendDictionaryReading(Node, Features, AReading)) {
+            // Where the reading came from matters only to the vote between analyses.
+            Source = FSecond ? WordSource(Features) : TWordSource::Dictionary;
             if (AAnalysis == TAnalysis::BestAndOthers)
                 Others = OtherReadings(Lattice, Node, StartByte - FirstByte, Reading());
             if (AState.PrevWasNumeral && IsCounter(Features, Surface) && !ASegments.empty()) {
@@ -733,6 +781,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
             AState.PrevChar = Last;
         } else {
             // Unknown word: each character is read on its own, 々 as the one before.
+            Source = TWordSource::Guessed;
             for (qsizetype I = 0; I < Surface.size();) {
                 const qsizetype CharStart = I;
                 const char32_t C = NextChar(Surface, I);
@@ -758,7 +807,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
             ToRead && AReading.size() > ReadingStart && Features.Field(1) == u8"数";
         AState.PrevWasNoun = Noun;
         if (ASongRules)
-            AState.Style += StyleCue(Features.Field(4), Features.Field(5));
+            AState.Style += StyleCue(Surface, Features);
         TReadingSegment& Segment = ASegments.emplace_back();
         Segment.Start = Start;
         Segment.End = End;
@@ -766,6 +815,7 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
         Segment.ReadingEnd = AReading.size();
         Segment.Everyday = std::move(Everyday);
         Segment.Others = std::move(Others);
+        Segment.Source = Source;
     }
     if (Done < AEnd)
         AddSegment(Done, AEnd, Text.sliced(Done, AEnd - Done), AReading, ASegments);

@@ -3,6 +3,7 @@
 // missing dictionary makes Open fail instead of the program.
 #pragma once
 
+#include "reading/ReadingSegmentUnit.h"
 #include "reading/ReadingUnit.h"
 
 #include <QHash>
@@ -20,18 +21,9 @@ class Lattice;
 // copy), then where the build or the system's package put them.
 QString MecabSystemDicDir();
 QString LyricsDicPath();
-
-// One piece of a reading: the span [Start, End) of the line's text it reads, in
-// UTF-16 code units, and the span [ReadingStart, ReadingEnd) of the line's reading
-// that reads it. The pieces follow one another in the text and in the reading.
-struct TReadingSegment {
-    qsizetype Start = 0;
-    qsizetype End = 0;
-    qsizetype ReadingStart = 0;
-    qsizetype ReadingEnd = 0;
-    QString Everyday; // the everyday reading a modern song takes instead, or empty
-    QString Others;   // other readings of the word nearly as likely, joined by ／
-};
+// The second dictionary (NAIST-JDIC, prepared with its dicrc): beside the executable,
+// else the build tree's folder; a folder without one leaves the second analysis out.
+QString SecondDicDir();
 
 class TMecabReadingService final : public TReadingService {
 public:
@@ -39,8 +31,11 @@ public:
     // user dictionary file, or empty. A user dictionary that cannot be loaded is left
     // out; a system dictionary that cannot be loaded makes Open fail. ASongRules: read
     // by the song rules (dates, old readings, greetings, ...), or as MeCab reads prose.
+    // ASecondDicDir: a second compiled dictionary of IPADIC's features, read beside
+    // the first and chosen from span by span (SpanVoteUnit); empty, or one that
+    // cannot be loaded, reads with the first alone.
     TMecabReadingService(const QString& ASystemDicDir, const QString& AUserDic,
-                         bool ASongRules = true);
+                         bool ASongRules = true, const QString& ASecondDicDir = QString());
     ~TMecabReadingService() override;
 
     // Open starts a new song: what a line tells of the song's style (modern or
@@ -50,13 +45,16 @@ public:
     bool Open() override;
     bool GetPhonetic(const QString& ALine, QString& AReading) override;
     void Close() override;
-    // Doubtful words: where MeCab's next-best analysis reads a word otherwise, and
-    // where the lyrics dictionary or a song rule changed what IPADIC alone reads.
+    // Doubtful words: where MeCab's next-best analysis reads a word otherwise, where
+    // the lyrics dictionary or a song rule changed what IPADIC alone reads, and where
+    // the second dictionary read a span otherwise than the reading kept.
     bool GetPhoneticDoubts(const QString& ALine, QString& AReading,
                            QList<TReadingDoubt>& ADoubts) override;
 
     // True after Open when the user dictionary is in use.
     bool UserDicLoaded() const { return FOpen && FUserDicLoaded; }
+    // True after Open when the second dictionary is in use.
+    bool SecondDicLoaded() const { return FOpen && FSecond; }
 
 private:
     struct TAnalyser;
@@ -114,17 +112,20 @@ private:
     bool ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsizetype AEnd, bool ASongRules,
                    TAnalysis AAnalysis, TReadState& AState, QString& AReading,
                    std::vector<TReadingSegment>& ASegments);
-    std::unique_ptr<TAnalyser> CreateAnalyser(bool AWithUserDic);
+    std::unique_ptr<TAnalyser> CreateAnalyser(const QString& ADicDir, const QString& AUserDic);
     QString CharReading(TAnalyser& AAnalyser, char32_t AChar);
 
     QString FSystemDicDir;
     QString FUserDic;
     bool FSongRules;
+    QString FSecondDicDir;
     bool FUserDicLoaded = false;
     bool FOpen = false; // between Open and Close
     std::unique_ptr<TAnalyser> FAnalyser;
     // IPADIC alone, for the doubtful words; made on the first call that needs it.
     std::unique_ptr<TAnalyser> FPlain;
+    // The second dictionary, loaded with the first; null without one.
+    std::unique_ptr<TAnalyser> FSecond;
     // The song's style so far: modern words less classical ones.
     int FStyle = 0;
     // The line being read and the pieces of its readings, kept from line to line so
@@ -134,4 +135,9 @@ private:
     std::vector<TReadingSegment> FSegments;
     std::vector<TReadingSegment> FOtherSegments;
     QString FOtherReading;
+    // The line as each dictionary read it before the vote, kept for the doubts.
+    std::vector<TReadingSegment> FFirstSegments;
+    QString FFirstReading;
+    std::vector<TReadingSegment> FSecondSegments;
+    QString FSecondReading;
 };

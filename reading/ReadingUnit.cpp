@@ -3,5 +3,6 @@
 #include "reading/MecabReadingUnit.h"
 
 std::unique_ptr<TReadingService> CreateReadingService() {
-    return std::make_unique<TMecabReadingService>(MecabSystemDicDir(), LyricsDicPath());
+    return std::make_unique<TMecabReadingService>(MecabSystemDicDir(), LyricsDicPath(), true,
+                                                  SecondDicDir());
 }

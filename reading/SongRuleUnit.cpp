@@ -28,8 +28,52 @@ constexpr TText CompoundEnds[][3] = {
 // Modern counters after which 四十 keeps its modern reading (四十人 よんじゅうにん).
 constexpr char16_t ModernCounters[] = u"人円個回分秒歳才本枚匹台冊点度階番";
 
-constexpr std::u8string_view ModernInflections[] = {u8"特殊・タイ", u8"特殊・デス", u8"特殊・マス",
-                                                    u8"特殊・ダ"};
+// What tells a song's style, and how much: each table is asked only of the words
+// that can match it (an inflected word, a dependent verb, a pronoun, a particle), so
+// that the most words of a line are passed over at once. The weights were fitted
+// on the tuned part of the song corpus: classical and modern words count alike, and
+// a song is modern from the line where its modern words outnumber its classical
+// ones.
+struct TInflectionCue {
+    std::u8string_view Inflection; // the 活用型
+    int Weight;
+};
+
+// Classical inflections (their 活用型 or 活用形 starts with 文語) weigh this much.
+constexpr std::u8string_view ClassicalPrefix = u8"文語";
+constexpr int ClassicalWeight = -1;
+
+constexpr TInflectionCue InflectionCues[] = {
+    // The perfect or negative ぬ.
+    {u8"特殊・ヌ", -1},
+    // The polite and colloquial endings of today's language.
+    {u8"特殊・タイ", 1},
+    {u8"特殊・デス", 1},
+    {u8"特殊・マス", 1},
+    {u8"特殊・ダ", 1},
+};
+
+// Contractions of speech, as the 原形 of a dependent verb: 見てる, 行っちゃう,
+// 飲んじゃう, 行っちまう, 書いとく.
+constexpr std::u8string_view ContractionBases[] = {u8"てる", u8"ちゃう", u8"じゃう", u8"ちまう",
+                                                   u8"とく"};
+constexpr int ContractionWeight = 1;
+
+// The contracted particle of それじゃ, ダメじゃない.
+constexpr TText ColloquialParticles[] = {u"じゃ"};
+constexpr int ColloquialParticleWeight = 1;
+
+// First- and second-person pronouns of everyday speech. 君 is old as well as new,
+// and the classical words of an old song outweigh it; 我 and 汝 are old alone.
+constexpr TText EverydayPronouns[] = {u"僕",     u"ぼく", u"俺", u"おれ", u"あなた", u"あたし",
+                                      u"わたし", u"私",   u"君", u"きみ", u"お前"};
+constexpr int PronounWeight = 1;
+
+// Loanwords and Latin words: a noun all in katakana with the long-vowel mark or a
+// small vowel kana (コーヒー, ティー; not the ッ and ャ of onomatopoeia), or a word
+// of two Latin letters or more.
+constexpr int LoanwordWeight = 1;
+constexpr int LatinWeight = 1;
 
 // Song readings and the everyday readings they yield to: surface prefix, song
 // reading prefix, everyday reading prefix.
@@ -79,13 +123,69 @@ QString OldNumeralReading(qint64 AValue, QChar ANext) {
     return QStringLiteral("しじゅう") + QString::fromUtf16(Ones[AValue - 40]);
 }
 
-int StyleCue(std::u8string_view AInflection, std::u8string_view AForm) {
-    if (AInflection.starts_with(u8"文語") || AInflection == u8"特殊・ヌ" ||
-        AForm.starts_with(u8"文語"))
-        return -1;
-    for (const std::u8string_view Modern : ModernInflections)
-        if (AInflection == Modern)
-            return 1;
+namespace {
+
+bool IsLoanword(QStringView ASurface) {
+    bool Foreign = false;
+    for (const QChar C : ASurface) {
+        if (C < u'ァ' || C > u'ヺ') {
+            if (C != u'ー')
+                return false;
+            Foreign = true;
+        } else if (QStringView(u"ァィゥェォヮヴ").contains(C)) {
+            Foreign = true;
+        }
+    }
+    return Foreign;
+}
+
+bool IsLatinWord(QStringView ASurface) {
+    if (ASurface.size() < 2)
+        return false;
+    for (const QChar C : ASurface)
+        if (!((C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || (C >= u'ａ' && C <= u'ｚ') ||
+              (C >= u'Ａ' && C <= u'Ｚ')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int StyleCue(QStringView ASurface, TWordFeatures& AFeatures) {
+    // Only inflected words have a 活用形 other than *; the fields before it are split
+    // with it, so that asking for them again costs nothing.
+    const std::u8string_view Form = AFeatures.Field(5);
+    if (Form != u8"*" && !Form.empty()) {
+        const std::u8string_view Inflection = AFeatures.Field(4);
+        if (Inflection.starts_with(ClassicalPrefix) || Form.starts_with(ClassicalPrefix))
+            return ClassicalWeight;
+        for (const auto& [Text, Weight] : InflectionCues)
+            if (Inflection == Text)
+                return Weight;
+        if (AFeatures.Field(0) == u8"動詞" && AFeatures.Field(1) == u8"非自立") {
+            const std::u8string_view Base = AFeatures.Field(6);
+            for (const std::u8string_view Contraction : ContractionBases)
+                if (Base == Contraction)
+                    return ContractionWeight;
+        }
+        return 0;
+    }
+    if (ASurface.isEmpty())
+        return 0;
+    const QChar First = ASurface.front();
+    if (First.unicode() < 0x80 || (First >= u'Ａ' && First <= u'ｚ'))
+        return IsLatinWord(ASurface) ? LatinWeight : 0;
+    if (First >= u'ァ' && First <= u'ヺ')
+        return IsLoanword(ASurface) && AFeatures.Field(0) == u8"名詞" ? LoanwordWeight : 0;
+    if (AFeatures.Field(1) == u8"代名詞") {
+        for (const TText Pronoun : EverydayPronouns)
+            if (Std(ASurface) == Pronoun)
+                return PronounWeight;
+    } else if (AFeatures.Field(0) == u8"助詞") {
+        for (const TText Particle : ColloquialParticles)
+            if (Std(ASurface) == Particle)
+                return ColloquialParticleWeight;
+    }
     return 0;
 }
 

@@ -21,11 +21,21 @@ QString CompoundEndReading(QStringView ASurface, QStringView AReading);
 // ANext is the character after the numeral; empty when the modern reading holds.
 QString OldNumeralReading(qint64 AValue, QChar ANext);
 
-// How a line tells a song's style: +1 for a modern colloquial word (です, ます,
-// たい, だろう), -1 for a classical one (a 文語 inflection, ぬ, けり), else 0.
-// AInflection and AForm are the 活用型 and 活用形 fields of the word's IPADIC
-// features, in UTF-8.
-int StyleCue(std::u8string_view AInflection, std::u8string_view AForm);
+// A word's IPADIC features, field by field in UTF-8 (品詞 0, 細分類1 1, 活用型 4,
+// 活用形 5, 原形 6), split only as far as a field is asked for.
+class TWordFeatures {
+public:
+    virtual std::u8string_view Field(int AIndex) = 0;
+
+protected:
+    ~TWordFeatures() = default;
+};
+
+// How a word tells a song's style: above 0 for what marks modern lyrics (です, ます,
+// たい, だ; the pronouns of everyday speech; contractions such as 〜てる, 〜ちゃう,
+// じゃ; loanwords in katakana with a long vowel or a small vowel kana; Latin words),
+// below 0 for a classical word (a 文語 inflection, ぬ), else 0.
+int StyleCue(QStringView ASurface, TWordFeatures& AFeatures);
 
 // A song reading that yields to the everyday one in a modern song (行く ゆく → いく,
 // 明日 あす → あした): the everyday reading for a word of this surface and reading,

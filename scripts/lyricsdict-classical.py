@@ -8,6 +8,7 @@ For a verb whose stem ends in kana (告げる, 流れる, 落ちる), the stem's
 to the u row (げ → ぐ, れ → る, ち → つ; え and い may go to ゆ or う, so both are
 made) and る (attributive, with the ids of the plain form) or れ (conditional, with
 the ids of the conditional form) follows. A surface IPADIC already has is left alone.
+A last field 文語 marks the row as a classical form.
 Needs the mecab-ipadic source under /usr/share/mecab/dic/ipadic.
 """
 import glob
@@ -57,7 +58,8 @@ def main():
                 if form in known:
                     continue
                 form_reading = reading_stem + katakana(u) + kana_tail
-                row = [form] + template[1:4] + template[4:10] + [e[10], form_reading, form_reading]
+                row = [form] + template[1:4] + template[4:10] + [e[10], form_reading,
+                                                                 form_reading, "文語"]
                 key = (form, form_reading)
                 if key not in rows or int(rows[key][3]) > int(row[3]):
                     rows[key] = row
@@ -70,7 +72,8 @@ def main():
         if not any("\u4e00" <= c <= "\u9fff" for c in e[0]) or e[0] + "る" in known:
             continue
         form, form_reading = e[0] + "る", e[11] + "ル"
-        row = [form] + ichidan[1:3] + [e[3]] + ichidan[4:10] + [e[10], form_reading, form_reading]
+        row = [form] + ichidan[1:3] + [e[3]] + ichidan[4:10] + [e[10], form_reading,
+                                                                form_reading, "文語"]
         key = (form, form_reading)
         if key not in rows or int(rows[key][3]) > int(row[3]):
             rows[key] = row

@@ -6,7 +6,8 @@ not know is still read character by character.
 The reading of such a kanji K is found in the IPADIC words that contain it: in a word
 P+K+Q whose other characters are kana or kanji with readings of their own, the part of
 the word's reading left between the readings of P and Q is a reading of K. The one
-found in most words wins. Needs the mecab-ipadic source under /usr/share/mecab/dic/ipadic.
+found in most words wins. A last field 字 marks the row as a reading guessed for one
+character. Needs the mecab-ipadic source under /usr/share/mecab/dic/ipadic.
 """
 import collections
 import glob
@@ -91,7 +92,7 @@ def main():
     for c in kanji:
         if votes[c]:
             reading = votes[c].most_common(1)[0][0]
-            print(f"{c},1285,1285,{COST},名詞,一般,*,*,*,*,{c},{reading},{reading}")
+            print(f"{c},1285,1285,{COST},名詞,一般,*,*,*,*,{c},{reading},{reading},字")
 
 
 if __name__ == "__main__":

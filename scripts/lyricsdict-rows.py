@@ -12,7 +12,8 @@ context ids from an entry of the IPADIC source (/usr/share/mecab/dic/ipadic):
 
 The cost is the one given, or else 200 below the lowest cost of any IPADIC entry
 of the same surface (so the song reading wins where the prose one would), or else
-the template entry's cost. Readings may be written in hiragana.
+the template entry's cost. Readings may be written in hiragana. A last field 歌
+marks the row as a song reading, for the reading service's choice between analyses.
 """
 import glob
 import sys
@@ -60,7 +61,7 @@ def main():
         else:
             cost = int(base[3])
         lemma = base[10] if word == surface else surface
-        row = [surface, base[1], base[2], str(cost)] + base[4:10] + [lemma, reading, reading]
+        row = [surface, base[1], base[2], str(cost)] + base[4:10] + [lemma, reading, reading, "歌"]
         print(",".join(row))
 
 

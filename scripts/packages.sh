@@ -17,3 +17,6 @@ BUILD_PACKAGES+=(qt6-multimedia-dev)
 RUN_PACKAGES+=(libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
                gstreamer1.0-pulseaudio)
 TEST_PACKAGES+=(pulseaudio pulseaudio-utils)
+# The reading service's second dictionary (Open JTalk's NAIST-JDIC): optional when
+# the game runs, read beside IPADIC when it is there; the reading tests use it.
+RUN_PACKAGES+=(open-jtalk-mecab-naist-jdic)

@@ -1,7 +1,8 @@
 // The reading service over the song corpus of the tests: how many lines and
-// characters it reads as sung, on the held-out and the tuned part, beside IPADIC
-// alone, all from one run; and how fast it reads, beside MeCab's own best and
-// two best analyses of the same lines with the same dictionaries.
+// characters it reads as sung, on the held-out and the tuned part, with and without
+// the second dictionary and beside IPADIC alone, all from one run; and how fast it
+// reads, beside MeCab's own best and two best analyses of the same lines with the
+// same dictionaries.
 #include "tests/reading/ReadingCorpus.h"
 
 #include "reading/MecabReadingUnit.h"
@@ -26,25 +27,32 @@ QStringList CorpusLyrics() {
 }
 
 // Counters in per cent: lines read exactly, characters read right, for our service
-// and for IPADIC alone, on the held-out part (never tuned on) and the tuned part.
+// (with the second dictionary, and with IPADIC only) and for IPADIC alone, on the
+// held-out part (never tuned on) and the tuned part.
 void BM_Accuracy(benchmark::State& AState) {
     const std::vector<TCorpusLine> HeldOut = LoadCorpus("heldout.tsv");
     const std::vector<TCorpusLine> Tuned = LoadCorpus("tuned.tsv");
-    TMecabReadingService Ours(MecabSystemDicDir(), LyricsDicPath());
+    TMecabReadingService Ours(MecabSystemDicDir(), LyricsDicPath(), true, SecondDicDir());
+    TMecabReadingService OneDic(MecabSystemDicDir(), LyricsDicPath());
     TMecabReadingService Plain(MecabSystemDicDir(), QString(), false);
-    if (HeldOut.empty() || Tuned.empty() || !Ours.Open() || !Plain.Open()) {
+    if (HeldOut.empty() || Tuned.empty() || !Ours.Open() || !OneDic.Open() || !Plain.Open()) {
         AState.SkipWithError("no corpus or no dictionary");
         return;
     }
-    TCorpusScore Scores[4];
+    if (!Ours.SecondDicLoaded())
+        AState.SkipWithError("no second dictionary");
+    TCorpusScore Scores[6];
     for (auto _ : AState) {
         Scores[0] = ScoreCorpus(Ours, HeldOut);
         Scores[1] = ScoreCorpus(Ours, Tuned);
-        Scores[2] = ScoreCorpus(Plain, HeldOut);
-        Scores[3] = ScoreCorpus(Plain, Tuned);
+        Scores[2] = ScoreCorpus(OneDic, HeldOut);
+        Scores[3] = ScoreCorpus(OneDic, Tuned);
+        Scores[4] = ScoreCorpus(Plain, HeldOut);
+        Scores[5] = ScoreCorpus(Plain, Tuned);
     }
-    const char* Names[4] = {"heldout", "tuned", "plain_heldout", "plain_tuned"};
-    for (int I = 0; I < 4; ++I) {
+    const char* Names[6] = {"heldout",           "tuned",         "ipadic_only_heldout",
+                            "ipadic_only_tuned", "plain_heldout", "plain_tuned"};
+    for (int I = 0; I < 6; ++I) {
         AState.counters[std::string(Names[I]) + "_lines%"] = Scores[I].LinePercent();
         AState.counters[std::string(Names[I]) + "_chars%"] = Scores[I].CharPercent();
     }
@@ -52,10 +60,12 @@ void BM_Accuracy(benchmark::State& AState) {
     AState.counters["tuned_lines"] = Scores[1].Lines;
 }
 
-void ReadCorpus(benchmark::State& AState, const QString& AUserDic, bool ASongRules) {
+void ReadCorpus(benchmark::State& AState, const QString& AUserDic, bool ASongRules,
+                const QString& ASecondDicDir = QString()) {
     const QStringList Lyrics = CorpusLyrics();
-    TMecabReadingService Service(MecabSystemDicDir(), AUserDic, ASongRules);
-    if (Lyrics.isEmpty() || !Service.Open()) {
+    TMecabReadingService Service(MecabSystemDicDir(), AUserDic, ASongRules, ASecondDicDir);
+    if (Lyrics.isEmpty() || !Service.Open() ||
+        Service.SecondDicLoaded() == ASecondDicDir.isEmpty()) {
         AState.SkipWithError("no corpus or no dictionary");
         return;
     }
@@ -124,6 +134,43 @@ void BM_GetPhonetic(benchmark::State& AState) {
 void BM_GetPhoneticIpadicAlone(benchmark::State& AState) {
     ReadCorpus(AState, QString(), false);
 }
+void BM_GetPhoneticSecondDic(benchmark::State& AState) {
+    ReadCorpus(AState, LyricsDicPath(), true, SecondDicDir());
+}
+
+// A 50-line song filled as the editor fills a title: Open, each line with its
+// doubtful words, Close, on a service that has filled a song before; with the
+// second dictionary (the program's service) and without it. The time is the
+// song's.
+void FillSong(benchmark::State& AState, const QString& ASecondDicDir) {
+    const QStringList Song = CorpusLyrics().mid(0, 50);
+    TMecabReadingService Service(MecabSystemDicDir(), LyricsDicPath(), true, ASecondDicDir);
+    if (Song.size() < 50 || !Service.Open() ||
+        Service.SecondDicLoaded() == ASecondDicDir.isEmpty()) {
+        AState.SkipWithError("no corpus or no dictionary");
+        return;
+    }
+    QString Reading;
+    QList<TReadingDoubt> Doubts;
+    for (const QString& Line : Song)
+        Service.GetPhoneticDoubts(Line, Reading, Doubts);
+    Service.Close();
+    for (auto _ : AState) {
+        Service.Open();
+        for (const QString& Line : Song) {
+            Service.GetPhoneticDoubts(Line, Reading, Doubts);
+            benchmark::DoNotOptimize(Doubts);
+        }
+        Service.Close();
+    }
+}
+
+void BM_FillSong50(benchmark::State& AState) {
+    FillSong(AState, QString());
+}
+void BM_FillSong50SecondDic(benchmark::State& AState) {
+    FillSong(AState, SecondDicDir());
+}
 
 // The editor's path: each line read with its doubtful words (the best analysis with
 // the other readings of each word, the next-best one, and IPADIC alone), one Open
@@ -156,12 +203,18 @@ void BM_GetPhoneticDoubts(benchmark::State& AState) {
 }
 
 // A new service and its first Open: the dictionaries loaded (memory-mapped).
-void BM_FirstOpen(benchmark::State& AState) {
+void FirstOpen(benchmark::State& AState, const QString& ASecondDicDir) {
     for (auto _ : AState) {
-        TMecabReadingService Service(MecabSystemDicDir(), LyricsDicPath());
+        TMecabReadingService Service(MecabSystemDicDir(), LyricsDicPath(), true, ASecondDicDir);
         Service.Open();
         Service.Close();
     }
+}
+void BM_FirstOpen(benchmark::State& AState) {
+    FirstOpen(AState, QString());
+}
+void BM_FirstOpenSecondDic(benchmark::State& AState) {
+    FirstOpen(AState, SecondDicDir());
 }
 
 // Open and Close again on a service that has read a line with its doubts: what a
@@ -185,7 +238,11 @@ BENCHMARK(BM_MecabAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MecabTwoBest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPhonetic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPhoneticIpadicAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetPhoneticSecondDic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPhoneticDoubts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillSong50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillSong50SecondDic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstOpenSecondDic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenClose)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_MAIN();

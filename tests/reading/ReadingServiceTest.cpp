@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 const QString SystemDic = MecabSystemDicDir();
@@ -140,6 +142,19 @@ TEST(ReadingService, DictionariesStayLoadedFromSongToSong) {
     EXPECT_EQ(Reading, QStringLiteral("こきょう"));
 }
 
+// Whether a line was read, its reading and its doubts, as one text.
+QString ReadWithDoubts(TReadingService& AService, const QString& ALine) {
+    QString Reading;
+    QList<TReadingDoubt> Doubts;
+    QString Result = AService.GetPhoneticDoubts(ALine, Reading, Doubts) ? QStringLiteral("read ")
+                                                                        : QStringLiteral("unread ");
+    Result += Reading;
+    for (const TReadingDoubt& Doubt : Doubts)
+        Result +=
+            QStringLiteral(" %1+%2:%3").arg(Doubt.Start).arg(Doubt.Length).arg(Doubt.Alternative);
+    return Result;
+}
+
 // One service reads song after song with the same buffers: what a song's first
 // line reads, with its doubtful words, does not depend on what was read before.
 TEST(ReadingService, ReadingDoesNotDependOnTheSongsBefore) {
@@ -151,30 +166,84 @@ TEST(ReadingService, ReadingDoesNotDependOnTheSongsBefore) {
         QStringLiteral("空") + QChar(0xD800),
         QStringLiteral("彁々 こゝろ 10月 今日は、"),
     };
-    // Whether the line was read, its reading and its doubts, as one text.
-    const auto ReadWith = [](TReadingService& AService, const QString& ALine) {
-        QString Reading;
-        QList<TReadingDoubt> Doubts;
-        QString Result = AService.GetPhoneticDoubts(ALine, Reading, Doubts)
-                             ? QStringLiteral("read ")
-                             : QStringLiteral("unread ");
-        Result += Reading;
-        for (const TReadingDoubt& Doubt : Doubts)
-            Result += QStringLiteral(" %1+%2:%3")
-                          .arg(Doubt.Start)
-                          .arg(Doubt.Length)
-                          .arg(Doubt.Alternative);
-        return Result;
-    };
     const auto Shared = CreateReadingService();
     for (int Round = 0; Round < 2; ++Round)
         for (const QString& Line : Lines) {
             const auto Fresh = CreateReadingService();
             ASSERT_TRUE(Fresh->Open());
             ASSERT_TRUE(Shared->Open());
-            EXPECT_EQ(ReadWith(*Shared, Line), ReadWith(*Fresh, Line));
+            EXPECT_EQ(ReadWithDoubts(*Shared, Line), ReadWithDoubts(*Fresh, Line));
             Shared->Close();
         }
+}
+
+const QStringList SongLines = {
+    QStringLiteral("馬は斃れる 捨ててもおけず"),
+    QStringLiteral("くずれ残れる 民屋に"),
+    QStringLiteral("忘れがたき 故郷 八月八日 行きたいです"),
+    QStringLiteral("ﾊﾟﾝと𠮷野 山を行けば 明日の空"),
+    QStringLiteral("空") + QChar(0xD800),
+};
+
+// Without a usable second dictionary the service reads as with none: a folder
+// that is not there, one without a dicrc, and one whose dictionary is garbage.
+TEST(SecondDictionary, MissingOrBrokenReadsAsWithout) {
+    QTemporaryDir Empty;
+    QTemporaryDir Broken;
+    for (const char* Name : {"dicrc", "sys.dic", "unk.dic", "matrix.bin", "char.bin"}) {
+        QFile File(Broken.filePath(QString::fromLatin1(Name)));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(QByteArray(3000, 'Z'));
+    }
+    TMecabReadingService Without(SystemDic, LyricsDic);
+    for (const QString& Dir :
+         {QStringLiteral("/nonexistent/naist-jdic"), Empty.path(), Broken.path()}) {
+        TMecabReadingService Service(SystemDic, LyricsDic, true, Dir);
+        ASSERT_TRUE(Service.Open()) << Dir.toStdString();
+        ASSERT_TRUE(Without.Open());
+        EXPECT_FALSE(Service.SecondDicLoaded());
+        for (const QString& Line : SongLines) {
+            EXPECT_EQ(ReadWithDoubts(Service, Line), ReadWithDoubts(Without, Line));
+            QString Reading;
+            QString Expected;
+            EXPECT_EQ(Service.GetPhonetic(Line, Reading), Without.GetPhonetic(Line, Expected));
+            EXPECT_EQ(Reading, Expected);
+        }
+    }
+}
+
+// With the second dictionary, a span IPADIC reads character by character or as
+// too many words takes the second reading, and the first one is its doubt.
+TEST(SecondDictionary, ChosenSpanBySpanWithTheOtherAsDoubt) {
+    TMecabReadingService Service(SystemDic, LyricsDic, true, SecondDicDir());
+    ASSERT_TRUE(Service.Open());
+    ASSERT_TRUE(Service.SecondDicLoaded());
+    const struct {
+        const char16_t* Line;
+        const char16_t* Reading;
+        const char16_t* Word;
+        const char16_t* Alternative;
+    } Cases[] = {
+        {u"馬は斃れる", u"うまはたおれる", u"たおれる", u"へいれる"},
+        {u"くずれ残れる 民屋に", u"くずれのこれる みんおくに", u"みんおく", u"みんや"},
+        {u"忘れがたき 故郷", u"わすれがたき ふるさと", u"ふるさと", u"こきょう"},
+    };
+    for (const auto& Case : Cases) {
+        QString Reading;
+        QList<TReadingDoubt> Doubts;
+        ASSERT_TRUE(Service.GetPhoneticDoubts(QString::fromUtf16(Case.Line), Reading, Doubts));
+        EXPECT_EQ(Reading, QString::fromUtf16(Case.Reading));
+        const QString Word = QString::fromUtf16(Case.Word);
+        const auto Marked = std::find_if(Doubts.begin(), Doubts.end(), [&](const TReadingDoubt& A) {
+            return Reading.mid(A.Start, A.Length) == Word;
+        });
+        ASSERT_NE(Marked, Doubts.end()) << Word.toStdString();
+        EXPECT_TRUE(Marked->Alternative.split(u'／').contains(QString::fromUtf16(Case.Alternative)))
+            << Marked->Alternative.toStdString();
+        QString Plain;
+        ASSERT_TRUE(Service.GetPhonetic(QString::fromUtf16(Case.Line), Plain));
+        EXPECT_EQ(Plain, Reading);
+    }
 }
 
 // The service the program creates loads the lyrics dictionary; its rows must win

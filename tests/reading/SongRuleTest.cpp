@@ -62,6 +62,41 @@ TEST(SongStyle, ModernSongReadsTheEverydayWay) {
     EXPECT_EQ(Read(u"山を行けば"), QStringLiteral("やまをゆけば"));
 }
 
+// What marks a modern song beside です, ます, たい and だ, and what does not: after
+// the first line, is 行く read いく and 明日 あした?
+TEST(SongStyle, CuesOfModernLyrics) {
+    const struct {
+        const char* What;
+        const char16_t* First;
+        bool Modern;
+    } Cases[] = {
+        {"a pronoun of everyday speech", u"僕の歌", true},
+        {"君 and あなた", u"君とあなた", true},
+        {"〜てる", u"夢を見てる", true},
+        {"〜ちゃう", u"泣いちゃう", true},
+        {"じゃ", u"それじゃ", true},
+        {"a loanword with a long vowel", u"コーヒーの香り", true},
+        {"a loanword with a small vowel kana", u"ティアラの光", true},
+        {"a Latin word", u"Hello 空", true},
+        {"katakana of sounds are no loanword", u"シュッポ シュッポ", false},
+        {"katakana without a long vowel", u"ラインの流れ", false},
+        {"a single Latin letter", u"A 空", false},
+        {"classical words outweigh 君", u"君ゆえに 咲きけり 散りけり", false},
+        {"a line with no cue", u"山の上の 雲", false},
+    };
+    const auto Service = CreateReadingService();
+    for (const auto& Case : Cases) {
+        ASSERT_TRUE(Service->Open());
+        QString Reading;
+        ASSERT_TRUE(Service->GetPhonetic(QString::fromUtf16(Case.First), Reading));
+        ASSERT_TRUE(Service->GetPhonetic(QStringLiteral("山を行けば 明日の空"), Reading));
+        EXPECT_EQ(Reading, Case.Modern ? QStringLiteral("やまをいけば あしたのそら")
+                                       : QStringLiteral("やまをゆけば あすのそら"))
+            << Case.What;
+        Service->Close();
+    }
+}
+
 TEST(Numerals, KanjiNumeralValues) {
     const struct {
         const char16_t* Text;
