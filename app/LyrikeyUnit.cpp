@@ -340,13 +340,17 @@ QStringList TLyrikeyForm::FormDestroy() {
         FScoreForm->close();
         FScoreForm.reset();
     }
-    // The typing play with the effect pool and the script engine.
+    // The typing play with the effect pool and the script engine; the last
+    // play's key log ends with it.
+    FPlay->End();
+    const std::optional<TFileError> keyLogError = FPlay->KeyLogs().WriteError();
     FPlay.reset();
 
     QStringList failed;
     AddFailures(failed, FScore->SaveFile());
     FScore.reset();
     AddFailures(failed, FHistory->WriteError());
+    AddFailures(failed, keyLogError);
     AddFailures(failed, FWords->WriteData());
     FWords.reset();
     AddFailures(failed, FConfig->Write());

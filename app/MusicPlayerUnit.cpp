@@ -38,7 +38,7 @@ TSongState SongState(QMediaPlayer::PlaybackState AState) {
 } // namespace
 
 TMusicPlayer::TMusicPlayer(TTickSource ATick, QObject* AParent)
-    : QObject(AParent), FTick(ATick ? ATick : MonotonicTick) {}
+    : QObject(AParent), FTick(ATick ? std::move(ATick) : TTickSource(MonotonicTick)) {}
 
 TMusicPlayer::~TMusicPlayer() = default;
 

@@ -1,6 +1,8 @@
 #include "data/HistoryUnit.h"
 
+#include "data/AppendFileUnit.h"
 #include "data/CsvUnit.h"
+#include "data/KeyLogUnit.h"
 #include "typing/ScoreUnit.h"
 
 #include <QDate>
@@ -15,21 +17,36 @@
 #include <string_view>
 #include <unordered_map>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr int FieldCount = 10;
 const char* const HeaderFields[FieldCount] = {"date",      "file",   "title", "characters",
                                               "successes", "misses", "combo", "time_ms",
                                               "score",     "rank"};
+
+// The name of the play's key log: empty (none), or a log's name whole.
+bool ReadKeyLog(QByteArrayView AText, THistoryPlay& APlay) {
+    APlay.KeyLog = QString::fromUtf8(AText);
+    return AText.isEmpty() || TKeyLog::IsLogName(APlay.KeyLog);
+}
+
+QString WriteKeyLog(const THistoryPlay& APlay) {
+    return APlay.KeyLog;
+}
+
+// The columns after the rank, in the order they were added. A row may end
+// after any of them (an older file's rows end with the rank) and a row's
+// trailing empty values are not written; a value must read whole, so that a
+// row cut inside one never parses.
+struct TLaterColumn {
+    const char* Name;
+    bool (*Read)(QByteArrayView AText, THistoryPlay& APlay);
+    QString (*Write)(const THistoryPlay& APlay);
+};
+constexpr TLaterColumn LaterColumns[] = {
+    {"keylog", ReadKeyLog, WriteKeyLog},
+};
+
 // Rank letters by rank value, as the score window shows them.
 constexpr QByteArrayView RankNames[] = {"S", "A", "B", "C", "D", "NONE"};
 constexpr qint64 UnixEpochDay = 2440588; // the Julian day of 1970-01-01
@@ -114,128 +131,6 @@ QString FormatWhen(const THistoryPlay& APlay) {
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString SymbolicLinkText() {
-    return QStringLiteral("シンボリックリンクには書き込みません。");
-}
-
-// Writes ABytes at the end of the file: the header first when the file is
-// empty, a line break first when its last line has none; then syncs. Nothing on
-// success, the reason otherwise. A failed append leaves the file as it was: it
-// is cut back to its old length (a new one is removed). A symbolic link is not
-// written through: it could lead out of the data folder.
-#ifdef Q_OS_WIN
-std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& ABytes) {
-    if (QFileInfo(AFileName).isSymLink()) {
-        return SymbolicLinkText();
-    }
-    const bool existed = QFileInfo::exists(AFileName);
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadWrite)) {
-        return FileErrorReason(file);
-    }
-    const qint64 oldSize = file.size();
-    QByteArray out;
-    if (oldSize == 0) {
-        out = THistory::HeaderLine();
-    } else if (file.seek(oldSize - 1) && file.read(1) != "\n") {
-        out = "\r\n";
-    }
-    out += ABytes;
-    if (!file.seek(oldSize) || file.write(out) != out.size() || !file.flush() ||
-        _commit(file.handle()) != 0) {
-        const QString message = FileErrorReason(file);
-        if (existed) {
-            file.resize(oldSize);
-            file.close();
-        } else {
-            file.remove();
-        }
-        return message;
-    }
-    return std::nullopt;
-}
-#else
-std::optional<QString> AppendToFile(const QString& AFileName, const QByteArray& ABytes) {
-    const QByteArray path = QFile::encodeName(AFileName);
-    constexpr int Flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    bool created = false;
-    int fd = ::open(path.constData(), Flags);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.constData(), Flags | O_CREAT | O_EXCL, 0666);
-        created = fd >= 0;
-    }
-    if (fd < 0) {
-        return errno == ELOOP ? SymbolicLinkText() : FileErrorReason(errno);
-    }
-    struct stat info {};
-    // Puts the file back as it was before this append.
-    auto fail = [&]() {
-        const QString reason = FileErrorReason(errno);
-        if (created) {
-            ::unlink(path.constData());
-        } else if (::ftruncate(fd, info.st_size) == 0) {
-            ::fsync(fd);
-        }
-        ::close(fd);
-        return std::optional<QString>(reason);
-    };
-    if (::fstat(fd, &info) != 0) {
-        return fail();
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return QStringLiteral("通常のファイルではありません。");
-    }
-    QByteArray out;
-    if (info.st_size == 0) {
-        out = THistory::HeaderLine();
-    } else {
-        char last = 0;
-        if (::pread(fd, &last, 1, info.st_size - 1) != 1) {
-            return fail();
-        }
-        if (last != '\n') {
-            out = "\r\n";
-        }
-    }
-    out += ABytes;
-    // One write for the whole line; only a full disk or the like splits it,
-    // and the rest then follows at once.
-    const char* data = out.constData();
-    qsizetype left = out.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = ENOSPC;
-            }
-            return fail();
-        }
-        data += written;
-        left -= written;
-    }
-    if (::fsync(fd) != 0) {
-        return fail();
-    }
-    if (::close(fd) != 0) {
-        return FileErrorReason(errno);
-    }
-    if (created) {
-        // A new file's name must outlive a crash as well as its line.
-        const QByteArray folder = QFile::encodeName(QFileInfo(AFileName).absolutePath());
-        const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
-    }
-    return std::nullopt;
-}
-#endif
-
 // The texts of the file names and titles read so far: a history repeats a few
 // of them many times, and each is decoded once and then shared.
 class TTextPool {
@@ -264,7 +159,7 @@ private:
 // The play of one line split into its fields.
 std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fields,
                                          TTextPool& APool) {
-    if (fields.size() != FieldCount) {
+    if (fields.size() < FieldCount || fields.size() > FieldCount + std::size(LaterColumns)) {
         return std::nullopt;
     }
     THistoryPlay play;
@@ -295,17 +190,44 @@ std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fiel
     play.Combo = *combo;
     play.TotalTime = *totalTime;
     play.Score = *score;
+    for (size_t i = FieldCount; i < fields.size(); ++i) {
+        if (!LaterColumns[i - FieldCount].Read(fields[i], play)) {
+            return std::nullopt;
+        }
+    }
     return play;
 }
 
 } // namespace
 
-QByteArray THistory::HeaderLine() {
+namespace {
+
+// The header row of the first ALater later columns, CR LF included.
+QByteArray HeaderLineOf(size_t ALater) {
     QStringList fields;
     for (const char* name : HeaderFields) {
         fields << QString::fromLatin1(name);
     }
+    for (size_t i = 0; i < ALater; ++i) {
+        fields << QString::fromLatin1(LaterColumns[i].Name);
+    }
     return CsvLine(fields);
+}
+
+// Whether ALine is the header of a history file of this or an older kind.
+bool IsHeaderLine(QByteArrayView ALine) {
+    for (size_t later = 0; later <= std::size(LaterColumns); ++later) {
+        if (ALine == QByteArrayView(HeaderLineOf(later)).chopped(2)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray THistory::HeaderLine() {
+    return HeaderLineOf(std::size(LaterColumns));
 }
 
 THistoryPlay THistory::PlayOf(const QDateTime& AWhen, const QString& AFileName,
@@ -333,11 +255,23 @@ QByteArray THistory::PlayLine(const THistoryPlay& APlay) {
     // so any that slipped in become blanks.
     auto oneLine = [](QString AText) { return AText.replace(u'\r', u' ').replace(u'\n', u' '); };
     const int rank = APlay.Rank >= 0 && APlay.Rank <= 5 ? APlay.Rank : 5;
-    return CsvLine({FormatWhen(APlay), oneLine(APlay.FileName), oneLine(APlay.Title),
-                    QString::number(APlay.CharCnt), QString::number(APlay.Success),
-                    QString::number(APlay.Miss), QString::number(APlay.Combo),
-                    QString::number(APlay.TotalTime), QString::number(APlay.Score),
-                    QString::fromLatin1(RankNames[rank].toByteArray())});
+    QStringList fields = {FormatWhen(APlay),
+                          oneLine(APlay.FileName),
+                          oneLine(APlay.Title),
+                          QString::number(APlay.CharCnt),
+                          QString::number(APlay.Success),
+                          QString::number(APlay.Miss),
+                          QString::number(APlay.Combo),
+                          QString::number(APlay.TotalTime),
+                          QString::number(APlay.Score),
+                          QString::fromLatin1(RankNames[rank].toByteArray())};
+    for (const TLaterColumn& column : LaterColumns) {
+        fields << oneLine(column.Write(APlay));
+    }
+    while (fields.size() > FieldCount && fields.last().isEmpty()) {
+        fields.removeLast();
+    }
+    return CsvLine(fields);
 }
 
 std::optional<THistoryPlay> THistory::ParsePlay(QByteArrayView ALine) {
@@ -353,7 +287,6 @@ std::optional<THistoryPlay> THistory::ParsePlay(QByteArrayView ALine) {
 std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipped) {
     std::vector<THistoryPlay> plays;
     int skipped = 0;
-    const QByteArray header = HeaderLine().chopped(2);
     plays.reserve(size_t(ABytes.size() / 80)); // lines are rarely shorter
     std::vector<QByteArrayView> fields;
     QByteArray scratch;
@@ -373,7 +306,7 @@ std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipp
         if (first && line.startsWith("\xEF\xBB\xBF")) {
             line = line.sliced(3);
         }
-        const bool isHeader = first && line == header;
+        const bool isHeader = first && IsHeaderLine(line);
         first = false;
         if (isHeader || line.isEmpty()) {
             continue;
@@ -413,7 +346,7 @@ std::optional<TFileError> THistory::ReadFile(std::vector<THistoryPlay>& APlays,
 }
 
 bool THistory::Append(const THistoryPlay& APlay) {
-    const std::optional<QString> failure = AppendToFile(FFileName, PlayLine(APlay));
+    const std::optional<QString> failure = AppendLines(FFileName, HeaderLine(), PlayLine(APlay));
     if (!failure) {
         return true;
     }

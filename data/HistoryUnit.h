@@ -29,7 +29,8 @@ struct THistoryPlay {
     int Combo = 0;
     quint32 TotalTime = 0; // milliseconds
     int Score = 0;
-    int Rank = 5; // 0 = S .. 4 = D, 5 = no rank
+    int Rank = 5;   // 0 = S .. 4 = D, 5 = no rank
+    QString KeyLog; // the name of the play's key log in its folder; empty for none
 
     bool operator==(const THistoryPlay&) const = default;
 };

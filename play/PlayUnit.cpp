@@ -6,22 +6,20 @@
 #include "data/WordsUnit.h"
 #include "effects/EffectUnit.h"
 #include "effects/PSScriptUnit.h"
+#include "play/KeyReplayUnit.h"
 #include "typing/TypingUnit.h"
 
 #include <QDateTime>
 
-namespace {
-
-constexpr quint16 KeyEnter = 13;
-
-} // namespace
-
 TPlay::TPlay(const TConfig* AConfig, TWords* AWords, TScores* AScores, THistory* AHistory,
-             QObject* AParent)
+             QObject* AParent, TTickSource ATick)
     : QObject(AParent), FConfig(AConfig), FWords(AWords), FScores(AScores), FHistory(AHistory),
       FPSScript(std::make_unique<TPSScript>()),
       FScriptHost(std::make_unique<TScriptHost>(FPSScript.get())),
-      FTyping(std::make_unique<TTyping>()), FEffect(std::make_unique<TEffect>(FPSScript.get())) {
+      // The record is timed by the keys' own times, as their log keeps them.
+      FTyping(std::make_unique<TTyping>([this] { return FKeyTime; })),
+      FEffect(std::make_unique<TEffect>(FPSScript.get())),
+      FTick(ATick ? std::move(ATick) : TTickSource(MonotonicTick)) {
     connect(FWords, &TWords::TitleAboutToBeRemoved, this,
             [this](int AIndex) { TitleAboutToBeRemoved(AIndex); });
     connect(FWords, &TWords::TitleChanged, this, [this](int AIndex) { TitleChanged(AIndex); });
@@ -30,30 +28,53 @@ TPlay::TPlay(const TConfig* AConfig, TWords* AWords, TScores* AScores, THistory*
 TPlay::~TPlay() = default;
 
 TLoadEffectResult TPlay::Start(qintptr AIndex) {
+    FIndex = int(AIndex);
+    const TLoadEffectResult loaded =
+        StartOn(AIndex >= 0 && AIndex < FWords->Count() ? FWords->GetItem(FIndex) : nullptr);
+    FOwnItem.reset();
+    return loaded;
+}
+
+TLoadEffectResult TPlay::StartItem(std::unique_ptr<TWordsItem> AItem) {
+    FIndex = -1;
+    const TLoadEffectResult loaded = StartOn(AItem.get());
+    // The title played before goes only once the typing let go of it.
+    FOwnItem = std::move(AItem);
+    return loaded;
+}
+
+TLoadEffectResult TPlay::StartOn(TWordsItem* AItem) {
     FHaltReported = false;
     const TLoadEffectResult loaded = FScriptHost->LoadEffect(FConfig->Effect());
     // Without a script that could be read the effects are off until the next start.
     FEffect->SetActive(loaded.Outcome == TLoadEffectOutcome::Ok ||
                        loaded.Outcome == TLoadEffectOutcome::CompileError);
-    FIndex = int(AIndex);
-    FPlayedItem = AIndex >= 0 && AIndex < FWords->Count() ? FWords->GetItem(FIndex) : nullptr;
+    FPlayedItem = AItem;
     FTyping->Start(FPlayedItem);
     FClock.Restart();
+    BeginLog();
     return loaded;
 }
 
-bool TPlay::Key(quint16 AKey) {
+// Every start and restart is a play of its own with a log of its own.
+void TPlay::BeginLog() {
+    if (!FPlayedItem) {
+        FKeyLogs.End();
+        return;
+    }
+    FStartTick = FTick();
+    FKeyLogs.Begin({FPlayedItem->FileName(), FPlayedItem->Title(), FStartTick},
+                   QDateTime::currentDateTime());
+}
+
+bool TPlay::Key(quint16 AKey, quint32 ATime) {
     if (FTyping->Finished())
         return false;
-    // Enter gives up the line; any other key is typed, again while the play
-    // passes over characters that cannot be typed.
-    if (AKey == KeyEnter)
-        FTyping->NextText();
-    else
-        while (!FTyping->Typing(AKey) && !FTyping->Finished()) {
-        }
-    // Only the key that ends the play gets here with it finished.
-    if (FTyping->Finished() && FScored)
+    FKeyTime = ATime;
+    FKeyLogs.Add(PlayKey(*FTyping, AKey, ATime - FStartTick)); // across the wrap of the tick
+    // Only the key that ends the play gets here with it finished; a title of
+    // the play's own is never stored.
+    if (FTyping->Finished() && FScored && !FOwnItem)
         Finish();
     return true;
 }
@@ -63,15 +84,21 @@ void TPlay::Finish() {
     FScores->RegScore(FPlayedItem->FileName(), FTyping->Score());
     // The store is saved at once, so that a crash later loses no stored play.
     FStoreError = FScores->SaveFile();
-    // Every scored play also goes into the history; a failure waits for the close.
-    FHistory->Append(THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
-                                      FPlayedItem->Title(), FTyping->Score()));
+    // The log ends with the score, so that the best play's log is known by it.
+    FKeyLogs.Finish(FTyping->Score().Score());
+    // Every scored play also goes into the history, with the name of its log
+    // when the log holds every key; a failure waits for the close.
+    THistoryPlay play = THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
+                                         FPlayedItem->Title(), FTyping->Score());
+    play.KeyLog = FKeyLogs.LogName();
+    FHistory->Append(play);
     emit Stored();
 }
 
 void TPlay::Restart() {
     FTyping->Restart();
     FClock.Restart();
+    BeginLog();
 }
 
 void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
@@ -122,6 +149,8 @@ void TPlay::End() {
 void TPlay::EndPlay() {
     FPlayedItem = nullptr;
     FTyping->Start(nullptr);
+    FOwnItem.reset();
+    FKeyLogs.End();
     emit Ended();
 }
 

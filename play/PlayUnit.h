@@ -4,6 +4,7 @@
 // the combo pop and the effects on. The strip only draws what it holds.
 #pragma once
 
+#include "data/KeyLogStoreUnit.h"
 #include "data/TextFileUnit.h"
 #include "effects/ScriptUnit.h"
 #include "play/SongClockUnit.h"
@@ -40,9 +41,10 @@ class TPlay : public QObject {
     Q_OBJECT
 public:
     // The settings, the titles, the score store and the history are borrowed and
-    // must outlive the play. No title is played yet.
+    // must outlive the play. No title is played yet. ATick is the tick the keys'
+    // times are taken on.
     TPlay(const TConfig* AConfig, TWords* AWords, TScores* AScores, THistory* AHistory,
-          QObject* AParent = nullptr);
+          QObject* AParent = nullptr, TTickSource ATick = MonotonicTick);
     ~TPlay() override;
 
     // Loads and compiles the effect script of the settings, then starts title
@@ -50,11 +52,14 @@ public:
     // whatever the load's outcome; the effects are off when no script could be
     // read (no name, or a FileError).
     TLoadEffectResult Start(qintptr AIndex);
-    // One key press (a virtual-key code; 13 gives up the line). False when no
-    // play runs and the key was ignored. The key that ends a scored play ranks
-    // it, offers it to the score store, saves the store and appends the play to
-    // the history.
-    bool Key(quint16 AKey);
+    // The same on a title of the play's own, not one of the titles (a drill):
+    // its play is never stored, whatever the mode.
+    TLoadEffectResult StartItem(std::unique_ptr<TWordsItem> AItem);
+    // One key press (a virtual-key code; 13 gives up the line) at ATime on the
+    // tick. False when no play runs and the key was ignored. Every key goes into
+    // the play's key log. The key that ends a scored play ranks it, offers it to
+    // the score store, saves the store and appends the play to the history.
+    bool Key(quint16 AKey, quint32 ATime = MonotonicTick());
     // The current title again from its first line, with a cleared score.
     void Restart();
     // Ends the play without storing it: no title is played until the next start.
@@ -91,6 +96,9 @@ public:
     // The combo pop as of the last frame: the enlargement the strip draws.
     int ComboPop() const { return FComboPop; }
 
+    // The key logs: the running play's, and those kept.
+    const TKeyLogStore& KeyLogs() const { return FKeyLogs; }
+
     // The play's clock: the song's position while its music plays, the tick
     // otherwise; it reads 0 at every start and restart.
     TSongClock& Clock() { return FClock; }
@@ -104,6 +112,8 @@ signals:
     void ScriptHalted();
 
 private:
+    TLoadEffectResult StartOn(TWordsItem* AItem);
+    void BeginLog();
     void Finish();
     void EndPlay();
     void ReportHalt();
@@ -120,7 +130,12 @@ private:
     std::unique_ptr<TTyping> FTyping;
     std::unique_ptr<TEffect> FEffect;
     int FIndex = -1;
-    TWordsItem* FPlayedItem = nullptr; // the title the play was started on, borrowed
+    TWordsItem* FPlayedItem = nullptr;    // the title the play was started on, borrowed
+    std::unique_ptr<TWordsItem> FOwnItem; // a title of the play's own, never stored
+    TTickSource FTick;
+    quint32 FStartTick = 0; // the tick at the play's start
+    quint32 FKeyTime = 0;   // the tick of the key being typed: the record times by it
+    TKeyLogStore FKeyLogs;
     TSongClock FClock;
     bool FScored = true;
     bool FHaltReported = false;

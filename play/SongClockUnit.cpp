@@ -1,6 +1,6 @@
 #include "play/SongClockUnit.h"
 
-TSongClock::TSongClock(TTickSource ATick) : FTick(ATick ? ATick : MonotonicTick) {
+TSongClock::TSongClock(TTickSource ATick) : FTick(ATick ? std::move(ATick) : TTickSource(MonotonicTick)) {
     Restart();
 }
 

@@ -1,6 +1,7 @@
 #include "typing/ScoreUnit.h"
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -24,7 +25,8 @@ quint32 MonotonicTick() {
     return static_cast<quint32>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-TScoreItem::TScoreItem(TTickSource ATick) : FTick(ATick ? ATick : MonotonicTick) {}
+TScoreItem::TScoreItem(TTickSource ATick)
+    : FTick(ATick ? std::move(ATick) : TTickSource(MonotonicTick)) {}
 
 void TScoreItem::Clear() {
     FRank = 5;

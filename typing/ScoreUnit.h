@@ -9,10 +9,12 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 
 // A millisecond tick that wraps at 2^32. The record reads the time only
-// through such a function, so tests can hand it a clock they drive.
-using TTickSource = quint32 (*)();
+// through such a function, so tests can hand it a clock they drive, and a play
+// can time its record by the keys' own times.
+using TTickSource = std::function<quint32()>;
 
 // Milliseconds on the system's monotonic clock, truncated to 32 bits (so it
 // wraps at 2^32 like any millisecond tick does).

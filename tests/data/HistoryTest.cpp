@@ -97,7 +97,35 @@ TEST(History, WritesOneQuotedUtf8LinePerPlay) {
                              "120,100,20,42,60000,3210,NONE\r\n")
                   .toUtf8());
     EXPECT_EQ(THistory::HeaderLine(),
-              "date,file,title,characters,successes,misses,combo,time_ms,score,rank\r\n");
+              "date,file,title,characters,successes,misses,combo,time_ms,score,rank,keylog\r\n");
+}
+
+TEST(History, ARowNamesItsKeyLogAndOlderRowsAndFilesStillRead) {
+    THistoryPlay play = Play("2026-12-16T10:15:30Z", "a.txt", 10, 1, 5000, 300);
+    const QByteArray old = THistory::PlayLine(play);
+    play.KeyLog = QStringLiteral("20261216-101530-042-0123abcd.csv");
+    const QByteArray line = THistory::PlayLine(play);
+    // No log, no column: the row reads as before.
+    EXPECT_EQ(line, old.chopped(2) + "," + play.KeyLog.toUtf8() + "\r\n");
+    EXPECT_EQ(THistory::ParsePlay(line.chopped(2)), play);
+    // Cut inside the name, the row is no play; cut right after the rank it is
+    // the play without its log, every figure of it whole.
+    THistoryPlay withoutLog = play;
+    withoutLog.KeyLog.clear();
+    for (qsizetype n = old.size() - 2; n < line.size() - 2; ++n) {
+        const std::optional<THistoryPlay> read = THistory::ParsePlay(line.first(n));
+        if (n <= old.size() - 1)
+            EXPECT_EQ(read, withoutLog) << n;
+        else
+            EXPECT_FALSE(read) << line.first(n).constData();
+    }
+    // A file of the older kind, its header without the column, and new rows after it.
+    const QByteArray oldHeader =
+        "date,file,title,characters,successes,misses,combo,time_ms,score,rank\r\n";
+    int skipped = -1;
+    EXPECT_EQ(THistory::ReadBytes(oldHeader + old + line, &skipped),
+              (std::vector<THistoryPlay>{withoutLog, play}));
+    EXPECT_EQ(skipped, 0);
 }
 
 TEST(History, PlayOfTakesTheRecordAndTheLocalTimeWithItsOffset) {
@@ -139,9 +167,10 @@ TEST(History, RejectsLinesThatAreNotWholePlays) {
         "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,4294967296,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1,x,0,1,10,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1, 1,0,1,10,5,S",
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,s",   // rank letters are capitals
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,",  // eleven fields
-        "2026-12-16T10:00:00Z,a.txt,\"t,1,1,0,1,10,5,S", // a quote that never closes
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,s",       // rank letters are capitals
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,x.csv", // no key log's name
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,,",     // twelve fields
+        "2026-12-16T10:00:00Z,a.txt,\"t,1,1,0,1,10,5,S",     // a quote that never closes
         "\x00\x00\x00\x00",
     };
     for (const char* line : bad) {
