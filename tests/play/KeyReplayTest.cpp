@@ -1,0 +1,176 @@
+// Every play leaves a key log that replays to its record: the play driven key
+// by key on a fake tick, each of its logs fed to a fresh typing play, and the
+// two records compared field by field, misses per kana and all.
+#include "play/KeyReplayUnit.h"
+#include "play/PlayUnit.h"
+
+#include "data/ConfigUnit.h"
+#include "data/HistoryUnit.h"
+#include "data/KeyLogStoreUnit.h"
+#include "data/ScoresUnit.h"
+#include "data/WordsUnit.h"
+#include "typing/CharSlotUnit.h"
+#include "typing/TypingUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// っ, ん before a consonant, ん that needs NN, ん at a line's end with the next
+// line beginning with N, a combination spelling, and a mark the play passes over.
+const char* const TitleFile = "\xEF\xBB\xBFTITLE=歌\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\n"
+                              "BASE_WORDS=\r\n一\r\n二\r\n三\r\n四\r\nINPUT_WORDS=\r\n"
+                              "かった\r\nほんとう　みんな\r\nぱん\r\nなきゃ！\r\n";
+
+void WriteFile(const QString& APath, const QByteArray& AData) {
+    QFile file(APath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
+    file.write(AData);
+}
+
+void ExpectSameRecord(const TScoreItem& AReplayed, const TScoreItem& APlayed) {
+    EXPECT_EQ(AReplayed.Score(), APlayed.Score());
+    EXPECT_EQ(AReplayed.Success(), APlayed.Success());
+    EXPECT_EQ(AReplayed.Miss(), APlayed.Miss());
+    EXPECT_EQ(AReplayed.Combo(), APlayed.Combo());
+    EXPECT_EQ(AReplayed.TotalTime(), APlayed.TotalTime());
+    EXPECT_EQ(AReplayed.CharCnt(), APlayed.CharCnt());
+    EXPECT_EQ(AReplayed.Rank(), APlayed.Rank());
+    for (int slot = 0; slot < CharSlotCount; ++slot)
+        EXPECT_EQ(AReplayed.GetCharMiss(slot), APlayed.GetCharMiss(slot))
+            << CharSlotNames[slot].toStdString();
+}
+
+quint32 Tick = 0;
+
+class KeyReplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FOldDir = QDir::currentPath();
+        QDir::setCurrent(FDir.path());
+        QDir().mkdir(QStringLiteral("words"));
+        WriteFile(QStringLiteral("words/t.txt"), TitleFile);
+        ASSERT_TRUE(FWords.ReadData().empty());
+        FPlay = std::make_unique<TPlay>(&FConfig, &FWords, &FScores, &FHistory, nullptr,
+                                        [] { return Tick; });
+    }
+    void TearDown() override {
+        FPlay.reset();
+        QDir::setCurrent(FOldDir);
+    }
+
+    // Keys as text, each AStep milliseconds after the one before: a letter is its
+    // key, "\n" Enter, "|" a restart, "*" the other mode. The play's record is
+    // kept at every restart and at the end, ranked when the play finished.
+    void Type(const char* AKeys, quint32 AStep) {
+        for (const char* c = AKeys; *c; ++c) {
+            Tick += AStep;
+            if (*c == '|') {
+                KeepRecord();
+                FPlay->Restart();
+            } else if (*c == '*') {
+                FPlay->SetScored(!FPlay->Scored());
+            } else {
+                FPlay->Key(*c == '\n' ? KeyEnter : quint16(*c), Tick);
+            }
+        }
+        KeepRecord();
+    }
+    void KeepRecord() {
+        if (FPlay->Typing()->Finished())
+            FPlay->Typing()->UpdateScore();
+        FRecords.push_back(FPlay->Typing()->Score());
+    }
+
+    QTemporaryDir FDir;
+    QString FOldDir;
+    TConfig FConfig;
+    TWords FWords;
+    TScores FScores;
+    THistory FHistory;
+    std::unique_ptr<TPlay> FPlay;
+    std::vector<TScoreItem> FRecords; // the plays' records, oldest first
+};
+
+TEST_F(KeyReplayTest, EveryPlaysLogReplaysToItsRecord) {
+    const struct {
+        const char* Name;
+        const char* Keys;
+        quint32 StartTick;
+        bool Finished; // the last play
+        int Misses;    // of the last play
+    } cases[] = {
+        {"no miss, the extra N after ん at a line's end", "KATTAHONTOUMINNNAPANNNAKYA", 1000, true,
+         0},
+        {"misses on っ, ん and the combination", "KAQTTAHOQNTOUMINNNAPANNNAKIQXYA", 1000, true, 3},
+        {"an N after the extra N is a miss", "KATTAHONTOUMINNNAPANNNNAKYA", 1000, true, 1},
+        {"Enter gives up lines", "KA\nHONT\nPAN\nNAKI\n", 7, true, 0},
+        {"a restart is a play of its own", "KATTAHO|KATT\nHONTOUMINNNAPAN\n\n", 50, true, 0},
+        {"practice, then the mode at the end", "*KATTAHONTOU\nPANN*NAKYA", 50, true, 0},
+        {"a play that never ended", "KATTAXXH", 50, false, 2},
+        {"across the wrap of the tick", "KATTAHONTOUMINNNAPANNNAKYA", 4294967295u - 1200, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(QStringLiteral("keylogs")).removeRecursively();
+        QFile::remove(QStringLiteral("history.csv"));
+        FRecords.clear();
+        FPlay->SetScored(true);
+        Tick = c.StartTick;
+        FPlay->Start(0);
+        Type(c.Keys, 173);
+        EXPECT_EQ(FPlay->Typing()->Finished(), c.Finished);
+        EXPECT_EQ(FRecords.back().Miss(), c.Misses);
+
+        const TKeyLogStore& logs = FPlay->KeyLogs();
+        std::vector<TKeyLogData> read = logs.Recent(100);
+        ASSERT_EQ(read.size(), FRecords.size());
+        std::reverse(read.begin(), read.end());
+        for (size_t i = 0; i < read.size(); ++i) {
+            SCOPED_TRACE(i);
+            TWordsItem& title = *FWords.GetItem(0);
+            ExpectSameRecord(ReplayRecord(read[i], title), FRecords[i]);
+        }
+        // A stored play's row names its log, whose replay gives the row's figures.
+        std::vector<THistoryPlay> rows;
+        EXPECT_FALSE(FHistory.ReadFile(rows));
+        for (const THistoryPlay& row : rows) {
+            const std::optional<TKeyLogData> log = logs.Read(row.KeyLog);
+            ASSERT_TRUE(log) << row.KeyLog.toStdString();
+            const TScoreItem replayed = ReplayRecord(*log, *FWords.GetItem(0));
+            EXPECT_EQ(replayed.Score(), row.Score);
+            EXPECT_EQ(replayed.TotalTime(), row.TotalTime);
+            EXPECT_EQ(log->Score, row.Score);
+        }
+    }
+}
+
+TEST_F(KeyReplayTest, EachKeySaysWhatItDidAndWhen) {
+    Tick = 4294967000u;
+    FPlay->Start(0);
+    Type("KXATT\nHON", 100);
+    const std::vector<TKeyLogData> logs = FPlay->KeyLogs().Recent(1);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].Head.StartTick, 4294967000u);
+    const std::vector<TKeyLogEntry> expected = {
+        {100, 'K', TKeyAction::Accepted, QStringLiteral("か")},
+        {200, 'X', TKeyAction::Wrong, QStringLiteral("か")},
+        {300, 'A', TKeyAction::Completed, QStringLiteral("か")},
+        {400, 'T', TKeyAction::Completed, QStringLiteral("っ")},
+        {500, 'T', TKeyAction::Accepted, QStringLiteral("た")},
+        {600, KeyEnter, TKeyAction::Enter, QStringLiteral("た")},
+        {700, 'H', TKeyAction::Accepted, QStringLiteral("ほ")},
+        {800, 'O', TKeyAction::Completed, QStringLiteral("ほ")},
+        {900, 'N', TKeyAction::Completed, QStringLiteral("ん")}, // before と
+    };
+    EXPECT_EQ(logs[0].Keys, expected);
+}
+
+} // namespace
