@@ -16,7 +16,7 @@ constexpr QByteArrayView HeadEnd = "keys"; // the head's last field
 
 // The letter of each action, in the order of TKeyAction: the last field of a
 // key line, one letter, so a cut inside it leaves nothing that reads.
-constexpr char ActionLetters[] = {'a', 'c', 'w', 'e'};
+constexpr char ActionLetters[] = {'a', 'c', 'w', 'e', 'l'};
 
 // "yyyyMMdd-HHmmss-zzz-" then eight hexadecimal digits and ".csv".
 constexpr qsizetype StampLength = 20;

@@ -27,13 +27,14 @@ enum class TKeyAction {
     Completed, // completed one or two kana
     Wrong,     // a miss on the target
     Enter,     // gave up the rest of the line
+    LineDone,  // completed the last kana of its line
 };
 
 struct TKeyLogEntry {
     quint32 Time = 0; // milliseconds since the play started
     quint16 Key = 0;  // the virtual-key code
     TKeyAction What = TKeyAction::Accepted;
-    // Completed: the kana completed (two for a combination spelling); otherwise
+    // Completed, LineDone: the kana completed (two for a combination spelling); otherwise
     // the target character when the key had done its work; empty at the end.
     QString Kana;
 

@@ -25,11 +25,12 @@ TKeyLogEntry PlayKey(TTyping& ATyping, quint16 AKey, quint32 ATime) {
     }
     const int success = ATyping.Score().Success();
     const int miss = ATyping.Score().Miss();
+    const int line = ATyping.Index();
     while (!ATyping.Typing(AKey) && !ATyping.Finished()) {
     }
     const int completed = ATyping.Score().Success() - success;
     if (completed > 0) {
-        entry.What = TKeyAction::Completed;
+        entry.What = ATyping.Index() != line ? TKeyAction::LineDone : TKeyAction::Completed;
         entry.Kana = ATyping.FinishChar().left(completed);
     } else {
         entry.What = ATyping.Score().Miss() > miss ? TKeyAction::Wrong : TKeyAction::Accepted;

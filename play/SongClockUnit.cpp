@@ -1,6 +1,7 @@
 #include "play/SongClockUnit.h"
 
-TSongClock::TSongClock(TTickSource ATick) : FTick(ATick ? std::move(ATick) : TTickSource(MonotonicTick)) {
+TSongClock::TSongClock(TTickSource ATick)
+    : FTick(ATick ? std::move(ATick) : TTickSource(MonotonicTick)) {
     Restart();
 }
 

@@ -1,6 +1,7 @@
 // Every play leaves a key log that replays to its record: the play driven key
 // by key on a fake tick, each of its logs fed to a fresh typing play, and the
 // two records compared field by field, misses per kana and all.
+#include "play/DrillUnit.h"
 #include "play/KeyReplayUnit.h"
 #include "play/PlayUnit.h"
 
@@ -155,7 +156,7 @@ TEST_F(KeyReplayTest, EveryPlaysLogReplaysToItsRecord) {
 TEST_F(KeyReplayTest, EachKeySaysWhatItDidAndWhen) {
     Tick = 4294967000u;
     FPlay->Start(0);
-    Type("KXATT\nHON", 100);
+    Type("KXATTAHO\n", 100);
     const std::vector<TKeyLogData> logs = FPlay->KeyLogs().Recent(1);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].Head.StartTick, 4294967000u);
@@ -165,12 +166,35 @@ TEST_F(KeyReplayTest, EachKeySaysWhatItDidAndWhen) {
         {300, 'A', TKeyAction::Completed, QStringLiteral("か")},
         {400, 'T', TKeyAction::Completed, QStringLiteral("っ")},
         {500, 'T', TKeyAction::Accepted, QStringLiteral("た")},
-        {600, KeyEnter, TKeyAction::Enter, QStringLiteral("た")},
+        {600, 'A', TKeyAction::LineDone, QStringLiteral("た")},
         {700, 'H', TKeyAction::Accepted, QStringLiteral("ほ")},
         {800, 'O', TKeyAction::Completed, QStringLiteral("ほ")},
-        {900, 'N', TKeyAction::Completed, QStringLiteral("ん")}, // before と
+        {900, KeyEnter, TKeyAction::Enter, QStringLiteral("ん")},
     };
     EXPECT_EQ(logs[0].Keys, expected);
+}
+
+TEST_F(KeyReplayTest, ADrillIsPlayedButNeverStoredNorWritten) {
+    const QStringList before =
+        QDir(QStringLiteral("words")).entryList(QDir::AllEntries | QDir::Hidden);
+    FPlay->SetScored(true);
+    FPlay->StartItem(TDrill::MakeTitle({{QStringLiteral("一"), QStringLiteral("かき"), 1}}));
+    ASSERT_TRUE(FPlay->PlayedItem());
+    EXPECT_EQ(FPlay->PlayedItem()->Title(), QStringLiteral("苦手練習"));
+    Type("KAKI", 100);
+    EXPECT_TRUE(FPlay->Typing()->Finished());
+    // Neither a score nor a row of the history, but a log of its keys.
+    EXPECT_EQ(FScores.Count(), 0);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("history.csv")));
+    EXPECT_EQ(FPlay->KeyLogs().Recent(5).size(), 1u);
+    // Its file name can name no file, and the titles know nothing of it.
+    EXPECT_TRUE(FPlay->PlayedItem()->WriteFile());
+    EXPECT_TRUE(FWords.WriteData().empty());
+    EXPECT_EQ(FWords.Count(), 1);
+    // A title started after it lets it go.
+    FPlay->Start(0);
+    EXPECT_EQ(FPlay->PlayedItem(), FWords.GetItem(0));
+    EXPECT_EQ(QDir(QStringLiteral("words")).entryList(QDir::AllEntries | QDir::Hidden), before);
 }
 
 } // namespace
