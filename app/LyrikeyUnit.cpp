@@ -13,6 +13,7 @@
 #include "app/StripSurfaceUnit.h"
 #include "app/StripUnit.h"
 #include "data/ConfigUnit.h"
+#include "data/DrillUnit.h"
 #include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
@@ -25,6 +26,7 @@
 #include "windows/InfoUnit.h"
 #include "windows/MessageUnit.h"
 #include "windows/ScoreFormUnit.h"
+#include "windows/WeakKanaPageUnit.h"
 #include "windows/WordsTitleUnit.h"
 
 #include <QApplication>
@@ -291,6 +293,8 @@ void TLyrikeyForm::FormCreate() {
     });
     FTitleForm->show();
     FScoreForm = std::make_unique<TScoreForm>(this, this, FScore.get(), FConfig.get());
+    connect(FScoreForm->WeakKanaPage(), &TWeakKanaPage::DrillRequested, this,
+            [this](bool ACurrentTitle) { StartDrill(ACurrentTitle); });
     // The layout mode's tool panel and sample labels, hidden until it is on.
     FLayout = new TLayoutMode(
         FConfig.get(), Panel1, Image1,
@@ -472,15 +476,45 @@ void TLyrikeyForm::UpdateScoreForm() {
 }
 
 void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
+    // An index at or past the title count starts no title: the strip shows only
+    // its background and keys are ignored.
+    TitleStarted(FPlay->Start(AWParam));
+}
+
+void TLyrikeyForm::StartDrill(bool ACurrentTitle) {
+    std::vector<const TWordsItem*> titles;
+    const int index = FPlay->Index();
+    if (!ACurrentTitle) {
+        for (int i = 0; i < FWords->Count(); ++i)
+            titles.push_back(FWords->GetItem(i));
+    } else if (index >= 0 && index < FWords->Count()) {
+        titles.push_back(FWords->GetItem(index));
+    } else {
+        MessageDlg(FScoreForm.get(), QStringLiteral("タイトルを選択してください。"),
+                   TMsgDlgType::mtInformation, mbOK);
+        return;
+    }
+    const TWeakKana weak(FPlay->KeyLogs().Recent(FConfig->WeakPlays()));
+    std::unique_ptr<TWordsItem> drill = TDrill::MakeTitle(TDrill::ChooseLines(titles, weak));
+    if (!drill) {
+        MessageDlg(FScoreForm.get(),
+                   QStringLiteral("苦手なかなを含む行が見つかりませんでした。"
+                                  "もう少しプレイしてから試してください。"),
+                   TMsgDlgType::mtInformation, mbOK);
+        return;
+    }
+    // A drill is practice: the mode says so, and the play never stores it.
+    ComboBox2->setCurrentIndex(1);
+    TitleStarted(FPlay->StartItem(std::move(drill)));
+}
+
+void TLyrikeyForm::TitleStarted(const TLoadEffectResult& AStarted) {
     // A script that cannot be read or does not compile is reported; the title
-    // starts all the same, without effects when none could be read. An index at
-    // or past the title count starts no title: the strip shows only its
-    // background and keys are ignored.
-    const TLoadEffectResult started = FPlay->Start(AWParam);
-    if (started.Outcome == TLoadEffectOutcome::FileError)
-        MessageDlg(this, started.Message, TMsgDlgType::mtError, mbOK);
-    else if (started.Outcome == TLoadEffectOutcome::CompileError)
-        MessageDlg(this, started.Message, TMsgDlgType::mtInformation, mbOK);
+    // starts all the same, without effects when none could be read.
+    if (AStarted.Outcome == TLoadEffectOutcome::FileError)
+        MessageDlg(this, AStarted.Message, TMsgDlgType::mtError, mbOK);
+    else if (AStarted.Outcome == TLoadEffectOutcome::CompileError)
+        MessageDlg(this, AStarted.Message, TMsgDlgType::mtInformation, mbOK);
     // The music of the title started again starts again with it; any other
     // start stops the music.
     if (FMusic && FMusic->Playing()) {

@@ -21,6 +21,7 @@ class QToolButton;
 class TConfig;
 class TEffect;
 struct TFileError;
+struct TLoadEffectResult;
 class THistory;
 class TLayoutMode;
 class TLyrikeyTitleForm;
@@ -122,6 +123,12 @@ private:
     // Hands the window to the system's move; false where the system cannot move it.
     bool Image1MouseDown();
     void WMTitleStart(qintptr AWParam);
+    // A drill of the player's weak kana from the current title's lines, or all
+    // titles', started in the practice mode.
+    void StartDrill(bool ACurrentTitle);
+    // What every start does after the play started: the script's report, the
+    // music, the score window and the keyboard.
+    void TitleStarted(const TLoadEffectResult& AStarted);
     void WMTitleUpdate();
     void ListEffects();
     void ReportHaltedScript();

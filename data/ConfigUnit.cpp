@@ -47,6 +47,7 @@ std::span<const TConfig::TKey> TConfig::Keys() {
             {"SCORE_FORM", "Y", &TConfig::FScoreFormY, 0},
             {"SCORE_FORM", "WIDTH", &TConfig::FScoreFormWidth, 280},
             {"SCORE_FORM", "HEIGHT", &TConfig::FScoreFormHeight, 380},
+            {"SCORE_FORM", "WEAK_PLAYS", &TConfig::FWeakPlays, 50},
         };
         for (int i = 0; i < TextItemCount; ++i) {
             const TTextItemInfo& g = TextItems[i];

@@ -95,6 +95,9 @@ public:
     void SetScoreFormWidth(int AValue) { FScoreFormWidth = AValue; }
     int ScoreFormHeight() const { return FScoreFormHeight; }
     void SetScoreFormHeight(int AValue) { FScoreFormHeight = AValue; }
+    // How many of the newest plays' key logs the weak kana are read from; at least 1.
+    int WeakPlays() const { return FWeakPlays > 0 ? FWeakPlays : 1; }
+    void SetWeakPlays(int AValue) { FWeakPlays = AValue; }
     // The text items' positions and fonts, by item; a following item's position
     // is not kept.
     int X(TTextItem AItem) const { return Text(AItem).X; }
@@ -219,5 +222,6 @@ private:
     int FScoreFormY = 0;
     int FScoreFormWidth = 0;
     int FScoreFormHeight = 0;
+    int FWeakPlays = 0;
     std::array<TText, TextItemCount> FText;
 };

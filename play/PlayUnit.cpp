@@ -36,7 +36,6 @@ TLoadEffectResult TPlay::Start(qintptr AIndex) {
 }
 
 TLoadEffectResult TPlay::StartItem(std::unique_ptr<TWordsItem> AItem) {
-    FIndex = -1;
     const TLoadEffectResult loaded = StartOn(AItem.get());
     // The title played before goes only once the typing let go of it.
     FOwnItem = std::move(AItem);

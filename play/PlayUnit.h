@@ -53,7 +53,7 @@ public:
     // read (no name, or a FileError).
     TLoadEffectResult Start(qintptr AIndex);
     // The same on a title of the play's own, not one of the titles (a drill):
-    // its play is never stored, whatever the mode.
+    // its play is never stored, whatever the mode. Index stays as it was.
     TLoadEffectResult StartItem(std::unique_ptr<TWordsItem> AItem);
     // One key press (a virtual-key code; 13 gives up the line) at ATime on the
     // tick. False when no play runs and the key was ignored. Every key goes into

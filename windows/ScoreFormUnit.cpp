@@ -10,6 +10,7 @@
 #include "windows/MessageUnit.h"
 #include "windows/ReportListUnit.h"
 #include "windows/ToolBarUnit.h"
+#include "windows/WeakKanaPageUnit.h"
 
 #include <QHeaderView>
 #include <QLocale>
@@ -127,13 +128,16 @@ void TScoreForm::BuildForm() {
     layout->addWidget(
         NewToolBar(this, {{"ToolButton1", TToolIcon::DeleteScore, "選択中タイトルのスコア削除",
                            [this] { ToolButton1Click(); }}}));
-    // The table on the first page, the player's progress from the history on the second.
+    // The table on the first page, the player's progress from the history on the
+    // second, the weak kana from the key logs on the third.
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setDocumentMode(true);
     PageControl1->addTab(BuildList(), QStringLiteral("スコア"));
     HistoryChart1 = new THistoryChart(PageControl1);
     PageControl1->addTab(HistoryChart1, QStringLiteral("推移"));
+    WeakKanaPage1 = new TWeakKanaPage(PageControl1);
+    PageControl1->addTab(WeakKanaPage1, QStringLiteral("苦手"));
     layout->addWidget(PageControl1, 1);
 }
 
@@ -183,6 +187,8 @@ void TScoreForm::UpdateList(int AIndex, const QString& ATitle) {
     FIndex = AIndex;
     // A record's name is its title's file name, which the history is kept by.
     HistoryChart1->UpdateChart(AIndex >= 0 ? FScore->GetItem(AIndex)->Name() : QString(), ATitle);
+    // Every play adds a log: the weak kana are read again when next seen.
+    WeakKanaPage1->UpdatePage(FConfig->WeakPlays());
 
     TScoreItem all;
     FScore->GetAllScore(all);

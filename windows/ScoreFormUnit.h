@@ -9,6 +9,7 @@ class QShowEvent;
 class QTabWidget;
 class QTreeWidget;
 class THistoryChart;
+class TWeakKanaPage;
 class TConfig;
 class TScoreItem;
 class TScores;
@@ -53,6 +54,8 @@ public:
     // The table's page and the history chart's page beside it.
     QTabWidget* PageControl() const { return PageControl1; }
     THistoryChart* HistoryChart() const { return HistoryChart1; }
+    // The weak kana's page, whose drill button the main window hears.
+    TWeakKanaPage* WeakKanaPage() const { return WeakKanaPage1; }
 
     // Deletes the shown title's stored score, after asking.
     void ToolButton1Click();
@@ -77,4 +80,5 @@ private:
     QTreeWidget* ListView1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     THistoryChart* HistoryChart1 = nullptr;
+    TWeakKanaPage* WeakKanaPage1 = nullptr;
 };

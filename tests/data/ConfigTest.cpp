@@ -146,7 +146,7 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
         "EFFECT=\x8d\xb6\x8f\xe3.txt\r\nVOLUME=100\r\nHOME_PAGE=https://lyrikey.example.org/\r\n"
         "ROMAJI_GUIDE=1\r\n"
         "[TITLE_FORM]\r\nX=0\r\nY=0\r\nWIDTH=450\r\nHEIGHT=400\r\n"
-        "[SCORE_FORM]\r\nX=450\r\nY=0\r\nWIDTH=280\r\nHEIGHT=380\r\n"
+        "[SCORE_FORM]\r\nX=450\r\nY=0\r\nWIDTH=280\r\nHEIGHT=380\r\nWEAK_PLAYS=50\r\n"
         "[WORDS]\r\nX=10\r\nY=10\r\nFONT_STYLE=1\r\nFONT_PITCH=0\r\nFONT_COLOR=clBlack\r\n"
         "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=19\r\nFONT_CHARSET=1\r\n"
         "[KANA]\r\nX=15\r\nY=40\r\nFONT_STYLE=1\r\nFONT_PITCH=0\r\nFONT_COLOR=clBlack\r\n"
@@ -162,7 +162,7 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
         "[MISS]\r\nX=680\r\nY=90\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clPurple\r\n"
         "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=16\r\nFONT_CHARSET=1\r\n";
     EXPECT_EQ(Get(), expected);
-    EXPECT_EQ(Get().count('='), 71);
+    EXPECT_EQ(Get().count('='), 72);
 }
 
 TEST_F(ConfigFile, ReadsValuesAndFallsBackPerKey) {

@@ -95,7 +95,7 @@ grep -aqE '^[0-9T:+-]+,e2e\.txt,テスト,4,4,0,4,[0-9]+,[0-9]+,S,[0-9a-f-]+\.cs
     fail "history.csv has no line of the play: $(cat history.csv 2>&1)"
 # Its last column names the play's key log, which holds every key and the score.
 log=keylogs/$(grep -a e2e.txt history.csv | sed 's/.*,//; s/\r$//')
-[ "$(grep -ac ',[ace]'$'\r''$' "$log")" -ge 4 ] && grep -aq '^score,[0-9]*,end'$'\r''$' "$log" ||
+[ "$(grep -ac ',[acwel]'$'\r''$' "$log")" -ge 4 ] && grep -aq '^score,[0-9]*,end'$'\r''$' "$log" ||
     fail "the play's key log is not whole: $(cat "$log" 2>&1)"
 [ "$(grep -ac e2e.txt history.csv)" = 1 ] || fail "the play ended by Escape was stored: $(cat history.csv)"
 grep -aq '^X=' lyrikey.ini || fail "the settings were not written"

@@ -1,7 +1,7 @@
 // Every play leaves a key log that replays to its record: the play driven key
 // by key on a fake tick, each of its logs fed to a fresh typing play, and the
 // two records compared field by field, misses per kana and all.
-#include "play/DrillUnit.h"
+#include "data/DrillUnit.h"
 #include "play/KeyReplayUnit.h"
 #include "play/PlayUnit.h"
 

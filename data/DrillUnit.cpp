@@ -1,7 +1,7 @@
-#include "play/DrillUnit.h"
+#include "data/DrillUnit.h"
 
+#include "data/WeakKanaUnit.h"
 #include "data/WordsUnit.h"
-#include "play/WeakKanaUnit.h"
 #include "typing/TypeAnaUnit.h"
 
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "play/WeakKanaUnit.h"
+#include "data/WeakKanaUnit.h"
 
 #include "typing/TypeAnaUnit.h"
 

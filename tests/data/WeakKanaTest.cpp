@@ -1,6 +1,6 @@
 // The weak kana of a small set of key logs, and the drill's choice of lines.
-#include "play/DrillUnit.h"
-#include "play/WeakKanaUnit.h"
+#include "data/DrillUnit.h"
+#include "data/WeakKanaUnit.h"
 
 #include "data/WordsUnit.h"
 
