@@ -70,7 +70,7 @@ TWeakKanaPage::TWeakKanaPage(QWidget* AParent, const QString& AFolder)
     auto* splitter = new QSplitter(Qt::Vertical, this);
     FChartView = new QChartView(splitter);
     FChartView->setRenderHint(QPainter::Antialiasing);
-    FChartView->setMinimumHeight(120);
+    FChartView->setMinimumHeight(140);
     FKanaList = NewReportList(splitter, QStringLiteral("KanaList"),
                               {{QStringLiteral("かな"), 50},
                                {QStringLiteral("ミス率"), 60},
@@ -83,7 +83,7 @@ TWeakKanaPage::TWeakKanaPage(QWidget* AParent, const QString& AFolder)
     splitter->addWidget(FChartView);
     splitter->addWidget(FKanaList);
     splitter->addWidget(FPairList);
-    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 2);
     splitter->setStretchFactor(2, 2);
     layout->addWidget(splitter, 1);
@@ -113,22 +113,28 @@ void TWeakKanaPage::BuildPage() {
     const QLocale locale;
     if (logs.empty())
         FSummary->setText(QStringLiteral("キーの記録はまだありません。プレイすると記録されます。"));
+    else if (weak.Kana().empty())
+        FSummary->setText(QStringLiteral("最近 %1 回のプレイでは、ミスの多いかなはありません")
+                              .arg(locale.toString(int(logs.size()))));
     else
-        FSummary->setText(
-            QStringLiteral("最近 %1 回のプレイのキーから（%2 回以上出たかなとつながり）")
-                .arg(locale.toString(int(logs.size())), locale.toString(TWeakKana::LeastCount)));
+        FSummary->setText(QStringLiteral("ミスの多いかな（最近 %1 回のプレイ）")
+                              .arg(locale.toString(int(logs.size()))));
+    FSummary->setToolTip(QStringLiteral("%1 回以上出たかなとつながりだけを数えます")
+                             .arg(locale.toString(TWeakKana::LeastCount)));
     BuildChart(weak);
     FillLists(weak);
 }
 
 void TWeakKanaPage::BuildChart(const TWeakKana& AWeak) {
+    // The page is narrow: no title, no legend and thin margins; the line above
+    // the chart says what it shows.
     auto* chart = new QChart;
     chart->setLocale(QLocale());
     chart->setLocalizeNumbers(true);
     chart->legend()->hide();
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setBackgroundRoundness(0);
     const int count = std::min(int(AWeak.Kana().size()), ChartKana);
-    chart->setTitle(count > 0 ? QStringLiteral("ミスの多いかな（出た回数あたり）")
-                              : QStringLiteral("ミスの多いかなはまだありません"));
     auto* rates = new QBarSet(QStringLiteral("ミス率"));
     rates->setColor(QColor(0xE0, 0x60, 0x40));
     QStringList kana;
@@ -148,8 +154,7 @@ void TWeakKanaPage::BuildChart(const TWeakKana& AWeak) {
     auto* kanaAxis = new QBarCategoryAxis;
     kanaAxis->append(kana.isEmpty() ? QStringList{QString()} : kana);
     auto* rateAxis = new QValueAxis;
-    rateAxis->setTitleText(QStringLiteral("ミス率（%）"));
-    rateAxis->setLabelFormat(QStringLiteral("%.0f"));
+    rateAxis->setLabelFormat(QStringLiteral("%.0f%%"));
     rateAxis->setRange(0, highest > 0 ? std::min(100.0, highest * 1.2) : 100);
     rateAxis->applyNiceNumbers();
     chart->addAxis(kanaAxis, Qt::AlignBottom);

@@ -9,6 +9,7 @@
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
 #include "effects/EffectUnit.h"
+#include "play/PlayUnit.h"
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/HistoryChartUnit.h"
@@ -16,6 +17,7 @@
 #include "windows/InfoUnit.h"
 #include "windows/MessageUnit.h"
 #include "windows/ScoreFormUnit.h"
+#include "windows/WeakKanaPageUnit.h"
 #include "windows/WordsTitleUnit.h"
 
 #include <QAction>
@@ -211,6 +213,46 @@ TEST_F(LyrikeyFormTest, TheModeBoxSetsWhetherTheFinishedPlayIsStored) {
     Type("KAKIAI");
     EXPECT_EQ(Form().Score()->GetRank(QStringLiteral("t.txt")), 0);
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+}
+
+// The drill button of the weak kana's page: a title of the player's lines with
+// their weak kana, played in the practice mode and never stored nor written.
+TEST_F(LyrikeyFormTest, TheDrillStartsInThePracticeModeFromThePlayersLines) {
+    TWeakKanaPage& page = *Form().ScoreForm()->WeakKanaPage();
+    // Before any key was logged there is nothing to drill.
+    page.DrillButton()->click();
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("苦手なかなを含む行が見つかりませんでした。"
+                                                    "もう少しプレイしてから試してください。")});
+    // The current title with none started.
+    FMessages.clear();
+    page.DrillSource()->setCurrentIndex(1);
+    page.DrillButton()->click();
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("タイトルを選択してください。")});
+
+    // Three plays that miss か.
+    FMessages.clear();
+    Start(0);
+    for (int play = 0; play < 3; ++play) {
+        Form().ToolButton2Click();
+        Type("KXAKIAI");
+    }
+    const QStringList words = QDir(QStringLiteral("words")).entryList(QDir::Files);
+    page.DrillButton()->click();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+    const TWordsItem* drill = Form().Play()->PlayedItem();
+    ASSERT_TRUE(drill);
+    EXPECT_EQ(drill->Title(), QStringLiteral("苦手練習"));
+    EXPECT_EQ(drill->Input(), QStringList{QStringLiteral("かき")});
+    EXPECT_EQ(Form().ModeBox()->currentIndex(), 1);
+    EXPECT_EQ(Form().Words()->Count(), 1);
+    const int stored = Form().Score()->GetItem(0)->Score();
+    Form().ModeBox()->setCurrentIndex(0); // stored or not, a drill never is
+    Type("KAKI");
+    EXPECT_TRUE(Form().Typing()->Finished());
+    EXPECT_EQ(Form().Score()->Count(), 1);
+    EXPECT_EQ(Form().Score()->GetItem(0)->Score(), stored);
+    EXPECT_TRUE(Form().FormDestroy().isEmpty());
+    EXPECT_EQ(QDir(QStringLiteral("words")).entryList(QDir::Files), words);
 }
 
 TEST_F(LyrikeyFormTest, TwoPlaysOfATitleAreTwoPointsOnTheScoreWindowsChart) {
