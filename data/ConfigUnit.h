@@ -76,6 +76,14 @@ public:
     // The address the About window links to; whoever ships the game sets theirs.
     const QString& HomePage() const { return FHomePage; }
     void SetHomePage(const QString& AValue) { FHomePage = AValue; }
+    // How much later than the game's clock the player hears the music, in
+    // milliseconds: a timed play's lines come that much later.
+    int Latency() const { return FLatency; }
+    void SetLatency(int AValue) { FLatency = AValue; }
+    // How long after a line starts the player presses a key for it, in
+    // milliseconds: the tap editor stamps each line that much earlier.
+    int Reaction() const { return FReaction; }
+    void SetReaction(int AValue) { FReaction = AValue; }
     int TitleFormX() const { return FTitleFormX; }
     void SetTitleFormX(int AValue) { FTitleFormX = AValue; }
     int TitleFormY() const { return FTitleFormY; }
@@ -215,5 +223,7 @@ private:
     int FScoreFormY = 0;
     int FScoreFormWidth = 0;
     int FScoreFormHeight = 0;
+    int FLatency = 0;
+    int FReaction = 0;
     std::array<TText, TextItemCount> FText;
 };

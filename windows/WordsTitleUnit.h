@@ -27,6 +27,12 @@ public:
 
     // Refills the rows from the collection, in collection order.
     void UpdateList();
+    // The store of the timed plays, borrowed: a title with a timed record shows
+    // its rank in the last column too. None shows none.
+    void SetTimedScores(TScores* AScores) {
+        FTimedScore = AScores;
+        UpdateList();
+    }
 
     // 0 unsorted; +k ascending, -k descending by column k (1 title, 2 and 3 genres).
     int ListViewSort() const { return FListViewSort; }
@@ -68,6 +74,7 @@ private:
     TConfig* FConfig;
     TWords* FWords;
     TScores* FScore;
+    TScores* FTimedScore = nullptr;
     int FListViewSort = 0;
 
     // The user's locale, case counting: how the list sorts its texts.
