@@ -12,6 +12,7 @@
 #include "app/StripNoticeUnit.h"
 #include "app/StripSurfaceUnit.h"
 #include "app/StripUnit.h"
+#include "app/TapMusicUnit.h"
 #include "data/ConfigUnit.h"
 #include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
@@ -297,6 +298,8 @@ void TLyrikeyForm::FormCreate() {
     FTitleForm =
         std::make_unique<TLyrikeyTitleForm>(this, this, FConfig.get(), FWords.get(), FScore.get());
     FTitleForm->SetTimedScores(FTimedScore.get());
+    FTapMusic = std::make_unique<TTapMusic>(FConfig->Volume());
+    FTitleForm->SetTapPlayer(FTapMusic.get());
     // Whichever other window of the program becomes active (the title list, the
     // score window, an About window, the editor, a message box) is put in front.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* AWindow) {
@@ -351,6 +354,7 @@ QStringList TLyrikeyForm::FormDestroy() {
         FTitleForm->close();
         FTitleForm.reset();
     }
+    FTapMusic.reset();
     if (FScoreForm) {
         FScoreForm->close();
         FScoreForm.reset();

@@ -33,6 +33,7 @@ class TSongClock;
 class TStrip;
 class TStripNotice;
 class TStripSurface;
+class TTapMusic;
 class TTyping;
 struct TTargetPlace;
 class TWords;
@@ -185,6 +186,8 @@ private:
     // The played title's music, made at the first press of the music button;
     // the play's clock follows it.
     std::unique_ptr<TMusicPlayer> FMusic;
+    // The music of the lyrics editor's timing mode.
+    std::unique_ptr<TTapMusic> FTapMusic;
 
     TWindowMove FWindowMove;
     bool FTopmost = true;

@@ -8,8 +8,10 @@
 #include "windows/IconUnit.h"
 #include "windows/MemoUnit.h"
 #include "windows/ReadingMarkUnit.h"
+#include "windows/TapTimingUnit.h"
 #include "windows/ToolBarUnit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -99,9 +102,14 @@ void TWordsEditForm::BuildForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    layout->addWidget(NewToolBar(
+    QToolBar* toolBar = NewToolBar(
         this, {{"ToolButton4", TToolIcon::Save, nullptr, [this] { ToolButton4Click(); }},
-               {"ToolButton5", TToolIcon::FillReadings, nullptr, [this] { ToolButton5Click(); }}}));
+               {"ToolButton5", TToolIcon::FillReadings, nullptr, [this] { ToolButton5Click(); }},
+               {"ToolButton6", TToolIcon::Start, "タイミングを打ち込む",
+                [this] { ToolButton6Click(); }}});
+    ToolButton6 = toolBar->findChild<QAction*>(QStringLiteral("ToolButton6"));
+    ToolButton6->setEnabled(false);
+    layout->addWidget(toolBar);
 
     auto* panel1 = new QWidget(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
@@ -203,6 +211,26 @@ void TWordsEditForm::SaveWords() {
 
 void TWordsEditForm::ToolButton4Click() {
     SaveWords();
+}
+
+void TWordsEditForm::SetTapPlayer(TTapPlayer* APlayer, int AReaction) {
+    FTapPlayer = APlayer;
+    FReaction = AReaction;
+    ToolButton6->setEnabled(APlayer != nullptr);
+}
+
+void TWordsEditForm::ToolButton6Click() {
+    // The times belong to the lines as the title holds them.
+    ConfirmSave();
+    const QString music = FWords->ExecUrl().toLocalFile();
+    if (!FTapPlayer || !QFileInfo(music).isFile()) {
+        MessageDlg(this,
+                   QStringLiteral("音楽ファイルが見つからないため、タイミングを打ち込めません。"),
+                   TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
+    TTapTimingForm form(this, FWords, FTapPlayer, FReaction);
+    form.exec();
 }
 
 void TWordsEditForm::ToolButton5Click() {

@@ -322,6 +322,7 @@ void TLyrikeyTitleForm::EditTitle() {
     const QPointer<TLyrikeyTitleForm> self(this);
     QPointer<TWordsEditForm> form =
         new TWordsEditForm(this, FWords->GetItem(index), FReading.get());
+    form->SetTapPlayer(FTapPlayer, FConfig->Reaction());
     form->exec();
     delete form;
     if (self)

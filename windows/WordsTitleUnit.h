@@ -13,6 +13,7 @@ class QTreeWidgetItem;
 class TConfig;
 class TReadingService;
 class TScores;
+class TTapPlayer;
 class TWords;
 
 class TLyrikeyTitleForm : public QWidget {
@@ -27,6 +28,8 @@ public:
 
     // Refills the rows from the collection, in collection order.
     void UpdateList();
+    // The player the lyrics editor's timing mode plays the music on, borrowed.
+    void SetTapPlayer(TTapPlayer* APlayer) { FTapPlayer = APlayer; }
     // The store of the timed plays, borrowed: a title with a timed record shows
     // its rank in the last column too. None shows none.
     void SetTimedScores(TScores* AScores) {
@@ -75,6 +78,7 @@ private:
     TWords* FWords;
     TScores* FScore;
     TScores* FTimedScore = nullptr;
+    TTapPlayer* FTapPlayer = nullptr;
     int FListViewSort = 0;
 
     // The user's locale, case counting: how the list sorts its texts.
