@@ -78,7 +78,7 @@ grep -aq '^RANK=0' score.txt || fail "the play is not ranked S: $(cat score.txt)
 grep -aq '^SUCCESS=4' score.txt || fail "not every character was counted: $(cat score.txt)"
 grep -aq '^MISS=0' score.txt || fail "misses were counted: $(cat score.txt)"
 # The play is also a line of the history.
-grep -aqE '^[0-9T:+-]+,e2e\.txt,テスト,4,4,0,4,[0-9]+,[0-9]+,S'$'\r''$' history.csv ||
+grep -aqE '^[0-9T:+-]+,e2e\.txt,テスト,4,4,0,4,[0-9]+,[0-9]+,S,untimed'$'\r''$' history.csv ||
     fail "history.csv has no line of the play: $(cat history.csv 2>&1)"
 grep -aq '^X=' lyrikey.ini || fail "the settings were not written"
 [ -f words/e2e.txt ] || fail "the title file is gone"
