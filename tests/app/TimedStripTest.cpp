@@ -5,10 +5,12 @@
 
 #include "app/StripNoticeUnit.h"
 #include "data/ConfigUnit.h"
+#include "data/ScoresUnit.h"
 #include "play/PlayUnit.h"
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/MessageUnit.h"
+#include "windows/WordsTitleUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -171,6 +174,21 @@ TEST_F(TimedStripTest, TheLatencyKeysAreNeverTyped) {
     EXPECT_EQ(FForm->Typing()->Score().Miss(), 0);
     FForm->FormKeyDown('U');
     EXPECT_EQ(FForm->Typing()->Score().Success(), 1);
+}
+
+TEST_F(TimedStripTest, TheTitleListShowsTheTimedRankBesideTheUntimedOne) {
+    auto* list = FForm->TitleForm()->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->topLevelItem(0)->icon(3).isNull());
+    StartTimed();
+    At(1100);
+    for (const char key : {'U', 'S', 'A', 'G', 'I'})
+        FForm->FormKeyDown(quint16(key));
+    At(9000); // the play ends: the second line is lost
+    ASSERT_EQ(FForm->TimedScore()->Count(), 1);
+    EXPECT_EQ(FForm->TimedScore()->GetRank(QStringLiteral("t.txt")), 4); // three of twelve
+    EXPECT_EQ(FForm->Score()->Count(), 0);
+    EXPECT_FALSE(list->topLevelItem(0)->icon(3).isNull());
 }
 
 } // namespace
