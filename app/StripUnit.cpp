@@ -1,6 +1,7 @@
 #include "app/StripUnit.h"
 
 #include "app/FontMapUnit.h"
+#include "app/TimedStripUnit.h"
 #include "data/ConfigUnit.h"
 #include "effects/EffectUnit.h"
 #include "play/PlayUnit.h"
@@ -130,6 +131,8 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
     TextOutRightBottom(APainter, config.MissX(), config.MissY() + TextHeight(APainter.font()),
                        QString::number(typing.Score().Miss()));
     TextOut(APainter, config.MissX(), config.MissY(), QStringLiteral(" Miss"));
+
+    DrawTimed(APainter, config, APlay, APalette);
 
     APlay.Effect()->Paint(APainter);
 }

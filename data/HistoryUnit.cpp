@@ -26,10 +26,16 @@
 
 namespace {
 
-constexpr int FieldCount = 10;
+// The fields of a play; files written before plays could be timed have all but
+// the last, and their plays are untimed.
+constexpr int FieldCount = 11;
+constexpr int UntimedFieldCount = 10;
 const char* const HeaderFields[FieldCount] = {"date",      "file",   "title", "characters",
                                               "successes", "misses", "combo", "time_ms",
-                                              "score",     "rank"};
+                                              "score",     "rank",   "timed"};
+// The last field by Timed: neither is the start of the other, so a line cut in it
+// never parses.
+constexpr QByteArrayView TimedNames[] = {"untimed", "timed"};
 // Rank letters by rank value, as the score window shows them.
 constexpr QByteArrayView RankNames[] = {"S", "A", "B", "C", "D", "NONE"};
 constexpr qint64 UnixEpochDay = 2440588; // the Julian day of 1970-01-01
@@ -263,8 +269,8 @@ private:
 
 // The play of one line split into its fields.
 std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fields,
-                                         TTextPool& APool) {
-    if (fields.size() != FieldCount) {
+                                         TTextPool& APool, bool AOlderRows) {
+    if (fields.size() != FieldCount && !(AOlderRows && fields.size() == UntimedFieldCount)) {
         return std::nullopt;
     }
     THistoryPlay play;
@@ -286,6 +292,13 @@ std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fiel
     }
     if (play.Rank < 0) {
         return std::nullopt;
+    }
+    if (fields.size() == FieldCount) {
+        if (fields[10] == TimedNames[1]) {
+            play.Timed = true;
+        } else if (fields[10] != TimedNames[0]) {
+            return std::nullopt;
+        }
     }
     play.FileName = APool.Text(fields[1]);
     play.Title = APool.Text(fields[2]);
@@ -337,7 +350,8 @@ QByteArray THistory::PlayLine(const THistoryPlay& APlay) {
                     QString::number(APlay.CharCnt), QString::number(APlay.Success),
                     QString::number(APlay.Miss), QString::number(APlay.Combo),
                     QString::number(APlay.TotalTime), QString::number(APlay.Score),
-                    QString::fromLatin1(RankNames[rank].toByteArray())});
+                    QString::fromLatin1(RankNames[rank].toByteArray()),
+                    QString::fromLatin1(TimedNames[APlay.Timed ? 1 : 0].toByteArray())});
 }
 
 std::optional<THistoryPlay> THistory::ParsePlay(QByteArrayView ALine) {
@@ -347,13 +361,28 @@ std::optional<THistoryPlay> THistory::ParsePlay(QByteArrayView ALine) {
     if (!SplitCsvLine(ALine, fields, scratch)) {
         return std::nullopt;
     }
-    return PlayOfFields(fields, pool);
+    return PlayOfFields(fields, pool, false);
+}
+
+std::optional<THistoryPlay> THistory::ParseOlderPlay(QByteArrayView ALine) {
+    std::vector<QByteArrayView> fields;
+    QByteArray scratch;
+    TTextPool pool;
+    if (!SplitCsvLine(ALine, fields, scratch)) {
+        return std::nullopt;
+    }
+    return PlayOfFields(fields, pool, true);
 }
 
 std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipped) {
     std::vector<THistoryPlay> plays;
     int skipped = 0;
     const QByteArray header = HeaderLine().chopped(2);
+    // A file begun before plays could be timed has the older header, and older
+    // rows before the newer ones; a file begun since has only whole rows, so
+    // that a row cut right after its rank is not taken for an older one.
+    bool olderRows = true;
+    const QByteArray olderHeader = header.first(header.lastIndexOf(','));
     plays.reserve(size_t(ABytes.size() / 80)); // lines are rarely shorter
     std::vector<QByteArrayView> fields;
     QByteArray scratch;
@@ -373,14 +402,17 @@ std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipp
         if (first && line.startsWith("\xEF\xBB\xBF")) {
             line = line.sliced(3);
         }
-        const bool isHeader = first && line == header;
+        const bool isHeader = first && (line == header || line == olderHeader);
+        if (first && line == header) {
+            olderRows = false;
+        }
         first = false;
         if (isHeader || line.isEmpty()) {
             continue;
         }
         std::optional<THistoryPlay> play;
         if (SplitCsvLine(line, fields, scratch)) {
-            play = PlayOfFields(fields, pool);
+            play = PlayOfFields(fields, pool, olderRows);
         }
         if (play) {
             plays.push_back(std::move(*play));

@@ -29,7 +29,8 @@ struct THistoryPlay {
     int Combo = 0;
     quint32 TotalTime = 0; // milliseconds
     int Score = 0;
-    int Rank = 5; // 0 = S .. 4 = D, 5 = no rank
+    int Rank = 5;       // 0 = S .. 4 = D, 5 = no rank
+    bool Timed = false; // played in time with the song
 
     bool operator==(const THistoryPlay&) const = default;
 };
@@ -50,6 +51,9 @@ public:
     static QByteArray PlayLine(const THistoryPlay& APlay);
     // One line without its line end; nothing when it is not a whole play.
     static std::optional<THistoryPlay> ParsePlay(QByteArrayView ALine);
+    // The same, also taking a row of a file written before plays could be
+    // timed (without the last field): an untimed play.
+    static std::optional<THistoryPlay> ParseOlderPlay(QByteArrayView ALine);
 
     // Appends APlay as one line: the header first when the file is new or empty,
     // a line break first when the last line was cut short, all in one write, then

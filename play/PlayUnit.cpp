@@ -21,7 +21,8 @@ TPlay::TPlay(const TConfig* AConfig, TWords* AWords, TScores* AScores, THistory*
     : QObject(AParent), FConfig(AConfig), FWords(AWords), FScores(AScores), FHistory(AHistory),
       FPSScript(std::make_unique<TPSScript>()),
       FScriptHost(std::make_unique<TScriptHost>(FPSScript.get())),
-      FTyping(std::make_unique<TTyping>()), FEffect(std::make_unique<TEffect>(FPSScript.get())) {
+      FTyping(std::make_unique<TTyping>()), FEffect(std::make_unique<TEffect>(FPSScript.get())),
+      FTimed(std::make_unique<TTimedPlay>(FTyping.get())) {
     connect(FWords, &TWords::TitleAboutToBeRemoved, this,
             [this](int AIndex) { TitleAboutToBeRemoved(AIndex); });
     connect(FWords, &TWords::TitleChanged, this, [this](int AIndex) { TitleChanged(AIndex); });
@@ -37,21 +38,54 @@ TLoadEffectResult TPlay::Start(qintptr AIndex) {
                        loaded.Outcome == TLoadEffectOutcome::CompileError);
     FIndex = int(AIndex);
     FPlayedItem = AIndex >= 0 && AIndex < FWords->Count() ? FWords->GetItem(FIndex) : nullptr;
+    FTiming.reset();
+    FTimingError.reset();
+    if (FPlayedItem) {
+        TTimingLoad timing = LoadTiming(*FPlayedItem);
+        FTiming = std::move(timing.Timing);
+        FTimingError = std::move(timing.Error);
+    }
     FTyping->Start(FPlayedItem);
-    FClock.Restart();
+    Restart();
     return loaded;
 }
 
-bool TPlay::Key(quint16 AKey) {
+std::optional<TFileError> TPlay::TakeTimingError() {
+    if (!FTimingError || !FPlayedItem || FTimingReported.contains(FPlayedItem->FileName()))
+        return std::nullopt;
+    FTimingReported << FPlayedItem->FileName();
+    return FTimingError;
+}
+
+bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
     if (FTyping->Finished())
         return false;
-    // Enter gives up the line; any other key is typed, again while the play
-    // passes over characters that cannot be typed.
-    if (AKey == KeyEnter)
+    if (FTimed->Timed()) {
+        // The lines whose time ran out before the key are over first; a key
+        // before the current line's time is ignored, not missed.
+        const qint64 at = AAt ? *AAt - FLatency : Heard();
+        if (FTimed->CatchUp(at) > 0 && FTyping->Finished()) {
+            if (FScored)
+                Finish();
+            return true;
+        }
+        if (!FTimed->Open(at))
+            return false;
+        if (AKey == KeyEnter)
+            FTimed->GiveUp();
+        else
+            // Passing over a line without typeable characters may bring a line
+            // whose time has not come: the key stops there.
+            while (!FTyping->Typing(AKey) && !FTyping->Finished() && FTimed->Open(at)) {
+            }
+    } else if (AKey == KeyEnter) {
+        // Enter gives up the line; any other key is typed, again while the play
+        // passes over characters that cannot be typed.
         FTyping->NextText();
-    else
+    } else {
         while (!FTyping->Typing(AKey) && !FTyping->Finished()) {
         }
+    }
     // Only the key that ends the play gets here with it finished.
     if (FTyping->Finished() && FScored)
         Finish();
@@ -60,18 +94,48 @@ bool TPlay::Key(quint16 AKey) {
 
 void TPlay::Finish() {
     FTyping->UpdateScore();
-    FScores->RegScore(FPlayedItem->FileName(), FTyping->Score());
-    // The store is saved at once, so that a crash later loses no stored play.
-    FStoreError = FScores->SaveFile();
+    // Timed plays have a store of their own: the untimed best keeps its meaning.
+    const bool timed = FTimed->Timed();
+    TScores* store = timed ? FTimedScores : FScores;
+    if (store) {
+        store->RegScore(FPlayedItem->FileName(), FTyping->Score());
+        // The store is saved at once, so that a crash later loses no stored play.
+        FStoreError = store->SaveFile();
+    }
     // Every scored play also goes into the history; a failure waits for the close.
-    FHistory->Append(THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
-                                      FPlayedItem->Title(), FTyping->Score()));
+    THistoryPlay play = THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
+                                         FPlayedItem->Title(), FTyping->Score());
+    play.Timed = timed;
+    FHistory->Append(play);
     emit Stored();
+}
+
+void TPlay::FinishIfEnded() {
+    if (FTimed->CatchUp(FHeardTime) > 0 && FTyping->Finished() && FScored)
+        Finish();
+}
+
+qint64 TPlay::Heard() {
+    FHeardTime = FClock.Now() - FLatency;
+    return FHeardTime;
 }
 
 void TPlay::Restart() {
     FTyping->Restart();
     FClock.Restart();
+    if (FTimedChosen && FTiming && FPlayedItem)
+        FTimed->Start(*FTiming);
+    else
+        FTimed->Stop();
+    FHeardTime = -FLatency;
+}
+
+void TPlay::MusicEnded() {
+    if (!FTimed->Running())
+        return;
+    FTimed->EndAll();
+    if (FScored)
+        Finish();
 }
 
 void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
@@ -94,11 +158,19 @@ void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
 }
 
 void TPlay::Tick(bool AShown, const TTargetPlace& ATarget) {
+    // Time moves a timed play on even while no key comes.
+    if (FTimed->Running()) {
+        Heard();
+        FinishIfEnded();
+    }
     Step(AShown, ATarget);
     FTyping->Update();
 }
 
 bool TPlay::Moving(bool AShown) const {
+    // A timed play moves with the song: its lines end on time.
+    if (FTimed->Running())
+        return true;
     if (FTyping->ComboTime() > 0 || FComboPop != FTyping->ComboTime())
         return true;
     if (!AShown || FTyping->Finished())
@@ -121,6 +193,8 @@ void TPlay::End() {
 
 void TPlay::EndPlay() {
     FPlayedItem = nullptr;
+    FTiming.reset();
+    FTimed->Stop();
     FTyping->Start(nullptr);
     emit Ended();
 }

@@ -7,6 +7,7 @@
 #include "data/TextFileUnit.h"
 #include "effects/ScriptUnit.h"
 #include "play/SongClockUnit.h"
+#include "play/TimedPlayUnit.h"
 
 #include <QColor>
 #include <QFont>
@@ -53,12 +54,37 @@ public:
     // One key press (a virtual-key code; 13 gives up the line). False when no
     // play runs and the key was ignored. The key that ends a scored play ranks
     // it, offers it to the score store, saves the store and appends the play to
-    // the history.
-    bool Key(quint16 AKey);
-    // The current title again from its first line, with a cleared score.
+    // the history. AAt is when the key was pressed on the clock, where the
+    // window knows it; else now. A timed play judges the key at that time and
+    // ignores it while the current line waits for its time.
+    bool Key(quint16 AKey, std::optional<qint64> AAt = std::nullopt);
+    // The current title again from its first line, with a cleared score; timed
+    // when timed play is chosen and the title has its timing.
     void Restart();
     // Ends the play without storing it: no title is played until the next start.
     void End();
+
+    // Timed play chosen: the next start or restart of a title with timing plays
+    // in time with the song.
+    bool TimedChosen() const { return FTimedChosen; }
+    void SetTimedChosen(bool AValue) { FTimedChosen = AValue; }
+    // The played title's timing, when it has a file that matches it.
+    const std::optional<TTiming>& Timing() const { return FTiming; }
+    // Why the played title's timing file was not taken, the first time a start
+    // of that title met it; nothing after that.
+    std::optional<TFileError> TakeTimingError();
+    // The rules of the timed play; Timed() is false in an untimed play.
+    const TTimedPlay& Timed() const { return *FTimed; }
+    // The song's time as the player hears it at the last frame or key.
+    qint64 HeardTime() const { return FHeardTime; }
+    // How much later than the clock the player hears the song, in milliseconds.
+    int Latency() const { return FLatency; }
+    void SetLatency(int AValue) { FLatency = AValue; }
+    // The music ended: a timed play ends with it, the rest of its lines lost.
+    void MusicEnded();
+    // Where timed plays are stored, apart from the untimed best; none stores
+    // them nowhere but in the history.
+    void SetTimedScores(TScores* AScores) { FTimedScores = AScores; }
     // One frame's worth of time while the strip shows the play (AShown): the
     // pieces shown by the last frame move a step on, the characters completed
     // since spawn two effects each where the target stood at the last frame, and
@@ -105,6 +131,10 @@ signals:
 
 private:
     void Finish();
+    // Ends the play when the time ran out on its last line.
+    void FinishIfEnded();
+    // The song's time now as the player hears it.
+    qint64 Heard();
     void EndPlay();
     void ReportHalt();
     void TitleAboutToBeRemoved(int AIndex);
@@ -127,4 +157,12 @@ private:
     std::optional<TFileError> FStoreError;
     int FEffectX = 0;
     int FComboPop = 0;
+    std::unique_ptr<TTimedPlay> FTimed;
+    bool FTimedChosen = false;
+    std::optional<TTiming> FTiming;
+    std::optional<TFileError> FTimingError;
+    QStringList FTimingReported; // titles whose timing error was told
+    TScores* FTimedScores = nullptr;
+    int FLatency = 0;
+    qint64 FHeardTime = 0;
 };

@@ -93,7 +93,8 @@ void TLyrikeyTitleForm::BuildForm() {
     ListView1 = NewReportList(this, QStringLiteral("ListView1"),
                               {{QStringLiteral("タイトル名"), 200},
                                {QStringLiteral("ジャンル1"), 100},
-                               {QStringLiteral("ジャンル2"), 100}});
+                               {QStringLiteral("ジャンル2"), 100},
+                               {QStringLiteral("曲に合わせて"), 90}});
     ListView1->setIconSize(QSize(RankIconSize, RankIconSize));
     // Rows are ordered only by a header click, never by the view on its own.
     ListView1->header()->setSectionsClickable(true);
@@ -181,6 +182,14 @@ void TLyrikeyTitleForm::UpdateList() {
         row->setIcon(0, *icon);
         row->setText(1, words->Genre1());
         row->setText(2, words->Genre2());
+        // The rank of the best timed play beside, where the title has one.
+        if (FTimedScore && FTimedScore->SearchItem(words->FileName()) >= 0) {
+            const int timed = FTimedScore->GetRank(words->FileName());
+            auto timedIcon = icons.constFind(timed);
+            if (timedIcon == icons.cend())
+                timedIcon = icons.insert(timed, QIcon(RankIcon(timed)));
+            row->setIcon(3, *timedIcon);
+        }
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
         rows.append(row);
     }
@@ -334,6 +343,7 @@ void TLyrikeyTitleForm::EditTitle() {
     const QPointer<TLyrikeyTitleForm> self(this);
     QPointer<TWordsEditForm> form =
         new TWordsEditForm(this, FWords->GetItem(index), FReading.get());
+    form->SetTapPlayer(FTapPlayer, FConfig->Reaction());
     form->exec();
     delete form;
     if (self)

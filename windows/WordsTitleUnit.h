@@ -13,6 +13,7 @@ class QTreeWidgetItem;
 class TConfig;
 class TReadingService;
 class TScores;
+class TTapPlayer;
 class TWords;
 
 class TLyrikeyTitleForm : public QWidget {
@@ -27,6 +28,14 @@ public:
 
     // Refills the rows from the collection, in collection order.
     void UpdateList();
+    // The player the lyrics editor's timing mode plays the music on, borrowed.
+    void SetTapPlayer(TTapPlayer* APlayer) { FTapPlayer = APlayer; }
+    // The store of the timed plays, borrowed: a title with a timed record shows
+    // its rank in the last column too. None shows none.
+    void SetTimedScores(TScores* AScores) {
+        FTimedScore = AScores;
+        UpdateList();
+    }
 
     // 0 unsorted; +k ascending, -k descending by column k (1 title, 2 and 3 genres).
     int ListViewSort() const { return FListViewSort; }
@@ -68,6 +77,8 @@ private:
     TConfig* FConfig;
     TWords* FWords;
     TScores* FScore;
+    TScores* FTimedScore = nullptr;
+    TTapPlayer* FTapPlayer = nullptr;
     int FListViewSort = 0;
 
     // The user's locale, case counting: how the list sorts its texts.

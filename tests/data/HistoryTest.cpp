@@ -94,10 +94,10 @@ TEST(History, WritesOneQuotedUtf8LinePerPlay) {
     play.Title = QStringLiteral("「夢」の \"歌\"");
     EXPECT_EQ(THistory::PlayLine(play),
               QStringLiteral("2026-12-16T10:15:30+09:00,\"a,b.txt\",\"「夢」の \"\"歌\"\"\","
-                             "120,100,20,42,60000,3210,NONE\r\n")
+                             "120,100,20,42,60000,3210,NONE,untimed\r\n")
                   .toUtf8());
     EXPECT_EQ(THistory::HeaderLine(),
-              "date,file,title,characters,successes,misses,combo,time_ms,score,rank\r\n");
+              "date,file,title,characters,successes,misses,combo,time_ms,score,rank,timed\r\n");
 }
 
 TEST(History, PlayOfTakesTheRecordAndTheLocalTimeWithItsOffset) {
@@ -139,14 +139,44 @@ TEST(History, RejectsLinesThatAreNotWholePlays) {
         "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,4294967296,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1,x,0,1,10,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1, 1,0,1,10,5,S",
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,s",   // rank letters are capitals
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,",  // eleven fields
-        "2026-12-16T10:00:00Z,a.txt,\"t,1,1,0,1,10,5,S", // a quote that never closes
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,s",        // rank letters are capitals
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,",       // an empty last field
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,", // twelve fields
+        "2026-12-16T10:00:00Z,a.txt,\"t,1,1,0,1,10,5,S",      // a quote that never closes
         "\x00\x00\x00\x00",
     };
     for (const char* line : bad) {
         EXPECT_FALSE(THistory::ParsePlay(QByteArrayView(line))) << line;
+        EXPECT_FALSE(THistory::ParseOlderPlay(QByteArrayView(line))) << line;
     }
+}
+
+TEST(History, EveryRowSaysWhetherThePlayWasTimedAndOlderRowsWereNot) {
+    THistoryPlay timed = Play("2026-12-16T10:15:30Z", "a.txt", 100, 20, 60000, 3210);
+    timed.Timed = true;
+    const QByteArray line = THistory::PlayLine(timed);
+    EXPECT_TRUE(line.endsWith(",A,timed\r\n"));
+    EXPECT_EQ(THistory::ParsePlay(line.chopped(2)), timed);
+
+    // A file begun before plays could be timed: its header and rows lack the
+    // last field, and a newer row appended later has it.
+    const QByteArray older =
+        "date,file,title,characters,successes,misses,combo,time_ms,score,rank\r\n"
+        "2026-12-16T10:15:30Z,a.txt,t,120,100,20,42,60000,3210,B\r\n";
+    int skipped = -1;
+    std::vector<THistoryPlay> plays = THistory::ReadBytes(older + line, &skipped);
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_FALSE(plays[0].Timed);
+    EXPECT_EQ(plays[0].Success, 100);
+    EXPECT_TRUE(plays[1].Timed);
+    EXPECT_EQ(skipped, 0);
+    EXPECT_FALSE(THistory::ParsePlay(older.mid(older.indexOf('\n') + 1).chopped(2)));
+
+    // In a file begun since, a row cut right after its rank is no older row.
+    const QByteArray cut = line.first(line.lastIndexOf(','));
+    plays = THistory::ReadBytes(THistory::HeaderLine() + cut + "\r\n", &skipped);
+    EXPECT_TRUE(plays.empty());
+    EXPECT_EQ(skipped, 1);
 }
 
 TEST(History, AppendsAndReadsBack) {
