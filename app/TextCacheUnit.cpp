@@ -127,16 +127,15 @@ void TTextCache::TextOut(QPainter& APainter, int AX, int AY, const QString& ATex
 
 void TTextCache::DrawAndKeep(QPainter& APainter, QImage& ATarget, const TTextKey& AKey,
                              TPatch& APatch) {
-    const QFontMetrics metrics(AKey.Font);
-    const int ascent = Metrics(AKey.Font).Ascent;
-    const int height = metrics.height();
+    const TFontMetrics& metrics = Metrics(AKey.Font);
+    const int ascent = metrics.Ascent;
+    const int height = metrics.Height;
     const QPoint place = AKey.Place;
-    // Everything the drawing may touch: the text's cell and its glyphs' boxes, with
-    // room around them for overhangs and decorations.
-    const QRect cell(place.x(), place.y(), metrics.horizontalAdvance(AKey.Text), height);
-    const QRect ink = metrics.boundingRect(AKey.Text).translated(place.x(), place.y() + ascent);
+    // Everything the drawing may touch: the text's cell with room around it for
+    // overhangs and decorations.
     const int margin = height / 2 + 2;
-    const QRect reach = cell.united(ink).adjusted(-margin, -margin, margin, margin);
+    const QRect reach = QRect(place.x(), place.y(), TextWidth(AKey.Font, AKey.Text), height)
+                            .adjusted(-margin, -margin, margin, margin);
     const QRect device =
         QRect(reach.topLeft() * AKey.Ratio, reach.size() * AKey.Ratio).intersected(ATarget.rect());
 
