@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPalette>
 
-void DrawTimed(QPainter& APainter, const TConfig& AConfig, const TPlay& APlay,
+void DrawTimed(TStrip& AStrip, QPainter& APainter, const TConfig& AConfig, const TPlay& APlay,
                const QPalette& APalette) {
     const TTimedPlay& timed = APlay.Timed();
     if (!timed.Timed())
@@ -21,8 +21,8 @@ void DrawTimed(QPainter& APainter, const TConfig& AConfig, const TPlay& APlay,
     const QFont timeFont = MakeFont(timeSpec);
     const QColor timeColor = MakeColor(timeSpec.Color, APalette);
     const QString bar = QString::fromUtf8(TimeBarSample);
-    const int fullWidth = TextWidth(timeFont, bar);
-    const int height = TextHeight(timeFont);
+    const int fullWidth = AStrip.TextWidth(timeFont, bar);
+    const int height = AStrip.TextHeight(timeFont);
     const int barHeight = qMax(3, height / 3);
     const int barY = AConfig.TimeY() + (height - barHeight) / 2;
     if (const std::optional<double> left = timed.TimeLeft(now)) {
@@ -32,14 +32,14 @@ void DrawTimed(QPainter& APainter, const TConfig& AConfig, const TPlay& APlay,
     }
     APainter.setFont(timeFont);
     APainter.setPen(timeColor);
-    TextOut(APainter, AConfig.TimeX() + fullWidth, AConfig.TimeY(),
-            QStringLiteral(" %1 Lost").arg(timed.Lost()));
+    AStrip.TextOut(APainter, AConfig.TimeX() + fullWidth, AConfig.TimeY(),
+                   QStringLiteral(" %1 Lost").arg(timed.Lost()));
 
     if (const std::optional<qint64> wait = timed.Waiting(now); wait && *wait <= CountInMs) {
         const TFontSpec countSpec = AConfig.CountFont();
         APainter.setFont(MakeFont(countSpec));
         APainter.setPen(MakeColor(countSpec.Color, APalette));
-        TextOut(APainter, AConfig.CountX(), AConfig.CountY(),
-                QString::number((*wait + 999) / 1000));
+        AStrip.TextOut(APainter, AConfig.CountX(), AConfig.CountY(),
+                       QString::number((*wait + 999) / 1000));
     }
 }

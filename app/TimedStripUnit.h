@@ -7,6 +7,7 @@ class QPainter;
 class QPalette;
 class TConfig;
 class TPlay;
+class TStrip;
 
 // The bar at full length: its sample in the layout mode is these characters, and
 // the bar on the strip is as long as they are in the bar's font.
@@ -15,6 +16,7 @@ inline constexpr const char TimeSample[] = "━━━━━━━━━━━━
 // The count-in counts the last seconds before a line.
 inline constexpr int CountInMs = 3000;
 
-// Draws the bar and the count-in of APlay when it is timed.
-void DrawTimed(QPainter& APainter, const TConfig& AConfig, const TPlay& APlay,
+// Draws the bar and the count-in of APlay when it is timed, the texts through
+// AStrip.
+void DrawTimed(TStrip& AStrip, QPainter& APainter, const TConfig& AConfig, const TPlay& APlay,
                const QPalette& APalette);
