@@ -109,8 +109,11 @@ void TLyrikeyTitleForm::UpdateList() {
     ListView1->clear();
     QList<QTreeWidgetItem*> rows;
     // One icon per rank, shared by its rows: an icon drawn for each of
-    // thousands of titles took much of the start, and memory besides.
-    QHash<int, QIcon> icons;
+    // thousands of titles took much of the start, and memory besides. The
+    // icons are kept for the next refill: the style's pixmap cache keeps the
+    // drawn (and selected) forms of an icon's pixmap, so new icons at every
+    // stored play would pile up there, never to be drawn again.
+    QHash<int, QIcon>& icons = FRankIcons;
     for (int i = 0; i < FWords->Count(); ++i) {
         const TWordsItem* words = FWords->GetItem(i);
         auto* row = new QTreeWidgetItem;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QCollator>
+#include <QHash>
+#include <QIcon>
 #include <QWidget>
 
 class QTreeWidget;
@@ -59,5 +61,7 @@ private:
 
     // The user's locale, case counting: how the list sorts its texts.
     QCollator FCollator;
+    // The rows' rank icons, made once per rank and kept for every refill.
+    QHash<int, QIcon> FRankIcons;
     QTreeWidget* ListView1 = nullptr;
 };
