@@ -110,9 +110,9 @@ void TLyrikeyTitleForm::UpdateList() {
     QList<QTreeWidgetItem*> rows;
     // One icon per rank, shared by its rows: an icon drawn for each of
     // thousands of titles took much of the start, and memory besides. The
-    // icons are kept for the next refill: the style's pixmap cache keeps the
-    // drawn (and selected) forms of an icon's pixmap, so new icons at every
-    // stored play would pile up there, never to be drawn again.
+    // icons are kept for the next refill: the application's pixmap cache keeps
+    // the drawn forms (plain and selected) of every icon pixmap shown, so new
+    // icons at every stored play would pile up there, never drawn again.
     QHash<int, QIcon>& icons = FRankIcons;
     for (int i = 0; i < FWords->Count(); ++i) {
         const TWordsItem* words = FWords->GetItem(i);
