@@ -161,8 +161,11 @@ void TLyrikeyTitleForm::UpdateList() {
     ListView1->clear();
     QList<QTreeWidgetItem*> rows;
     // One icon per rank, shared by its rows: an icon drawn for each of
-    // thousands of titles took much of the start, and memory besides.
-    QHash<int, QIcon> icons;
+    // thousands of titles took much of the start, and memory besides. The
+    // icons are kept for the next refill: the application's pixmap cache keeps
+    // the drawn forms (plain and selected) of every icon pixmap shown, so new
+    // icons at every stored play would pile up there, never drawn again.
+    QHash<int, QIcon>& icons = FRankIcons;
     // The stored ranks by file name, made once: the store's own search per row
     // would compare every title with every stored score. Made from the last
     // record to the first, so that the first of equal names is the one kept,

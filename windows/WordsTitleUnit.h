@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QCollator>
+#include <QHash>
+#include <QIcon>
 #include <QWidget>
 
 #include <memory>
@@ -86,5 +88,7 @@ private:
     // The reading service every editor opened from here fills with: its
     // dictionaries load on the first fill and stay loaded for the next titles.
     std::unique_ptr<TReadingService> FReading;
+    // The rows' rank icons, made once per rank and kept for every refill.
+    QHash<int, QIcon> FRankIcons;
     QTreeWidget* ListView1 = nullptr;
 };
