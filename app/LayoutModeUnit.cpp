@@ -3,6 +3,7 @@
 #include "app/FontMapUnit.h"
 #include "app/MovePanelUnit.h"
 #include "app/StripUnit.h"
+#include "app/TimedStripUnit.h"
 #include "windows/DialogUnit.h"
 
 #include <QComboBox>
@@ -48,6 +49,8 @@ const std::array<TLayoutMode::TSample, TLayoutMode::SampleCount>& TLayoutMode::S
         {"Label5", "999 Combo!!", TAnchor::AfterDigits, TTextItem::Combo},
         {"Label6", "999 Success", TAnchor::AfterDigits, TTextItem::Success},
         {"Label7", "999 Miss", TAnchor::AfterDigits, TTextItem::Miss},
+        {"TimeLabel", TimeSample, TAnchor::TopLeft, TTextItem::Time},
+        {"CountLabel", "3", TAnchor::TopLeft, TTextItem::Count},
     }};
     return samples;
 }

@@ -46,6 +46,7 @@ const TKeyHelpRow KeyHelpRows[] = {
     {u"Esc", u"プレイをやめて（記録しません）曲の一覧を前に出します"},
     {u"F5", u"曲を最初からやり直します"},
     {u"F1", u"このキー操作の一覧を出します"},
+    {u"F7・F8", u"曲に合わせて進むプレイで、音のずれを 10 ミリ秒ずつ直します"},
     {u"Shift・Ctrl・Alt・AltGr・Windows・Caps Lock・Num Lock", u"単独で押してもミスになりません"},
     {u"曲の一覧で Enter", u"選んだ曲を始めます（ダブルクリックと同じ）"},
 };

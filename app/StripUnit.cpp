@@ -1,6 +1,7 @@
 #include "app/StripUnit.h"
 
 #include "app/FontMapUnit.h"
+#include "app/TimedStripUnit.h"
 #include "data/ConfigUnit.h"
 #include "effects/EffectUnit.h"
 #include "play/PlayUnit.h"
@@ -19,15 +20,6 @@ void SetFont(QPainter& APainter, const TFontSpec& ASpec, const QPalette& APalett
 
 } // namespace
 
-void TextOut(QPainter& APainter, int AX, int AY, const QString& AText) {
-    APainter.drawText(AX, AY + QFontMetrics(APainter.font()).ascent(), AText);
-}
-
-void TextOutRightBottom(QPainter& APainter, int AX, int AY, const QString& AText) {
-    const QFont& font = APainter.font();
-    TextOut(APainter, AX - TextWidth(font, AText), AY - TextHeight(font), AText);
-}
-
 int TextWidth(const QFont& AFont, const QString& AText) {
     return QFontMetrics(AFont).horizontalAdvance(AText);
 }
@@ -36,8 +28,25 @@ int TextHeight(const QFont& AFont) {
     return QFontMetrics(AFont).height();
 }
 
-TStrip::TStrip(const TConfig* AConfig, const QImage* ABackImage)
-    : FConfig(AConfig), FBackImage(ABackImage) {}
+TStrip::TStrip(const TConfig* AConfig, const QImage* ABackImage, TTextCache::TUse ATexts)
+    : FConfig(AConfig), FBackImage(ABackImage), FTexts(ATexts) {}
+
+void TStrip::TextOut(QPainter& APainter, int AX, int AY, const QString& AText) {
+    FTexts.TextOut(APainter, AX, AY, AText);
+}
+
+void TStrip::TextOutRightBottom(QPainter& APainter, int AX, int AY, const QString& AText) {
+    const QFont& font = APainter.font();
+    TextOut(APainter, AX - TextWidth(font, AText), AY - TextHeight(font), AText);
+}
+
+int TStrip::TextWidth(const QFont& AFont, const QString& AText) const {
+    return FTexts.TextWidth(AFont, AText);
+}
+
+int TStrip::TextHeight(const QFont& AFont) const {
+    return FTexts.TextHeight(AFont);
+}
 
 TTargetPlace TStrip::TargetPlace(const TTyping& ATyping, const QPalette& APalette) const {
     const TFontSpec& spec = FConfig->KanaFont();
@@ -47,9 +56,11 @@ TTargetPlace TStrip::TargetPlace(const TTyping& ATyping, const QPalette& APalett
             MakeColor(spec.Color, APalette)};
 }
 
-const QImage& TStrip::ScaledBackImage(const QSize& ASize) {
-    if (FScaledBackSize != ASize || FScaledBackKey != FBackImage->cacheKey()) {
+const QImage& TStrip::ScaledBackImage(const QSize& ASize, qreal ARatio) {
+    if (FScaledBackSize != ASize || FScaledBack.devicePixelRatio() != ARatio ||
+        FScaledBackKey != FBackImage->cacheKey()) {
         FScaledBack = FBackImage->scaled(ASize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        FScaledBack.setDevicePixelRatio(ARatio);
         FScaledBackSize = ASize;
         FScaledBackKey = FBackImage->cacheKey();
     }
@@ -58,28 +69,25 @@ const QImage& TStrip::ScaledBackImage(const QSize& ASize) {
 
 void TStrip::Draw(const QSize& ASize, const TPlay& APlay, bool AShowPlay,
                   const QPalette& APalette) {
-    // The bitmap follows the surface's size; what was drawn before stays where it
-    // was (Windows keeps a bitmap's pixels when it is resized).
+    // The bitmap follows the surface's size.
     const QSize size = ASize.expandedTo(QSize(1, 1));
-    if (FImage.size() != size) {
-        QImage resized(size, QImage::Format_RGB32);
-        resized.fill(Qt::white);
-        if (!FImage.isNull()) {
-            QPainter copy(&resized);
-            copy.drawImage(0, 0, FImage);
-        }
-        FImage = std::move(resized);
-    }
-    QPainter painter(&FImage);
-    // Without a picture the old pixels stay.
+    if (FImage.size() != size)
+        FImage = QImage(size, QImage::Format_RGB32);
+    Paint(FImage, APlay, AShowPlay, APalette);
+}
+
+void TStrip::Paint(QImage& ATarget, const TPlay& APlay, bool AShowPlay, const QPalette& APalette) {
+    if (FBackImage->isNull())
+        ATarget.fill(APalette.color(QPalette::Active, QPalette::Window));
+    QPainter painter(&ATarget);
     if (!FBackImage->isNull())
-        painter.drawImage(0, 0, ScaledBackImage(size));
+        painter.drawImage(0, 0, ScaledBackImage(ATarget.size(), ATarget.devicePixelRatio()));
     // Texts are drawn without a box behind them, which is the painter's way.
     // Without a running play (and in the layout mode) only the background shows.
     if (AShowPlay && !APlay.Typing()->Finished())
         DrawPlay(painter, APlay, APalette);
+    FTexts.EndFrame();
 }
-
 void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& APalette) {
     const TConfig& config = *FConfig;
     const TTyping& typing = *APlay.Typing();
@@ -130,6 +138,8 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
     TextOutRightBottom(APainter, config.MissX(), config.MissY() + TextHeight(APainter.font()),
                        QString::number(typing.Score().Miss()));
     TextOut(APainter, config.MissX(), config.MissY(), QStringLiteral(" Miss"));
+
+    DrawTimed(*this, APainter, config, APlay, APalette);
 
     APlay.Effect()->Paint(APainter);
 }

@@ -48,6 +48,8 @@ std::span<const TConfig::TKey> TConfig::Keys() {
             {"SCORE_FORM", "WIDTH", &TConfig::FScoreFormWidth, 280},
             {"SCORE_FORM", "HEIGHT", &TConfig::FScoreFormHeight, 380},
             {"SCORE_FORM", "WEAK_PLAYS", &TConfig::FWeakPlays, 50},
+            {"TIMED", "LATENCY", &TConfig::FLatency, 0},
+            {"TIMED", "REACTION", &TConfig::FReaction, 200},
         };
         for (int i = 0; i < TextItemCount; ++i) {
             const TTextItemInfo& g = TextItems[i];

@@ -79,6 +79,14 @@ public:
     // Whether the strip shows the keys still to type; any value but 0 is on.
     bool RomajiGuide() const { return FRomajiGuide != 0; }
     void SetRomajiGuide(bool AValue) { FRomajiGuide = AValue ? 1 : 0; }
+    // How much later than the game's clock the player hears the music, in
+    // milliseconds: a timed play's lines come that much later.
+    int Latency() const { return FLatency; }
+    void SetLatency(int AValue) { FLatency = AValue; }
+    // How long after a line starts the player presses a key for it, in
+    // milliseconds: the tap editor stamps each line that much earlier.
+    int Reaction() const { return FReaction; }
+    void SetReaction(int AValue) { FReaction = AValue; }
     int TitleFormX() const { return FTitleFormX; }
     void SetTitleFormX(int AValue) { FTitleFormX = AValue; }
     int TitleFormY() const { return FTitleFormY; }
@@ -223,5 +231,7 @@ private:
     int FScoreFormWidth = 0;
     int FScoreFormHeight = 0;
     int FWeakPlays = 0;
+    int FLatency = 0;
+    int FReaction = 0;
     std::array<TText, TextItemCount> FText;
 };

@@ -19,34 +19,24 @@
 
 namespace {
 
-constexpr int FieldCount = 10;
+// The fields of a play, in the order they were added.
+constexpr int FieldCount = 12;
 const char* const HeaderFields[FieldCount] = {"date",      "file",   "title", "characters",
                                               "successes", "misses", "combo", "time_ms",
-                                              "score",     "rank"};
-
-// The name of the play's key log: empty (none), or a log's name whole.
-bool ReadKeyLog(QByteArrayView AText, THistoryPlay& APlay) {
-    APlay.KeyLog = QString::fromUtf8(AText);
-    return AText.isEmpty() || TKeyLog::IsLogName(APlay.KeyLog);
-}
-
-QString WriteKeyLog(const THistoryPlay& APlay) {
-    return APlay.KeyLog;
-}
-
-// The columns after the rank, in the order they were added. A row may end
-// after any of them (an older file's rows end with the rank) and a row's
-// trailing empty values are not written; a value must read whole, so that a
-// row cut inside one never parses.
-struct TLaterColumn {
-    const char* Name;
-    bool (*Read)(QByteArrayView AText, THistoryPlay& APlay);
-    QString (*Write)(const THistoryPlay& APlay);
-};
-constexpr TLaterColumn LaterColumns[] = {
-    {"keylog", ReadKeyLog, WriteKeyLog},
-};
-
+                                              "score",     "rank",   "timed", "keylog"};
+// The rows of each kind of file, oldest first, by their number of fields: a file
+// begun before plays could be timed ends its rows with the rank, one begun before
+// plays kept key logs with the timed field. A file's header tells its kind; it
+// holds rows of its own kind and every later one, as they were appended since,
+// and no shorter ones, so that a row cut right after a field is not taken for an
+// older one. Older rows are untimed and name no key log.
+constexpr int KindFieldCounts[] = {10, 11, FieldCount};
+// The timed field by Timed: neither is the start of the other, so a line cut in it
+// never parses.
+constexpr QByteArrayView TimedNames[] = {"untimed", "timed"};
+// The key log field of a play without a log; a log's name ends in ".csv", so a
+// cut inside either never parses.
+constexpr QByteArrayView NoKeyLog = "-";
 // Rank letters by rank value, as the score window shows them.
 constexpr QByteArrayView RankNames[] = {"S", "A", "B", "C", "D", "NONE"};
 constexpr qint64 UnixEpochDay = 2440588; // the Julian day of 1970-01-01
@@ -157,9 +147,12 @@ private:
 };
 
 // The play of one line split into its fields.
+// ALeastFields: the rows of the oldest kind the file may hold.
 std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fields,
-                                         TTextPool& APool) {
-    if (fields.size() < FieldCount || fields.size() > FieldCount + std::size(LaterColumns)) {
+                                         TTextPool& APool, int ALeastFields) {
+    if (std::find(std::begin(KindFieldCounts), std::end(KindFieldCounts), int(fields.size())) ==
+            std::end(KindFieldCounts) ||
+        int(fields.size()) < ALeastFields) {
         return std::nullopt;
     }
     THistoryPlay play;
@@ -182,6 +175,19 @@ std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fiel
     if (play.Rank < 0) {
         return std::nullopt;
     }
+    if (fields.size() > 10) {
+        if (fields[10] == TimedNames[1]) {
+            play.Timed = true;
+        } else if (fields[10] != TimedNames[0]) {
+            return std::nullopt;
+        }
+    }
+    if (fields.size() > 11 && fields[11] != NoKeyLog) {
+        play.KeyLog = QString::fromUtf8(fields[11]);
+        if (!TKeyLog::IsLogName(play.KeyLog)) {
+            return std::nullopt;
+        }
+    }
     play.FileName = APool.Text(fields[1]);
     play.Title = APool.Text(fields[2]);
     play.CharCnt = *charCnt;
@@ -190,11 +196,6 @@ std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fiel
     play.Combo = *combo;
     play.TotalTime = *totalTime;
     play.Score = *score;
-    for (size_t i = FieldCount; i < fields.size(); ++i) {
-        if (!LaterColumns[i - FieldCount].Read(fields[i], play)) {
-            return std::nullopt;
-        }
-    }
     return play;
 }
 
@@ -202,32 +203,19 @@ std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fiel
 
 namespace {
 
-// The header row of the first ALater later columns, CR LF included.
-QByteArray HeaderLineOf(size_t ALater) {
+// The header of the files whose rows have AFields fields, CR LF included.
+QByteArray HeaderLineOf(int AFields) {
     QStringList fields;
-    for (const char* name : HeaderFields) {
-        fields << QString::fromLatin1(name);
-    }
-    for (size_t i = 0; i < ALater; ++i) {
-        fields << QString::fromLatin1(LaterColumns[i].Name);
+    for (int i = 0; i < AFields; ++i) {
+        fields << QString::fromLatin1(HeaderFields[i]);
     }
     return CsvLine(fields);
-}
-
-// Whether ALine is the header of a history file of this or an older kind.
-bool IsHeaderLine(QByteArrayView ALine) {
-    for (size_t later = 0; later <= std::size(LaterColumns); ++later) {
-        if (ALine == QByteArrayView(HeaderLineOf(later)).chopped(2)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
 
 QByteArray THistory::HeaderLine() {
-    return HeaderLineOf(std::size(LaterColumns));
+    return HeaderLineOf(FieldCount);
 }
 
 THistoryPlay THistory::PlayOf(const QDateTime& AWhen, const QString& AFileName,
@@ -255,23 +243,14 @@ QByteArray THistory::PlayLine(const THistoryPlay& APlay) {
     // so any that slipped in become blanks.
     auto oneLine = [](QString AText) { return AText.replace(u'\r', u' ').replace(u'\n', u' '); };
     const int rank = APlay.Rank >= 0 && APlay.Rank <= 5 ? APlay.Rank : 5;
-    QStringList fields = {FormatWhen(APlay),
-                          oneLine(APlay.FileName),
-                          oneLine(APlay.Title),
-                          QString::number(APlay.CharCnt),
-                          QString::number(APlay.Success),
-                          QString::number(APlay.Miss),
-                          QString::number(APlay.Combo),
-                          QString::number(APlay.TotalTime),
-                          QString::number(APlay.Score),
-                          QString::fromLatin1(RankNames[rank].toByteArray())};
-    for (const TLaterColumn& column : LaterColumns) {
-        fields << oneLine(column.Write(APlay));
-    }
-    while (fields.size() > FieldCount && fields.last().isEmpty()) {
-        fields.removeLast();
-    }
-    return CsvLine(fields);
+    return CsvLine({FormatWhen(APlay), oneLine(APlay.FileName), oneLine(APlay.Title),
+                    QString::number(APlay.CharCnt), QString::number(APlay.Success),
+                    QString::number(APlay.Miss), QString::number(APlay.Combo),
+                    QString::number(APlay.TotalTime), QString::number(APlay.Score),
+                    QString::fromLatin1(RankNames[rank].toByteArray()),
+                    QString::fromLatin1(TimedNames[APlay.Timed ? 1 : 0].toByteArray()),
+                    APlay.KeyLog.isEmpty() ? QString::fromLatin1(NoKeyLog.toByteArray())
+                                           : oneLine(APlay.KeyLog)});
 }
 
 std::optional<THistoryPlay> THistory::ParsePlay(QByteArrayView ALine) {
@@ -281,12 +260,24 @@ std::optional<THistoryPlay> THistory::ParsePlay(QByteArrayView ALine) {
     if (!SplitCsvLine(ALine, fields, scratch)) {
         return std::nullopt;
     }
-    return PlayOfFields(fields, pool);
+    return PlayOfFields(fields, pool, FieldCount);
+}
+
+std::optional<THistoryPlay> THistory::ParseOlderPlay(QByteArrayView ALine) {
+    std::vector<QByteArrayView> fields;
+    QByteArray scratch;
+    TTextPool pool;
+    if (!SplitCsvLine(ALine, fields, scratch)) {
+        return std::nullopt;
+    }
+    return PlayOfFields(fields, pool, KindFieldCounts[0]);
 }
 
 std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipped) {
     std::vector<THistoryPlay> plays;
     int skipped = 0;
+    // A file without a header may be of any kind.
+    int leastFields = KindFieldCounts[0];
     plays.reserve(size_t(ABytes.size() / 80)); // lines are rarely shorter
     std::vector<QByteArrayView> fields;
     QByteArray scratch;
@@ -306,14 +297,20 @@ std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipp
         if (first && line.startsWith("\xEF\xBB\xBF")) {
             line = line.sliced(3);
         }
-        const bool isHeader = first && IsHeaderLine(line);
+        bool isHeader = false;
+        for (int count : KindFieldCounts) {
+            if (first && line == QByteArrayView(HeaderLineOf(count)).chopped(2)) {
+                isHeader = true;
+                leastFields = count;
+            }
+        }
         first = false;
         if (isHeader || line.isEmpty()) {
             continue;
         }
         std::optional<THistoryPlay> play;
         if (SplitCsvLine(line, fields, scratch)) {
-            play = PlayOfFields(fields, pool);
+            play = PlayOfFields(fields, pool, leastFields);
         }
         if (play) {
             plays.push_back(std::move(*play));

@@ -1,6 +1,9 @@
-// The strip's seven text items in one list: the settings' properties, their keys
-// in the settings file and the layout mode's sample labels all follow it. An item
-// is placed by its own position, or follows the reading line (the romaji).
+// The strip's text items in one list: the settings' properties, their keys in the
+// settings file and the layout mode's sample labels all follow it. An item is
+// placed by its own position, or follows the reading line (the romaji). The last
+// two show only in a timed play: the bar of the line's time left with the lost
+// characters, and the count-in before a line; by default they stand in the band
+// below the counts, where none of the others is.
 #pragma once
 
 // PLACED(Item, Section, X, Y, Style, Pitch, Colour, Size) and
@@ -13,7 +16,9 @@
     PLACED(Score, "SCORE", 750, 40, 0, 0, "clPurple", 23)                                          \
     PLACED(Combo, "COMBO", 80, 90, 0, 0, "clPurple", 16)                                           \
     PLACED(Success, "SUCCESS", 380, 90, 0, 0, "clPurple", 16)                                      \
-    PLACED(Miss, "MISS", 680, 90, 0, 0, "clPurple", 16)
+    PLACED(Miss, "MISS", 680, 90, 0, 0, "clPurple", 16)                                            \
+    PLACED(Time, "TIME", 15, 118, 0, 0, "clGreen", 9)                                              \
+    PLACED(Count, "COUNT", 420, 112, 1, 0, "clRed", 14)
 
 #define LYRIKEY_TEXT_ITEM_ID(AItem, ...) AItem,
 enum class TTextItem { LYRIKEY_TEXT_ITEMS(LYRIKEY_TEXT_ITEM_ID, LYRIKEY_TEXT_ITEM_ID) };

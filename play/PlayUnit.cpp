@@ -7,19 +7,28 @@
 #include "effects/EffectUnit.h"
 #include "effects/PSScriptUnit.h"
 #include "play/KeyReplayUnit.h"
+#include "play/KeyWatchUnit.h"
 #include "typing/TypingUnit.h"
 
 #include <QDateTime>
+
+namespace {
+
+// A key stamped longer ago than this is taken as pressed now: its stamp is off.
+constexpr qint64 LongestKeyAge = 1000;
+
+} // namespace
 
 TPlay::TPlay(const TConfig* AConfig, TWords* AWords, TScores* AScores, THistory* AHistory,
              QObject* AParent, TTickSource ATick)
     : QObject(AParent), FConfig(AConfig), FWords(AWords), FScores(AScores), FHistory(AHistory),
       FPSScript(std::make_unique<TPSScript>()),
       FScriptHost(std::make_unique<TScriptHost>(FPSScript.get())),
-      // The record is timed by the keys' own times, as their log keeps them.
-      FTyping(std::make_unique<TTyping>([this] { return FKeyTime; })),
+      // The record is timed by the keys' ticks, as their log keeps them.
+      FTyping(std::make_unique<TTyping>([this] { return FKeyTick; })),
       FEffect(std::make_unique<TEffect>(FPSScript.get())),
-      FTick(ATick ? std::move(ATick) : TTickSource(MonotonicTick)) {
+      FTick(ATick ? std::move(ATick) : TTickSource(MonotonicTick)),
+      FTimed(std::make_unique<TTimedPlay>(FTyping.get())) {
     connect(FWords, &TWords::TitleAboutToBeRemoved, this,
             [this](int AIndex) { TitleAboutToBeRemoved(AIndex); });
     connect(FWords, &TWords::TitleChanged, this, [this](int AIndex) { TitleChanged(AIndex); });
@@ -49,55 +58,139 @@ TLoadEffectResult TPlay::StartOn(TWordsItem* AItem) {
     FEffect->SetActive(loaded.Outcome == TLoadEffectOutcome::Ok ||
                        loaded.Outcome == TLoadEffectOutcome::CompileError);
     FPlayedItem = AItem;
+    FTiming.reset();
+    FTimingError.reset();
+    if (FPlayedItem) {
+        TTimingLoad timing = LoadTiming(*FPlayedItem);
+        FTiming = std::move(timing.Timing);
+        FTimingError = std::move(timing.Error);
+    }
     FTyping->Start(FPlayedItem);
-    FClock.Restart();
-    BeginLog();
+    Restart();
     return loaded;
+}
+
+std::optional<TFileError> TPlay::TakeTimingError() {
+    if (!FTimingError || !FPlayedItem || FTimingReported.contains(FPlayedItem->FileName()))
+        return std::nullopt;
+    FTimingReported << FPlayedItem->FileName();
+    return FTimingError;
 }
 
 // Every start and restart is a play of its own with a log of its own.
 void TPlay::BeginLog() {
+    FStartTick = FTick();
+    FKeyTick = FStartTick;
     if (!FPlayedItem) {
         FKeyLogs.End();
         return;
     }
-    FStartTick = FTick();
     FKeyLogs.Begin({FPlayedItem->FileName(), FPlayedItem->Title(), FStartTick},
                    QDateTime::currentDateTime());
 }
 
-bool TPlay::Key(quint16 AKey, quint32 ATime) {
+quint32 TPlay::KeyTick(std::optional<qint64> AAt) {
+    quint32 tick = FTick();
+    // A key the window stamped before now was pressed that long ago.
+    if (AAt) {
+        const qint64 age = FClock.Now() - *AAt;
+        if (age > 0 && age < LongestKeyAge)
+            tick -= quint32(age);
+    }
+    // Never before the key before, so that the record's line times stay whole.
+    if (qint32(tick - FKeyTick) < 0)
+        tick = FKeyTick;
+    return tick;
+}
+
+bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
     if (FTyping->Finished())
         return false;
-    FKeyTime = ATime;
-    FKeyLogs.Add(PlayKey(*FTyping, AKey, ATime - FStartTick)); // across the wrap of the tick
-    // Only the key that ends the play gets here with it finished; a title of
-    // the play's own is never stored.
-    if (FTyping->Finished() && FScored && !FOwnItem)
+    FKeyTick = KeyTick(AAt);
+    const quint32 time = FKeyTick - FStartTick; // across the wrap of the tick
+    if (FTimed->Timed()) {
+        // The lines whose time ran out before the key are over first; a key
+        // before the current line's time is ignored, not missed.
+        const qint64 at = AAt ? *AAt - FLatency : Heard();
+        if (FTimed->CatchUp(at) > 0 && FTyping->Finished()) {
+            if (FScored)
+                Finish();
+            return true;
+        }
+        if (!FTimed->Open(at))
+            return false;
+        const TKeyWatch watch(*FTyping);
+        if (AKey == KeyEnter)
+            FTimed->GiveUp();
+        else
+            // Passing over a line without typeable characters may bring a line
+            // whose time has not come: the key stops there.
+            while (!FTyping->Typing(AKey) && !FTyping->Finished() && FTimed->Open(at)) {
+            }
+        FKeyLogs.Add(watch.Entry(*FTyping, AKey, time));
+    } else {
+        // Enter gives up the line; any other key is typed, again while the play
+        // passes over characters that cannot be typed.
+        FKeyLogs.Add(PlayKey(*FTyping, AKey, time));
+    }
+    // Only the key that ends the play gets here with it finished.
+    if (FTyping->Finished() && FScored)
         Finish();
     return true;
 }
 
 void TPlay::Finish() {
+    // A title of the play's own (a drill) is practice, whatever the mode.
+    if (FOwnItem)
+        return;
     FTyping->UpdateScore();
-    FScores->RegScore(FPlayedItem->FileName(), FTyping->Score());
-    // The store is saved at once, so that a crash later loses no stored play.
-    FStoreError = FScores->SaveFile();
     // The log ends with the score, so that the best play's log is known by it.
     FKeyLogs.Finish(FTyping->Score().Score());
-    // Every scored play also goes into the history, with the name of its log
-    // when the log holds every key; a failure waits for the close.
+    // Timed plays have a store of their own: the untimed best keeps its meaning.
+    const bool timed = FTimed->Timed();
+    TScores* store = timed ? FTimedScores : FScores;
+    if (store) {
+        store->RegScore(FPlayedItem->FileName(), FTyping->Score());
+        // The store is saved at once, so that a crash later loses no stored play.
+        FStoreError = store->SaveFile();
+    }
+    // Every scored play also goes into the history; a failure waits for the close.
     THistoryPlay play = THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
                                          FPlayedItem->Title(), FTyping->Score());
+    play.Timed = timed;
+    // The play's key log, when it holds every key.
     play.KeyLog = FKeyLogs.LogName();
     FHistory->Append(play);
     emit Stored();
 }
 
+void TPlay::FinishIfEnded() {
+    if (FTimed->CatchUp(FHeardTime) > 0 && FTyping->Finished() && FScored)
+        Finish();
+}
+
+qint64 TPlay::Heard() {
+    FHeardTime = FClock.Now() - FLatency;
+    return FHeardTime;
+}
+
 void TPlay::Restart() {
     FTyping->Restart();
     FClock.Restart();
+    if (FTimedChosen && FTiming && FPlayedItem)
+        FTimed->Start(*FTiming);
+    else
+        FTimed->Stop();
+    FHeardTime = -FLatency;
     BeginLog();
+}
+
+void TPlay::MusicEnded() {
+    if (!FTimed->Running())
+        return;
+    FTimed->EndAll();
+    if (FScored)
+        Finish();
 }
 
 void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
@@ -120,11 +213,19 @@ void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
 }
 
 void TPlay::Tick(bool AShown, const TTargetPlace& ATarget) {
+    // Time moves a timed play on even while no key comes.
+    if (FTimed->Running()) {
+        Heard();
+        FinishIfEnded();
+    }
     Step(AShown, ATarget);
     FTyping->Update();
 }
 
 bool TPlay::Moving(bool AShown) const {
+    // A timed play moves with the song: its lines end on time.
+    if (FTimed->Running())
+        return true;
     if (FTyping->ComboTime() > 0 || FComboPop != FTyping->ComboTime())
         return true;
     if (!AShown || FTyping->Finished())
@@ -147,9 +248,11 @@ void TPlay::End() {
 
 void TPlay::EndPlay() {
     FPlayedItem = nullptr;
+    FKeyLogs.End();
+    FTiming.reset();
+    FTimed->Stop();
     FTyping->Start(nullptr);
     FOwnItem.reset();
-    FKeyLogs.End();
     emit Ended();
 }
 

@@ -8,6 +8,7 @@
 #include "data/TextFileUnit.h"
 #include "effects/ScriptUnit.h"
 #include "play/SongClockUnit.h"
+#include "play/TimedPlayUnit.h"
 
 #include <QColor>
 #include <QFont>
@@ -41,8 +42,8 @@ class TPlay : public QObject {
     Q_OBJECT
 public:
     // The settings, the titles, the score store and the history are borrowed and
-    // must outlive the play. No title is played yet. ATick is the tick the keys'
-    // times are taken on.
+    // must outlive the play. No title is played yet. ATick is the tick the keys
+    // and the score record are timed on.
     TPlay(const TConfig* AConfig, TWords* AWords, TScores* AScores, THistory* AHistory,
           QObject* AParent = nullptr, TTickSource ATick = MonotonicTick);
     ~TPlay() override;
@@ -55,15 +56,42 @@ public:
     // The same on a title of the play's own, not one of the titles (a drill):
     // its play is never stored, whatever the mode. Index stays as it was.
     TLoadEffectResult StartItem(std::unique_ptr<TWordsItem> AItem);
-    // One key press (a virtual-key code; 13 gives up the line) at ATime on the
-    // tick. False when no play runs and the key was ignored. Every key goes into
-    // the play's key log. The key that ends a scored play ranks it, offers it to
-    // the score store, saves the store and appends the play to the history.
-    bool Key(quint16 AKey, quint32 ATime = MonotonicTick());
-    // The current title again from its first line, with a cleared score.
+    // One key press (a virtual-key code; 13 gives up the line). False when no
+    // play runs and the key was ignored. Every key the play takes goes into its
+    // key log. The key that ends a scored play ranks it, offers it to the score
+    // store, saves the store and appends the play to the history. AAt is when
+    // the key was pressed on the clock, where the window knows it; else now. A
+    // timed play judges the key at that time and ignores it while the current
+    // line waits for its time; the record and the log take the key's tick from
+    // it.
+    bool Key(quint16 AKey, std::optional<qint64> AAt = std::nullopt);
+    // The current title again from its first line, with a cleared score; timed
+    // when timed play is chosen and the title has its timing.
     void Restart();
     // Ends the play without storing it: no title is played until the next start.
     void End();
+
+    // Timed play chosen: the next start or restart of a title with timing plays
+    // in time with the song.
+    bool TimedChosen() const { return FTimedChosen; }
+    void SetTimedChosen(bool AValue) { FTimedChosen = AValue; }
+    // The played title's timing, when it has a file that matches it.
+    const std::optional<TTiming>& Timing() const { return FTiming; }
+    // Why the played title's timing file was not taken, the first time a start
+    // of that title met it; nothing after that.
+    std::optional<TFileError> TakeTimingError();
+    // The rules of the timed play; Timed() is false in an untimed play.
+    const TTimedPlay& Timed() const { return *FTimed; }
+    // The song's time as the player hears it at the last frame or key.
+    qint64 HeardTime() const { return FHeardTime; }
+    // How much later than the clock the player hears the song, in milliseconds.
+    int Latency() const { return FLatency; }
+    void SetLatency(int AValue) { FLatency = AValue; }
+    // The music ended: a timed play ends with it, the rest of its lines lost.
+    void MusicEnded();
+    // Where timed plays are stored, apart from the untimed best; none stores
+    // them nowhere but in the history.
+    void SetTimedScores(TScores* AScores) { FTimedScores = AScores; }
     // One frame's worth of time while the strip shows the play (AShown): the
     // pieces shown by the last frame move a step on, the characters completed
     // since spawn two effects each where the target stood at the last frame, and
@@ -96,12 +124,12 @@ public:
     // The combo pop as of the last frame: the enlargement the strip draws.
     int ComboPop() const { return FComboPop; }
 
-    // The key logs: the running play's, and those kept.
-    const TKeyLogStore& KeyLogs() const { return FKeyLogs; }
-
     // The play's clock: the song's position while its music plays, the tick
     // otherwise; it reads 0 at every start and restart.
     TSongClock& Clock() { return FClock; }
+
+    // The key logs: the running play's, and those kept.
+    const TKeyLogStore& KeyLogs() const { return FKeyLogs; }
 
 signals:
     // A finished scored play was offered to the score store and the history.
@@ -114,7 +142,13 @@ signals:
 private:
     TLoadEffectResult StartOn(TWordsItem* AItem);
     void BeginLog();
+    // The tick of a key pressed at AAt on the clock.
+    quint32 KeyTick(std::optional<qint64> AAt);
     void Finish();
+    // Ends the play when the time ran out on its last line.
+    void FinishIfEnded();
+    // The song's time now as the player hears it.
+    qint64 Heard();
     void EndPlay();
     void ReportHalt();
     void TitleAboutToBeRemoved(int AIndex);
@@ -134,7 +168,7 @@ private:
     std::unique_ptr<TWordsItem> FOwnItem; // a title of the play's own, never stored
     TTickSource FTick;
     quint32 FStartTick = 0; // the tick at the play's start
-    quint32 FKeyTime = 0;   // the tick of the key being typed: the record times by it
+    quint32 FKeyTick = 0;   // the tick of the key being typed: the record times by it
     TKeyLogStore FKeyLogs;
     TSongClock FClock;
     bool FScored = true;
@@ -142,4 +176,12 @@ private:
     std::optional<TFileError> FStoreError;
     int FEffectX = 0;
     int FComboPop = 0;
+    std::unique_ptr<TTimedPlay> FTimed;
+    bool FTimedChosen = false;
+    std::optional<TTiming> FTiming;
+    std::optional<TFileError> FTimingError;
+    QStringList FTimingReported; // titles whose timing error was told
+    TScores* FTimedScores = nullptr;
+    int FLatency = 0;
+    qint64 FHeardTime = 0;
 };

@@ -39,6 +39,8 @@ public:
 
     bool Enable() const { return FWords != nullptr; }
     bool Finished() const;
+    // The current reading line's index, from 0; the line count once finished.
+    int LineIndex() const { return FIndex; }
     // The lyrics line of the current reading line; empty where the title has
     // no lyrics line for it.
     QString Words() const;

@@ -93,7 +93,8 @@ void TLyrikeyTitleForm::BuildForm() {
     ListView1 = NewReportList(this, QStringLiteral("ListView1"),
                               {{QStringLiteral("タイトル名"), 200},
                                {QStringLiteral("ジャンル1"), 100},
-                               {QStringLiteral("ジャンル2"), 100}});
+                               {QStringLiteral("ジャンル2"), 100},
+                               {QStringLiteral("曲に合わせて"), 90}});
     ListView1->setIconSize(QSize(RankIconSize, RankIconSize));
     // Rows are ordered only by a header click, never by the view on its own.
     ListView1->header()->setSectionsClickable(true);
@@ -160,8 +161,11 @@ void TLyrikeyTitleForm::UpdateList() {
     ListView1->clear();
     QList<QTreeWidgetItem*> rows;
     // One icon per rank, shared by its rows: an icon drawn for each of
-    // thousands of titles took much of the start, and memory besides.
-    QHash<int, QIcon> icons;
+    // thousands of titles took much of the start, and memory besides. The
+    // icons are kept for the next refill: the application's pixmap cache keeps
+    // the drawn forms (plain and selected) of every icon pixmap shown, so new
+    // icons at every stored play would pile up there, never drawn again.
+    QHash<int, QIcon>& icons = FRankIcons;
     // The stored ranks by file name, made once: the store's own search per row
     // would compare every title with every stored score. Made from the last
     // record to the first, so that the first of equal names is the one kept,
@@ -181,6 +185,14 @@ void TLyrikeyTitleForm::UpdateList() {
         row->setIcon(0, *icon);
         row->setText(1, words->Genre1());
         row->setText(2, words->Genre2());
+        // The rank of the best timed play beside, where the title has one.
+        if (FTimedScore && FTimedScore->SearchItem(words->FileName()) >= 0) {
+            const int timed = FTimedScore->GetRank(words->FileName());
+            auto timedIcon = icons.constFind(timed);
+            if (timedIcon == icons.cend())
+                timedIcon = icons.insert(timed, QIcon(RankIcon(timed)));
+            row->setIcon(3, *timedIcon);
+        }
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
         rows.append(row);
     }
@@ -334,6 +346,7 @@ void TLyrikeyTitleForm::EditTitle() {
     const QPointer<TLyrikeyTitleForm> self(this);
     QPointer<TWordsEditForm> form =
         new TWordsEditForm(this, FWords->GetItem(index), FReading.get());
+    form->SetTapPlayer(FTapPlayer, FConfig->Reaction());
     form->exec();
     delete form;
     if (self)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QCollator>
+#include <QHash>
+#include <QIcon>
 #include <QWidget>
 
 #include <memory>
@@ -13,6 +15,7 @@ class QTreeWidgetItem;
 class TConfig;
 class TReadingService;
 class TScores;
+class TTapPlayer;
 class TWords;
 
 class TLyrikeyTitleForm : public QWidget {
@@ -27,6 +30,14 @@ public:
 
     // Refills the rows from the collection, in collection order.
     void UpdateList();
+    // The player the lyrics editor's timing mode plays the music on, borrowed.
+    void SetTapPlayer(TTapPlayer* APlayer) { FTapPlayer = APlayer; }
+    // The store of the timed plays, borrowed: a title with a timed record shows
+    // its rank in the last column too. None shows none.
+    void SetTimedScores(TScores* AScores) {
+        FTimedScore = AScores;
+        UpdateList();
+    }
 
     // 0 unsorted; +k ascending, -k descending by column k (1 title, 2 and 3 genres).
     int ListViewSort() const { return FListViewSort; }
@@ -68,6 +79,8 @@ private:
     TConfig* FConfig;
     TWords* FWords;
     TScores* FScore;
+    TScores* FTimedScore = nullptr;
+    TTapPlayer* FTapPlayer = nullptr;
     int FListViewSort = 0;
 
     // The user's locale, case counting: how the list sorts its texts.
@@ -75,5 +88,7 @@ private:
     // The reading service every editor opened from here fills with: its
     // dictionaries load on the first fill and stay loaded for the next titles.
     std::unique_ptr<TReadingService> FReading;
+    // The rows' rank icons, made once per rank and kept for every refill.
+    QHash<int, QIcon> FRankIcons;
     QTreeWidget* ListView1 = nullptr;
 };

@@ -147,6 +147,7 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
         "ROMAJI_GUIDE=1\r\n"
         "[TITLE_FORM]\r\nX=0\r\nY=0\r\nWIDTH=450\r\nHEIGHT=400\r\n"
         "[SCORE_FORM]\r\nX=450\r\nY=0\r\nWIDTH=280\r\nHEIGHT=380\r\nWEAK_PLAYS=50\r\n"
+        "[TIMED]\r\nLATENCY=0\r\nREACTION=200\r\n"
         "[WORDS]\r\nX=10\r\nY=10\r\nFONT_STYLE=1\r\nFONT_PITCH=0\r\nFONT_COLOR=clBlack\r\n"
         "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=19\r\nFONT_CHARSET=1\r\n"
         "[KANA]\r\nX=15\r\nY=40\r\nFONT_STYLE=1\r\nFONT_PITCH=0\r\nFONT_COLOR=clBlack\r\n"
@@ -160,9 +161,13 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
         "[SUCCESS]\r\nX=380\r\nY=90\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clPurple\r\n"
         "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=16\r\nFONT_CHARSET=1\r\n"
         "[MISS]\r\nX=680\r\nY=90\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clPurple\r\n"
-        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=16\r\nFONT_CHARSET=1\r\n";
+        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=16\r\nFONT_CHARSET=1\r\n"
+        "[TIME]\r\nX=15\r\nY=118\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clGreen\r\n"
+        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=9\r\nFONT_CHARSET=1\r\n"
+        "[COUNT]\r\nX=420\r\nY=112\r\nFONT_STYLE=1\r\nFONT_PITCH=0\r\nFONT_COLOR=clRed\r\n"
+        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=14\r\nFONT_CHARSET=1\r\n";
     EXPECT_EQ(Get(), expected);
-    EXPECT_EQ(Get().count('='), 72);
+    EXPECT_EQ(Get().count('='), 90);
 }
 
 TEST_F(ConfigFile, ReadsValuesAndFallsBackPerKey) {

@@ -94,38 +94,39 @@ TEST(History, WritesOneQuotedUtf8LinePerPlay) {
     play.Title = QStringLiteral("「夢」の \"歌\"");
     EXPECT_EQ(THistory::PlayLine(play),
               QStringLiteral("2026-12-16T10:15:30+09:00,\"a,b.txt\",\"「夢」の \"\"歌\"\"\","
-                             "120,100,20,42,60000,3210,NONE\r\n")
+                             "120,100,20,42,60000,3210,NONE,untimed,-\r\n")
                   .toUtf8());
     EXPECT_EQ(THistory::HeaderLine(),
-              "date,file,title,characters,successes,misses,combo,time_ms,score,rank,keylog\r\n");
+              "date,file,title,characters,successes,misses,combo,time_ms,score,rank,timed,"
+              "keylog\r\n");
 }
 
-TEST(History, ARowNamesItsKeyLogAndOlderRowsAndFilesStillRead) {
+TEST(History, ARowNamesItsKeyLogAndOlderFilesStillRead) {
     THistoryPlay play = Play("2026-12-16T10:15:30Z", "a.txt", 10, 1, 5000, 300);
-    const QByteArray old = THistory::PlayLine(play);
     play.KeyLog = QStringLiteral("20261216-101530-042-0123abcd.csv");
     const QByteArray line = THistory::PlayLine(play);
-    // No log, no column: the row reads as before.
-    EXPECT_EQ(line, old.chopped(2) + "," + play.KeyLog.toUtf8() + "\r\n");
+    EXPECT_TRUE(line.endsWith(",A,untimed," + play.KeyLog.toUtf8() + "\r\n")) << line.constData();
     EXPECT_EQ(THistory::ParsePlay(line.chopped(2)), play);
-    // Cut inside the name, the row is no play; cut right after the rank it is
-    // the play without its log, every figure of it whole.
-    THistoryPlay withoutLog = play;
-    withoutLog.KeyLog.clear();
-    for (qsizetype n = old.size() - 2; n < line.size() - 2; ++n) {
-        const std::optional<THistoryPlay> read = THistory::ParsePlay(line.first(n));
-        if (n <= old.size() - 1)
-            EXPECT_EQ(read, withoutLog) << n;
-        else
-            EXPECT_FALSE(read) << line.first(n).constData();
+    // Cut inside the name, or right before it, the row is no play.
+    for (qsizetype n = line.lastIndexOf(',') - 1; n < line.size() - 2; ++n) {
+        EXPECT_FALSE(THistory::ParsePlay(line.first(n))) << line.first(n).constData();
+        EXPECT_FALSE(THistory::ReadBytes(THistory::HeaderLine() + line.first(n)).size());
     }
-    // A file of the older kind, its header without the column, and new rows after it.
-    const QByteArray oldHeader =
-        "date,file,title,characters,successes,misses,combo,time_ms,score,rank\r\n";
+    // A file begun before plays kept key logs: its rows name none, and a newer
+    // row appended later does.
+    const QByteArray timedRow = "2026-12-16T10:15:31Z,a.txt,t,120,100,20,42,60000,3210,B,timed";
+    const QByteArray older =
+        "date,file,title,characters,successes,misses,combo,time_ms,score,rank,timed\r\n" +
+        timedRow + "\r\n";
     int skipped = -1;
-    EXPECT_EQ(THistory::ReadBytes(oldHeader + old + line, &skipped),
-              (std::vector<THistoryPlay>{withoutLog, play}));
+    const std::vector<THistoryPlay> plays = THistory::ReadBytes(older + line, &skipped);
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_TRUE(plays[0].Timed);
+    EXPECT_TRUE(plays[0].KeyLog.isEmpty());
+    EXPECT_EQ(plays[1], play);
     EXPECT_EQ(skipped, 0);
+    EXPECT_FALSE(THistory::ParsePlay(timedRow));
+    EXPECT_TRUE(THistory::ParseOlderPlay(timedRow));
 }
 
 TEST(History, PlayOfTakesTheRecordAndTheLocalTimeWithItsOffset) {
@@ -167,15 +168,46 @@ TEST(History, RejectsLinesThatAreNotWholePlays) {
         "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,4294967296,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1,x,0,1,10,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1, 1,0,1,10,5,S",
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,s",       // rank letters are capitals
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,x.csv", // no key log's name
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,,",     // twelve fields
-        "2026-12-16T10:00:00Z,a.txt,\"t,1,1,0,1,10,5,S",     // a quote that never closes
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,s",          // rank letters are capitals
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,",         // an empty timed field
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,",   // an empty key log field
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,x",  // no key log's name
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,-,", // thirteen fields
+        "2026-12-16T10:00:00Z,a.txt,\"t,1,1,0,1,10,5,S",        // a quote that never closes
         "\x00\x00\x00\x00",
     };
     for (const char* line : bad) {
         EXPECT_FALSE(THistory::ParsePlay(QByteArrayView(line))) << line;
+        EXPECT_FALSE(THistory::ParseOlderPlay(QByteArrayView(line))) << line;
     }
+}
+
+TEST(History, EveryRowSaysWhetherThePlayWasTimedAndOlderRowsWereNot) {
+    THistoryPlay timed = Play("2026-12-16T10:15:30Z", "a.txt", 100, 20, 60000, 3210);
+    timed.Timed = true;
+    const QByteArray line = THistory::PlayLine(timed);
+    EXPECT_TRUE(line.endsWith(",A,timed,-\r\n"));
+    EXPECT_EQ(THistory::ParsePlay(line.chopped(2)), timed);
+
+    // A file begun before plays could be timed: its header and rows lack the
+    // last field, and a newer row appended later has it.
+    const QByteArray older =
+        "date,file,title,characters,successes,misses,combo,time_ms,score,rank\r\n"
+        "2026-12-16T10:15:30Z,a.txt,t,120,100,20,42,60000,3210,B\r\n";
+    int skipped = -1;
+    std::vector<THistoryPlay> plays = THistory::ReadBytes(older + line, &skipped);
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_FALSE(plays[0].Timed);
+    EXPECT_EQ(plays[0].Success, 100);
+    EXPECT_TRUE(plays[1].Timed);
+    EXPECT_EQ(skipped, 0);
+    EXPECT_FALSE(THistory::ParsePlay(older.mid(older.indexOf('\n') + 1).chopped(2)));
+
+    // In a file begun since, a row cut right after a field is no older row.
+    const QByteArray cut = line.first(line.lastIndexOf(','));
+    plays = THistory::ReadBytes(THistory::HeaderLine() + cut + "\r\n", &skipped);
+    EXPECT_TRUE(plays.empty());
+    EXPECT_EQ(skipped, 1);
 }
 
 TEST(History, AppendsAndReadsBack) {

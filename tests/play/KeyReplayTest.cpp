@@ -79,7 +79,7 @@ protected:
             } else if (*c == '*') {
                 FPlay->SetScored(!FPlay->Scored());
             } else {
-                FPlay->Key(*c == '\n' ? KeyEnter : quint16(*c), Tick);
+                FPlay->Key(*c == '\n' ? KeyEnter : quint16(*c));
             }
         }
         KeepRecord();

@@ -158,6 +158,39 @@ TEST_F(TitleListTest, RowsComeInCollectionOrderWithRankIcons) {
             << "row " << row;
 }
 
+// A refill after every stored play keeps each rank's icon: the pixmap cache keeps
+// the drawn forms of every icon pixmap it has seen, so new ones at every refill
+// would pile up there. A rank that changes still gets its own icon.
+TEST_F(TitleListTest, RefillsKeepOneIconPerRank) {
+    QFile score(QStringLiteral("score.txt"));
+    ASSERT_TRUE(score.open(QIODevice::WriteOnly));
+    score.write("NAME=a.txt\r\nRANK=1\r\n");
+    score.close();
+    Scores.LoadFile();
+    AddTitles({{"a", "", ""}, {"b", "", ""}, {"c", "", ""}});
+    const auto keys = [this] {
+        std::vector<qint64> keys;
+        for (int row = 0; row < List()->topLevelItemCount(); ++row)
+            keys.push_back(List()->topLevelItem(row)->icon(0).cacheKey());
+        return keys;
+    };
+    const std::vector<qint64> first = keys();
+    EXPECT_EQ(first[1], first[2]);
+    EXPECT_NE(first[0], first[1]);
+    for (int refill = 0; refill < 3; ++refill) {
+        Form().UpdateList();
+        EXPECT_EQ(keys(), first) << "refill " << refill;
+    }
+
+    // "b" is ranked A too now: it shares the icon of "a".
+    TScoreItem played;
+    played.SetRank(1);
+    played.SetScore(10);
+    Scores.RegScore(QStringLiteral("b.txt"), played);
+    Form().UpdateList();
+    EXPECT_EQ(keys(), std::vector<qint64>({first[0], first[0], first[1]}));
+}
+
 // Tahoma 11 pixels high, drawn with the installed face that stands in for it.
 TEST_F(TitleListTest, TheListIsInItsDesignFont) {
     for (const QWidget* widget : {static_cast<QWidget*>(&Form()), static_cast<QWidget*>(List())}) {
