@@ -200,6 +200,18 @@ void PSMeasureRuns(TPSProgram& AProgram) {
         case TPSOp::JmpF:
         case TPSOp::JmpT:
         case TPSOp::Loop:
+        case TPSOp::JmpFEqI:
+        case TPSOp::JmpFNeI:
+        case TPSOp::JmpFLtI:
+        case TPSOp::JmpFLeI:
+        case TPSOp::JmpFGtI:
+        case TPSOp::JmpFGeI:
+        case TPSOp::JmpFEqF:
+        case TPSOp::JmpFNeF:
+        case TPSOp::JmpFLtF:
+        case TPSOp::JmpFLeF:
+        case TPSOp::JmpFGtF:
+        case TPSOp::JmpFGeF:
         case TPSOp::Ret:
         case TPSOp::CallFin:
         case TPSOp::EndFin:

@@ -18,8 +18,11 @@
 // "c" in order), the cells taken from and put on the operand stack (PSVar: decided
 // by the operands, see the text), and what it does with the stack effect written
 // (before -- after), top on the right. Instruction lengths, the compiler's count of
-// the stack each routine needs, and the disassembler all read this table. The
-// last rows each do the work of a common sequence of four in one step.
+// the stack each routine needs, and the disassembler all read this table. A few
+// rows do the work of a common sequence in one step: the real operations on a
+// global or a constant that of the push before the operation, the JmpF rows on a
+// comparison that of the comparison and the JmpF after it, and the last rows that
+// of four.
 constexpr int PSVar = -1;
 #define PS_OPCODES(X)                                                                              \
     X(Halt, 0, 0, 0, "end of the main block: the run is over ( -- )")                              \
@@ -75,6 +78,14 @@ constexpr int PSVar = -1;
     X(MulF, 0, 2, 1, "real product (a b -- a*b)")                                                  \
     X(DivF, 0, 2, 1, "real quotient; error on zero (a b -- a/b)")                                  \
     X(NegF, 0, 1, 1, "real negation (a -- -a)")                                                    \
+    X(AddFG, 1, 1, 1, "a: global slot; the real sum with the real there (x -- x+g)")               \
+    X(SubFG, 1, 1, 1, "a: global slot; the real difference (x -- x-g)")                            \
+    X(MulFG, 1, 1, 1, "a: global slot; the real product (x -- x*g)")                               \
+    X(DivFG, 1, 1, 1, "a: global slot; the real quotient; error on zero (x -- x/g)")               \
+    X(AddFK, 1, 1, 1, "a: constant; the real sum with its number (x -- x+k)")                      \
+    X(SubFK, 1, 1, 1, "a: constant; the real difference (x -- x-k)")                               \
+    X(MulFK, 1, 1, 1, "a: constant; the real product (x -- x*k)")                                  \
+    X(DivFK, 1, 1, 1, "a: constant, not zero; the real quotient (x -- x/k)")                       \
     X(I2F, 0, 1, 1, "integer to real (n -- r)")                                                    \
     X(I2FU, 0, 2, 2, "integer to real, the cell under the top (n x -- r x)")                       \
     X(Conv, 1, 1, 1, "a: wrap the integer on top into the range of base type a (n -- n')")         \
@@ -114,6 +125,18 @@ constexpr int PSVar = -1;
     X(JmpF, 1, 1, 0, "a: pop a boolean; continue at a when false (b -- )")                         \
     X(JmpT, 1, 1, 0, "a: pop a boolean; continue at a when true (b -- )")                          \
     X(Loop, 1, 0, 0, "a: continue at a, the way back of a loop")                                   \
+    X(JmpFEqI, 1, 2, 0, "a: pop two integers; continue at a unless x = y (x y -- )")               \
+    X(JmpFNeI, 1, 2, 0, "a: continue at a unless x <> y (x y -- )")                                \
+    X(JmpFLtI, 1, 2, 0, "a: continue at a unless x < y (x y -- )")                                 \
+    X(JmpFLeI, 1, 2, 0, "a: continue at a unless x <= y (x y -- )")                                \
+    X(JmpFGtI, 1, 2, 0, "a: continue at a unless x > y (x y -- )")                                 \
+    X(JmpFGeI, 1, 2, 0, "a: continue at a unless x >= y (x y -- )")                                \
+    X(JmpFEqF, 1, 2, 0, "a: pop two reals; continue at a unless x = y (x y -- )")                  \
+    X(JmpFNeF, 1, 2, 0, "a: continue at a unless x <> y (x y -- )")                                \
+    X(JmpFLtF, 1, 2, 0, "a: continue at a unless x < y (x y -- )")                                 \
+    X(JmpFLeF, 1, 2, 0, "a: continue at a unless x <= y (x y -- )")                                \
+    X(JmpFGtF, 1, 2, 0, "a: continue at a unless x > y (x y -- )")                                 \
+    X(JmpFGeF, 1, 2, 0, "a: continue at a unless x >= y (x y -- )")                                \
     X(Call, 1, PSVar, PSVar,                                                                       \
       "a: call script routine a; its arguments are on the stack (args -- result)")                 \
     X(CallH, 1, PSVar, PSVar, "a: call host routine a (args -- result)")                           \

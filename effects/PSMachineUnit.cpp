@@ -519,6 +519,34 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
         case OP(NegF):
             sp[-1].F = -sp[-1].F;
             NEXT(NegF);
+        case OP(AddFG):
+            sp[-1].F += G[ip[1]].F;
+            NEXT(AddFG);
+        case OP(SubFG):
+            sp[-1].F -= G[ip[1]].F;
+            NEXT(SubFG);
+        case OP(MulFG):
+            sp[-1].F *= G[ip[1]].F;
+            NEXT(MulFG);
+        case OP(DivFG): {
+            const double d = G[ip[1]].F;
+            if (d == 0)
+                FAIL(sp[-1].F == 0 || std::isnan(sp[-1].F) ? excInvalidOp : excZeroDivide);
+            sp[-1].F /= d;
+            NEXT(DivFG);
+        }
+        case OP(AddFK):
+            sp[-1].F += P.Consts[ip[1]].F;
+            NEXT(AddFK);
+        case OP(SubFK):
+            sp[-1].F -= P.Consts[ip[1]].F;
+            NEXT(SubFK);
+        case OP(MulFK):
+            sp[-1].F *= P.Consts[ip[1]].F;
+            NEXT(MulFK);
+        case OP(DivFK):
+            sp[-1].F /= P.Consts[ip[1]].F;
+            NEXT(DivFK);
         case OP(I2F):
             sp[-1].F = double(sp[-1].I);
             NEXT(I2F);
@@ -642,6 +670,23 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             JUMP((--sp)->I ? qint32(ip - code) + PSOpLength(TPSOp::JmpF) : ip[1]);
         case OP(JmpT):
             JUMP((--sp)->I ? ip[1] : qint32(ip - code) + PSOpLength(TPSOp::JmpT));
+#define PS_BRANCH(op, field, expr)                                                                 \
+    case OP(op):                                                                                   \
+        sp -= 2;                                                                                   \
+        JUMP(sp[0].field expr sp[1].field ? qint32(ip - code) + PSOpLength(TPSOp::op) : ip[1]);
+            PS_BRANCH(JmpFEqI, I, ==)
+            PS_BRANCH(JmpFNeI, I, !=)
+            PS_BRANCH(JmpFLtI, I, <)
+            PS_BRANCH(JmpFLeI, I, <=)
+            PS_BRANCH(JmpFGtI, I, >)
+            PS_BRANCH(JmpFGeI, I, >=)
+            PS_BRANCH(JmpFEqF, F, ==)
+            PS_BRANCH(JmpFNeF, F, !=)
+            PS_BRANCH(JmpFLtF, F, <)
+            PS_BRANCH(JmpFLeF, F, <=)
+            PS_BRANCH(JmpFGtF, F, >)
+            PS_BRANCH(JmpFGeF, F, >=)
+#undef PS_BRANCH
         case OP(Call): {
             const TPSRoutine& r = routines[ip[1]];
             // A call counts its frame and the routine's first instructions.

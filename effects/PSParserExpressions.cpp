@@ -348,7 +348,7 @@ void TPSParser::Binary(TPSExpr& L, TPSTok AOp, TPSExpr& R, int ARightStart, cons
         Materialize(R);
     L.IsConst = false;
     MarkPos(AAt);
-    FEmit.Emit(op);
+    FEmit.EmitOperator(op);
     if (post)
         FEmit.EmitConv(post);
     L.Type = result;
