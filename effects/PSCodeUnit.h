@@ -142,6 +142,7 @@ constexpr int PSVar = -1;
     X(CallH, 1, PSVar, PSVar, "a: call host routine a (args -- result)")                           \
     X(CallHI, 1, PSVar, PSVar,                                                                     \
       "a: call host routine a, which takes and gives integers (args -- n)")                        \
+    X(CallHF, 1, PSVar, PSVar, "a: call host routine a, which takes and gives reals (args -- r)")  \
     X(Ret, 1, PSVar, PSVar, "a: the running routine; return, leaving its result cells (if any)")   \
     X(Builtin, 2, PSVar, PSVar,                                                                    \
       "a: built-in routine, b: its element size; the stack effect is the routine's")               \
@@ -287,11 +288,13 @@ struct TPSHostVar {
 struct TPSHostFunc {
     QString Name;
     TPSHostRoutine Routine = nullptr;
-    TPSHostIntRoutine IntRoutine = nullptr; // instead of Routine, for one on integers
+    TPSHostIntRoutine IntRoutine = nullptr;   // instead of Routine, for one on integers
+    TPSHostRealRoutine RealRoutine = nullptr; // instead of Routine, for one on reals
     std::vector<const TPSType*> Params;
     const TPSType* Result = nullptr; // null for a procedure
     std::vector<TPSValue> Args;      // argument buffer, sized once
     std::vector<qint64> IntArgs;     // the same for IntRoutine
+    std::vector<double> RealArgs;    // the same for RealRoutine
 };
 
 struct TPSGlobal {

@@ -790,6 +790,22 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             }
             NEXT(CallHI);
         }
+        case OP(CallHF): {
+            // The arguments are reals already.
+            TPSHostFunc& f = P.HostFuncs[ip[1]];
+            const int n = int(f.RealArgs.size());
+            TPSCell* args = sp - n;
+            double* values = f.RealArgs.data();
+            for (int i = 0; i < n; ++i)
+                values[i] = args[i].F;
+            const double r = f.RealRoutine(values, n);
+            sp = args;
+            if (const TPSType* t = f.Result) {
+                sp->F = t->Base == btSingle ? double(float(r)) : r;
+                ++sp;
+            }
+            NEXT(CallHF);
+        }
         case OP(Builtin): {
             // The functions of the math library on one real, which cannot fail, run
             // here, charged as the routine charges them.

@@ -773,7 +773,8 @@ TPSExpr TPSParser::ParseHostCall(int AFunc, const TPSToken& AName) {
         return {};
     }
     MarkPos(AName);
-    FEmit.Emit(P.HostFuncs[AFunc].IntRoutine ? TPSOp::CallHI : TPSOp::CallH, AFunc);
+    const TPSHostFunc& f = P.HostFuncs[AFunc];
+    FEmit.Emit(f.IntRoutine ? TPSOp::CallHI : f.RealRoutine ? TPSOp::CallHF : TPSOp::CallH, AFunc);
     FEmit.Effect(int(params.size()), P.HostFuncs[AFunc].Result ? 1 : 0);
     TPSExpr e;
     e.Type = P.HostFuncs[AFunc].Result;

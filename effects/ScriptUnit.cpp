@@ -35,8 +35,8 @@ qint64 RandomRoutine(const qint64* AArgs, int) {
     return Random(qint32(AArgs[0]), qint32(AArgs[1]));
 }
 
-TPSValue SqrtRoutine(const TPSValue* AArgs, int) {
-    return TPSValue::FromFloat(Sqrt(AArgs[0].AsFloat()));
+double SqrtRoutine(const double* AArgs, int) {
+    return Sqrt(AArgs[0]);
 }
 
 // A name stays directly inside the effects folder: no separators, no drive
@@ -71,9 +71,10 @@ const std::array<TScriptVariableEntry, 8> ScriptVariableTable = {{
 }};
 
 const std::array<TScriptFunctionEntry, 2> ScriptFunctionTable = {{
-    {nullptr, RandomRoutine,
+    {nullptr, RandomRoutine, nullptr,
      QLatin1StringView("function Random(const AFrom: Integer; const ATo: Integer): Integer;")},
-    {SqrtRoutine, nullptr, QLatin1StringView("function Sqrt(const AValue: Double): Double;")},
+    {nullptr, nullptr, SqrtRoutine,
+     QLatin1StringView("function Sqrt(const AValue: Double): Double;")},
 }};
 
 void RegisterScriptInterface(TPSScript* AScript, const TPSHostRoutine* ARoutines) {
@@ -85,6 +86,8 @@ void RegisterScriptInterface(TPSScript* AScript, const TPSHostRoutine* ARoutines
             AScript->AddFunction(ARoutines[i], entry.Declaration);
         else if (entry.IntRoutine)
             AScript->AddFunction(entry.IntRoutine, entry.Declaration);
+        else if (entry.RealRoutine)
+            AScript->AddFunction(entry.RealRoutine, entry.Declaration);
         else
             AScript->AddFunction(entry.Routine, entry.Declaration);
     }
