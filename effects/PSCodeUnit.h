@@ -25,7 +25,7 @@
 // of four.
 constexpr int PSVar = -1;
 #define PS_OPCODES(X)                                                                              \
-    X(Halt, 0, 0, 0, "end of the main block: the run is over ( -- )")                              \
+    X(Halt, 1, 0, 0, "end of the main block: the run is over; a is not read ( -- )")               \
     X(PushI, 1, 0, 1, "a: push the integer a ( -- n)")                                             \
     X(PushK, 1, 0, 1, "a: push the number of constant a ( -- n)")                                  \
     X(PushKS, 1, 0, 1, "a: push the string of constant a ( -- s)")                                 \
@@ -86,6 +86,11 @@ constexpr int PSVar = -1;
     X(SubFK, 1, 1, 1, "a: constant; the real difference (x -- x-k)")                               \
     X(MulFK, 1, 1, 1, "a: constant; the real product (x -- x*k)")                                  \
     X(DivFK, 1, 1, 1, "a: constant, not zero; the real quotient (x -- x/k)")                       \
+    X(AddFHI, 1, 1, 1,                                                                             \
+      "a: host variable bound as a 32-bit signed integer; the real sum (x -- x+h)")                \
+    X(SubFHI, 1, 1, 1, "a: the same; the real difference (x -- x-h)")                              \
+    X(MulFHI, 1, 1, 1, "a: the same; the real product (x -- x*h)")                                 \
+    X(DivFHI, 1, 1, 1, "a: the same; the real quotient; error on zero (x -- x/h)")                 \
     X(I2F, 0, 1, 1, "integer to real (n -- r)")                                                    \
     X(I2FU, 0, 2, 2, "integer to real, the cell under the top (n x -- r x)")                       \
     X(Conv, 1, 1, 1, "a: wrap the integer on top into the range of base type a (n -- n')")         \
@@ -331,6 +336,10 @@ struct TPSProgram {
 // Applies a binary arithmetic, logic or comparison instruction to two constants, as
 // the machine would; false with AClass set when the machine would raise an error.
 bool PSFoldBinary(TPSOp AOp, TPSCell& AInOut, const TPSCell& ARight, TPSExcClass& AClass);
+
+// Makes every Jmp that lands on a Halt a Halt itself: the run ends there at once.
+// Halt has the operand of a Jmp for this, and never reads it.
+void PSThreadJumps(TPSProgram& AProgram);
 
 // Fills the program's Runs and each routine's Cost from its code.
 void PSMeasureRuns(TPSProgram& AProgram);

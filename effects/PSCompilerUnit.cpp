@@ -266,6 +266,7 @@ bool PSCompile(const QStringList& ALines, const std::vector<TPSHostVarReg>& AVar
     TPSParser parser(AProgram, AError);
     if (!parser.Run(ALines, AVars, AFuncs))
         return false;
+    PSThreadJumps(AProgram);
     PSMeasureRuns(AProgram);
     return true;
 }

@@ -183,27 +183,52 @@ bool TPSEmitter::FuseHostStore(int ASlot) {
     return true;
 }
 
-// Emits a binary operation. A real one whose right operand is a global or a
-// constant pushed just before takes it in: "X * 0.8" is then one instruction after
-// the push of X. A division by the constant 0 stays as it is, to fail when it runs.
+// Emits a binary operation. A real one whose right operand was pushed just before,
+// from a global, a constant or an integer host variable, takes the push in: "X * 0.8"
+// is then one instruction after the push of X. A division by the constant 0 stays
+// as it is, to fail when it runs.
 void TPSEmitter::EmitOperator(TPSOp AOp) {
     const int n = Here();
     const int which = int(AOp) - int(TPSOp::AddF);
-    if (which >= 0 && which <= 3 && FLastOps[2] == n - 2 && FLastOps[2] >= FStatementStart &&
-        FLabel <= n - 2) {
-        const TPSOp push = TPSOp(P.Code[n - 2]);
-        const qint32 operand = P.Code[n - 1];
-        const bool global = push == TPSOp::GetG;
-        if (global || (push == TPSOp::PushK && (AOp != TPSOp::DivF || P.Consts[operand].F != 0))) {
-            Rewind({n - 2, FStackNow - 1});
-            FLastOps[2] = FLastOps[1];
-            FLastOps[1] = FLastOps[0];
-            FLastOps[0] = -1;
-            Emit(TPSOp(int(global ? TPSOp::AddFG : TPSOp::AddFK) + which), operand);
-            return;
-        }
+    if (which < 0 || which > 3) {
+        Emit(AOp);
+        return;
     }
-    Emit(AOp);
+    const std::vector<qint32>& code = P.Code;
+    // The right operand's instructions: one of two words, or GetHI and I2F.
+    const bool host = FLastOps[1] == n - 3 && FLastOps[2] == n - 1 &&
+                      TPSOp(code[n - 3]) == TPSOp::GetHI && TPSOp(code[n - 1]) == TPSOp::I2F;
+    const int start = host ? n - 3 : n - 2;
+    if (!host && FLastOps[2] != n - 2) {
+        Emit(AOp);
+        return;
+    }
+    const TPSOp push = TPSOp(code[start]);
+    const qint32 operand = code[start + 1];
+    TPSOp family;
+    if (host)
+        family = TPSOp::AddFHI;
+    else if (push == TPSOp::GetG)
+        family = TPSOp::AddFG;
+    else if (push == TPSOp::PushK && (AOp != TPSOp::DivF || P.Consts[operand].F != 0))
+        family = TPSOp::AddFK;
+    else
+        family = TPSOp::Halt;
+    if (family == TPSOp::Halt || start < FStatementStart || FLabel > start) {
+        Emit(AOp);
+        return;
+    }
+    Rewind({start, FStackNow - 1});
+    // The instructions before the operand are the last ones again.
+    if (host) {
+        FLastOps[2] = FLastOps[0];
+        FLastOps[1] = FLastOps[0] = -1;
+    } else {
+        FLastOps[2] = FLastOps[1];
+        FLastOps[1] = FLastOps[0];
+        FLastOps[0] = -1;
+    }
+    Emit(TPSOp(int(family) + which), operand);
 }
 
 // Replaces the comparison just emitted, and the JmpF (AWhenTrue: JmpT) about to be,

@@ -547,6 +547,22 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
         case OP(DivFK):
             sp[-1].F /= P.Consts[ip[1]].F;
             NEXT(DivFK);
+        case OP(AddFHI):
+            sp[-1].F += double(*static_cast<const qint32*>(host[ip[1]]));
+            NEXT(AddFHI);
+        case OP(SubFHI):
+            sp[-1].F -= double(*static_cast<const qint32*>(host[ip[1]]));
+            NEXT(SubFHI);
+        case OP(MulFHI):
+            sp[-1].F *= double(*static_cast<const qint32*>(host[ip[1]]));
+            NEXT(MulFHI);
+        case OP(DivFHI): {
+            const qint32 d = *static_cast<const qint32*>(host[ip[1]]);
+            if (d == 0)
+                FAIL(sp[-1].F == 0 || std::isnan(sp[-1].F) ? excInvalidOp : excZeroDivide);
+            sp[-1].F /= double(d);
+            NEXT(DivFHI);
+        }
         case OP(I2F):
             sp[-1].F = double(sp[-1].I);
             NEXT(I2F);
@@ -834,8 +850,15 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
                 NEXT(Builtin);
             }
         }
-            if (!Builtin(ip[1], ip[2], sp, errClass, errMessage))
-                goto failHere;
+            {
+                // Through a copy: a stack pointer whose address is taken lives in memory
+                // for every instruction, not in a register.
+                TPSCell* top = sp;
+                const bool done = Builtin(ip[1], ip[2], top, errClass, errMessage);
+                sp = top;
+                if (!done)
+                    goto failHere;
+            }
             NEXT(Builtin);
         case OP(Try):
         case OP(TryFin):

@@ -339,7 +339,7 @@ void TPSParser::ParseProgram() {
     MarkPos();
     for (int at : FExits)
         FEmit.PatchHere(at);
-    FEmit.Emit(TPSOp::Halt);
+    FEmit.Emit(TPSOp::Halt, 0);
     P.Routines[0].FrameCells = FNextSlot;
     P.Routines[0].MaxStack = FEmit.StackPeak();
     if (!FFailed && !Check(TPSTok::Dot))
