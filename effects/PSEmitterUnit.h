@@ -40,6 +40,11 @@ public:
 
     // ---- positions, marks and stack depth ----
     int Here() const { return int(P.Code.size()); }
+    // Here, as a place that a jump emitted later comes back to.
+    int Label() {
+        FLabel = std::max(FLabel, Here());
+        return Here();
+    }
     void SetPos(int ARow, int ACol) { FPos = {ARow, ACol}; }
     // A sequence is fused only when it lies within the statement started last.
     void StartStatement() { FStatementStart = Here(); }

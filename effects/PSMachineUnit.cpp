@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 #include <unordered_set>
 
 namespace {
@@ -32,6 +33,32 @@ QString DefaultMessage(TPSExcClass AClass) {
         return QStringLiteral("スタックがあふれました");
     default:
         return QStringLiteral("例外が起きました");
+    }
+}
+
+// The arguments of a typed host call, from their cells to the routine's array. Most
+// routines take one or two: those are copied without the set-up of a loop.
+template <typename T> T Arg(const TPSCell& ACell) {
+    if constexpr (std::is_same_v<T, double>)
+        return ACell.F;
+    else
+        return ACell.I;
+}
+
+template <typename T> void CopyArgs(T* AValues, const TPSCell* AArgs, int ACount) {
+    switch (ACount) {
+    default:
+        for (int i = 2; i < ACount; ++i)
+            AValues[i] = Arg<T>(AArgs[i]);
+        [[fallthrough]];
+    case 2:
+        AValues[1] = Arg<T>(AArgs[1]);
+        [[fallthrough]];
+    case 1:
+        AValues[0] = Arg<T>(AArgs[0]);
+        [[fallthrough]];
+    case 0:
+        break;
     }
 }
 
@@ -796,8 +823,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             const int n = int(f.IntArgs.size());
             TPSCell* args = sp - n;
             qint64* values = f.IntArgs.data();
-            for (int i = 0; i < n; ++i)
-                values[i] = args[i].I;
+            CopyArgs(values, args, n);
             const qint64 r = f.IntRoutine(values, n);
             sp = args;
             if (const TPSType* t = f.Result) {
@@ -812,8 +838,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             const int n = int(f.RealArgs.size());
             TPSCell* args = sp - n;
             double* values = f.RealArgs.data();
-            for (int i = 0; i < n; ++i)
-                values[i] = args[i].F;
+            CopyArgs(values, args, n);
             const double r = f.RealRoutine(values, n);
             sp = args;
             if (const TPSType* t = f.Result) {

@@ -333,7 +333,7 @@ void TPSParser::ParseProgram() {
         Error(QStringLiteral("「begin」が必要ですが%1があります").arg(Describe(Cur())));
         return;
     }
-    P.Routines[0].Entry = FEmit.Here();
+    P.Routines[0].Entry = FEmit.Label();
     FEmit.StartRoutine();
     ParseBlock();
     MarkPos();
@@ -696,7 +696,7 @@ void TPSParser::ParseRoutine() {
         Error(QStringLiteral("「begin」が必要ですが%1があります").arg(Describe(Cur())));
         return;
     }
-    P.Routines[index].Entry = FEmit.Here();
+    P.Routines[index].Entry = FEmit.Label();
     FEmit.StartRoutine();
     ParseBlock();
     MarkPos();
