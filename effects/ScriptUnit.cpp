@@ -23,10 +23,17 @@ std::mt19937_64& Generator() {
 // The 128-bit product of A and B, whose B is below 2^32: the low word, and the high
 // word in AHigh.
 quint64 MultiplyWide(quint64 A, quint64 B, quint64& AHigh) {
+#if defined(__SIZEOF_INT128__)
+    // One multiplication where the compiler has the 128-bit type.
+    const unsigned __int128 product = static_cast<unsigned __int128>(A) * B;
+    AHigh = quint64(product >> 64);
+    return quint64(product);
+#else
     const quint64 low = (A & 0xFFFFFFFFu) * B;
     const quint64 high = (A >> 32) * B + (low >> 32);
     AHigh = high >> 32;
     return (high << 32) | (low & 0xFFFFFFFFu);
+#endif
 }
 
 // The engine converts the arguments to the declared parameter types, so they
