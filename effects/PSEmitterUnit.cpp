@@ -151,7 +151,8 @@ bool TPSEmitter::ToAddr(TPSLValue& AVal) {
 
 // Replaces "GetHF b; GetHF c; AddF (SubF, MulF)" or "GetHF b; AddFK c (SubFK,
 // MulFK)" just emitted, and the SetHF a about to be, by one instruction: the common
-// step of an effect, such as X := X + DX, then takes one dispatch instead of four.
+// step of an effect, such as X := X + DX, then takes one dispatch instead of three
+// or four.
 bool TPSEmitter::FuseHostStore(int ASlot) {
     const int n = Here();
     const std::vector<qint32>& code = P.Code;
@@ -205,19 +206,14 @@ void TPSEmitter::EmitOperator(TPSOp AOp) {
     }
     const TPSOp push = TPSOp(code[start]);
     const qint32 operand = code[start + 1];
-    TPSOp family;
-    if (host)
-        family = TPSOp::AddFHI;
-    else if (push == TPSOp::GetG)
-        family = TPSOp::AddFG;
-    else if (push == TPSOp::PushK && (AOp != TPSOp::DivF || P.Consts[operand].F != 0))
-        family = TPSOp::AddFK;
-    else
-        family = TPSOp::Halt;
-    if (family == TPSOp::Halt || start < FStatementStart || FLabel > start) {
+    const bool global = !host && push == TPSOp::GetG;
+    const bool constant =
+        !host && push == TPSOp::PushK && (AOp != TPSOp::DivF || P.Consts[operand].F != 0);
+    if (!(host || global || constant) || start < FStatementStart || FLabel > start) {
         Emit(AOp);
         return;
     }
+    const TPSOp family = host ? TPSOp::AddFHI : global ? TPSOp::AddFG : TPSOp::AddFK;
     Rewind({start, FStackNow - 1});
     // The instructions before the operand are the last ones again.
     if (host) {

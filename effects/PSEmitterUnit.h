@@ -119,8 +119,8 @@ private:
     // compiled starts.
     int FLastOps[3] = {-1, -1, -1};
     int FStatementStart = 0;
-    // The furthest place a jump was patched to: code there is where a jump lands,
-    // and cannot be fused with the code before it.
+    // The furthest place a jump lands on, patched or taken as a Label: code there
+    // cannot be fused with the code before it.
     int FLabel = -1;
 
     void Word(qint32 AWord) {
