@@ -298,6 +298,12 @@ void TLyrikeyForm::FormCreate() {
     });
     connect(FPlay.get(), &TPlay::Ended, this, [this] { WakeStrip(); });
     connect(FPlay.get(), &TPlay::ScriptHalted, this, [this] { ReportHaltedScript(); });
+    connect(FPlay.get(), &TPlay::LoopPassStarted, this,
+            [this](qint64 APosition, int ARate) { LoopPassStarted(APosition, ARate); });
+    connect(FPlay.get(), &TPlay::LoopStopped, this, [this] {
+        if (FMusic)
+            FMusic->SetRate(FPlay->Rate());
+    });
     FTitleForm =
         std::make_unique<TLyrikeyTitleForm>(this, this, FConfig.get(), FWords.get(), FScore.get());
     FTitleForm->SetTimedScores(FTimedScore.get());
@@ -516,6 +522,7 @@ void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
     // its background and keys are ignored. The start is untimed until the
     // title's timing and music are known.
     FPlay->SetTimedChosen(false);
+    FLoopMark.reset();
     TitleStarted(FPlay->Start(AWParam));
 }
 
@@ -544,6 +551,7 @@ void TLyrikeyForm::StartDrill(bool ACurrentTitle) {
     // A drill is practice: the mode says so, and the play never stores it.
     ComboBox2->setCurrentIndex(1);
     FPlay->SetTimedChosen(false);
+    FLoopMark.reset();
     TitleStarted(FPlay->StartItem(std::move(drill)));
 }
 
@@ -620,6 +628,7 @@ void TLyrikeyForm::UpdateTimedButton() {
 }
 
 void TLyrikeyForm::StartTimed() {
+    FLoopMark.reset();
     FPlay->SetTimedChosen(true);
     {
         const QScopedValueRollback switching(FMusicSwitching, true);
@@ -637,7 +646,8 @@ void TLyrikeyForm::StartTimed() {
 }
 
 void TLyrikeyForm::MusicStopped() {
-    if (FMusicSwitching || (FMusic && FMusic->Playing()) || !FPlay->Timed().Running())
+    if (FMusicSwitching || (FMusic && FMusic->Playing()) ||
+        (!FPlay->Timed().Running() && !FPlay->Loop()))
         return;
     FPlay->MusicEnded();
     WakeStrip();
@@ -662,6 +672,46 @@ void TLyrikeyForm::AdjustLatency(int AStep) {
     FPlay->SetLatency(FConfig->Latency());
     FNotice->Notify(
         QStringLiteral("音のずれの補正: %1 ms（F7 で早く、F8 で遅く）").arg(FConfig->Latency()));
+}
+
+void TLyrikeyForm::LoopKey(bool ALadder) {
+    if (FPlay->Loop()) {
+        FPlay->StopLoop();
+        FNotice->Notify(QStringLiteral("区間のくり返しをやめました。このプレイは記録されません。"));
+        return;
+    }
+    if (!FPlay->Timed().Running()) {
+        FNotice->Notify(QStringLiteral(
+            "区間練習は、曲に合わせて進むプレイの中で F9 か F11 を押して始めます。"));
+        return;
+    }
+    const int line = FPlay->Typing()->LineIndex();
+    if (!FLoopMark) {
+        FLoopMark = line;
+        FNotice->Notify(
+            QStringLiteral("区間の最初: %1 行目。最後の行でもう一度押すとくり返します。")
+                .arg(line + 1));
+        return;
+    }
+    const int first = qMin(*FLoopMark, line);
+    const int last = qMax(*FLoopMark, line);
+    FLoopMark.reset();
+    if (const std::optional<QString> wrong = FPlay->StartLoop(first, last, ALadder)) {
+        FNotice->Notify(*wrong);
+        return;
+    }
+    FNotice->Notify(QStringLiteral("%1 〜 %2 行目をくり返します（やめるときは F9 か F11）。")
+                        .arg(first + 1)
+                        .arg(last + 1));
+    WakeStrip();
+}
+
+void TLyrikeyForm::LoopPassStarted(qint64 APosition, int ARate) {
+    if (!FMusic)
+        return;
+    const QScopedValueRollback switching(FMusicSwitching, true);
+    FMusic->SetRate(ARate);
+    FMusic->Seek(APosition);
 }
 
 void TLyrikeyForm::ToolButton11Click() {
@@ -859,6 +909,10 @@ void TLyrikeyForm::PlayKeyDown(quint16 AKey, std::optional<quint64> AStamp) {
         FormKeyDown(AKey, AStamp);
     } else if (meaning == TPlayKey::Help) {
         ShowKeyHelp(this);
+    } else if (meaning == TPlayKey::LoopLadder || meaning == TPlayKey::Loop) {
+        if (FCreated && !FDestroyed && !LayoutMode() && !ToolButton6->isDown() &&
+            FPlay->PlayedItem())
+            LoopKey(meaning == TPlayKey::LoopLadder);
     } else if (meaning == TPlayKey::EndPlay || meaning == TPlayKey::Restart) {
         // Commands of a running play, where a key would reach it.
         if (!FCreated || FDestroyed || LayoutMode() || ToolButton6->isDown() ||

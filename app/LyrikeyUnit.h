@@ -159,6 +159,11 @@ private:
     void StartTimed();
     // F7 and F8 in a timed play: the latency a step down or up.
     void AdjustLatency(int AStep);
+    // F9 and F11 in a timed play: the loop's first line, then its last line and
+    // the loop; a running loop stops.
+    void LoopKey(bool ALadder);
+    // A pass of the loop begins: the music goes to its start at its rate.
+    void LoopPassStarted(qint64 APosition, int ARate);
     void LoadBackImage();
     // Shows the played title's stored record in the score window while it shows.
     void UpdateScoreForm();
@@ -206,6 +211,7 @@ private:
     bool FStoreFailureReported = false; // the player was told that the store was not saved
     TKeyTimes FKeyTimes;
     bool FMusicSwitching = false; // the game stops or restarts the music itself
+    std::optional<int> FLoopMark; // the loop's first line, marked by F9 or F11
     QString FUnplayableMusic;     // the music file that the game could not play
 
     QWidget* Panel2 = nullptr;

@@ -1,6 +1,7 @@
 #include "app/StripUnit.h"
 
 #include "app/FontMapUnit.h"
+#include "app/LoopStripUnit.h"
 #include "app/TimedStripUnit.h"
 #include "data/ConfigUnit.h"
 #include "effects/EffectUnit.h"
@@ -140,6 +141,7 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
     TextOut(APainter, config.MissX(), config.MissY(), QStringLiteral(" Miss"));
 
     DrawTimed(*this, APainter, config, APlay, APalette);
+    DrawLoop(*this, APainter, config, APlay, APalette);
 
     APlay.Effect()->Paint(APainter);
 }

@@ -13,30 +13,31 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace {
 
-// The fields of a play, in the order they were added.
-constexpr int FieldCount = 12;
-const char* const HeaderFields[FieldCount] = {"date",      "file",   "title", "characters",
-                                              "successes", "misses", "combo", "time_ms",
-                                              "score",     "rank",   "timed", "keylog"};
-// The rows of each kind of file, oldest first, by their number of fields: a file
-// begun before plays could be timed ends its rows with the rank, one begun before
-// plays kept key logs with the timed field. A file's header tells its kind; it
-// holds rows of its own kind and every later one, as they were appended since,
-// and no shorter ones, so that a row cut right after a field is not taken for an
-// older one. Older rows are untimed and name no key log.
-constexpr int KindFieldCounts[] = {10, 11, FieldCount};
-// The timed field by Timed: neither is the start of the other, so a line cut in it
+// The columns of a play, in file order. Files written by older versions end
+// earlier: each version's rows have the field count of its place in
+// VersionFieldCounts, and the columns after that read as their defaults (an
+// untimed play at full speed that names no key log).
+const char* const HeaderFields[] = {"date",   "file",  "title",   "characters", "successes",
+                                    "misses", "combo", "time_ms", "score",      "rank",
+                                    "timed",  "rate",  "keylog"};
+constexpr qsizetype FieldCount = qsizetype(std::size(HeaderFields));
+constexpr qsizetype VersionFieldCounts[] = {10, 11, 12, FieldCount};
+constexpr qsizetype TimedField = 10;
+constexpr qsizetype RateField = 11;
+constexpr qsizetype KeyLogField = 12;
+// The key log field of a play without a log; a log's name ends in ".csv", so a
+// line cut inside either never parses.
+constexpr QByteArrayView NoKeyLog = "-";
+// The last field by Timed: neither is the start of the other, so a line cut in it
 // never parses.
 constexpr QByteArrayView TimedNames[] = {"untimed", "timed"};
-// The key log field of a play without a log; a log's name ends in ".csv", so a
-// cut inside either never parses.
-constexpr QByteArrayView NoKeyLog = "-";
 // Rank letters by rank value, as the score window shows them.
 constexpr QByteArrayView RankNames[] = {"S", "A", "B", "C", "D", "NONE"};
 constexpr qint64 UnixEpochDay = 2440588; // the Julian day of 1970-01-01
@@ -63,6 +64,31 @@ std::optional<int> ParseDigits(QByteArrayView AText, qsizetype AAt, qsizetype AC
         value = value * 10 + (AText[i] - '0');
     }
     return value;
+}
+
+// The rate as "1.00": always a digit, a point and two digits, so that a field cut
+// short never parses.
+std::optional<int> ParseRate(QByteArrayView AText) {
+    const auto whole = ParseDigits(AText, 0, 1), hundredths = ParseDigits(AText, 2, 2);
+    if (AText.size() != 4 || AText[1] != '.' || !whole || !hundredths ||
+        *whole * 100 + *hundredths == 0) {
+        return std::nullopt;
+    }
+    return *whole * 100 + *hundredths;
+}
+
+QString FormatRate(int AHundredths) {
+    const int rate = qBound(1, AHundredths, 999);
+    return QStringLiteral("%1.%2").arg(rate / 100).arg(rate % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The header of a file with the first ACount columns, without its line end.
+QByteArray HeaderOf(qsizetype ACount) {
+    QByteArray header;
+    for (qsizetype i = 0; i < ACount; ++i) {
+        header += (i ? "," : "") + QByteArray(HeaderFields[i]);
+    }
+    return header;
 }
 
 // "YYYY-MM-DDTHH:MM:SS", optional fractions of a second, then "Z", "+HH:MM" or
@@ -146,13 +172,13 @@ private:
     std::unordered_map<std::string, QString, THash, std::equal_to<>> FTexts;
 };
 
-// The play of one line split into its fields.
-// ALeastFields: the rows of the oldest kind the file may hold.
+// The play of one line split into its fields: the fields of one version of the
+// file, with at least ALeast of them.
 std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fields,
-                                         TTextPool& APool, int ALeastFields) {
-    if (std::find(std::begin(KindFieldCounts), std::end(KindFieldCounts), int(fields.size())) ==
-            std::end(KindFieldCounts) ||
-        int(fields.size()) < ALeastFields) {
+                                         TTextPool& APool, qsizetype ALeast) {
+    const qsizetype count = qsizetype(fields.size());
+    if (count < ALeast || std::find(std::begin(VersionFieldCounts), std::end(VersionFieldCounts),
+                                    count) == std::end(VersionFieldCounts)) {
         return std::nullopt;
     }
     THistoryPlay play;
@@ -175,15 +201,22 @@ std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fiel
     if (play.Rank < 0) {
         return std::nullopt;
     }
-    if (fields.size() > 10) {
-        if (fields[10] == TimedNames[1]) {
+    if (count > TimedField) {
+        if (fields[TimedField] == TimedNames[1]) {
             play.Timed = true;
-        } else if (fields[10] != TimedNames[0]) {
+        } else if (fields[TimedField] != TimedNames[0]) {
             return std::nullopt;
         }
     }
-    if (fields.size() > 11 && fields[11] != NoKeyLog) {
-        play.KeyLog = QString::fromUtf8(fields[11]);
+    if (count > RateField) {
+        const std::optional<int> rate = ParseRate(fields[RateField]);
+        if (!rate) {
+            return std::nullopt;
+        }
+        play.Rate = *rate;
+    }
+    if (count > KeyLogField && fields[KeyLogField] != NoKeyLog) {
+        play.KeyLog = QString::fromUtf8(fields[KeyLogField]);
         if (!TKeyLog::IsLogName(play.KeyLog)) {
             return std::nullopt;
         }
@@ -201,21 +234,8 @@ std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fiel
 
 } // namespace
 
-namespace {
-
-// The header of the files whose rows have AFields fields, CR LF included.
-QByteArray HeaderLineOf(int AFields) {
-    QStringList fields;
-    for (int i = 0; i < AFields; ++i) {
-        fields << QString::fromLatin1(HeaderFields[i]);
-    }
-    return CsvLine(fields);
-}
-
-} // namespace
-
 QByteArray THistory::HeaderLine() {
-    return HeaderLineOf(FieldCount);
+    return HeaderOf(FieldCount) + "\r\n";
 }
 
 THistoryPlay THistory::PlayOf(const QDateTime& AWhen, const QString& AFileName,
@@ -249,6 +269,7 @@ QByteArray THistory::PlayLine(const THistoryPlay& APlay) {
                     QString::number(APlay.TotalTime), QString::number(APlay.Score),
                     QString::fromLatin1(RankNames[rank].toByteArray()),
                     QString::fromLatin1(TimedNames[APlay.Timed ? 1 : 0].toByteArray()),
+                    FormatRate(APlay.Rate),
                     APlay.KeyLog.isEmpty() ? QString::fromLatin1(NoKeyLog.toByteArray())
                                            : oneLine(APlay.KeyLog)});
 }
@@ -270,14 +291,16 @@ std::optional<THistoryPlay> THistory::ParseOlderPlay(QByteArrayView ALine) {
     if (!SplitCsvLine(ALine, fields, scratch)) {
         return std::nullopt;
     }
-    return PlayOfFields(fields, pool, KindFieldCounts[0]);
+    return PlayOfFields(fields, pool, VersionFieldCounts[0]);
 }
 
 std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipped) {
     std::vector<THistoryPlay> plays;
     int skipped = 0;
-    // A file without a header may be of any kind.
-    int leastFields = KindFieldCounts[0];
+    // A file begun by an older version has its header, and its rows before the
+    // newer ones: a row never has fewer fields than the header or a row before
+    // it, so that a row cut right after a field is not taken for an older one.
+    qsizetype least = VersionFieldCounts[0];
     plays.reserve(size_t(ABytes.size() / 80)); // lines are rarely shorter
     std::vector<QByteArrayView> fields;
     QByteArray scratch;
@@ -298,10 +321,12 @@ std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipp
             line = line.sliced(3);
         }
         bool isHeader = false;
-        for (int count : KindFieldCounts) {
-            if (first && line == QByteArrayView(HeaderLineOf(count)).chopped(2)) {
-                isHeader = true;
-                leastFields = count;
+        if (first) {
+            for (const qsizetype count : VersionFieldCounts) {
+                if (line == HeaderOf(count)) {
+                    isHeader = true;
+                    least = count;
+                }
             }
         }
         first = false;
@@ -310,9 +335,10 @@ std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipp
         }
         std::optional<THistoryPlay> play;
         if (SplitCsvLine(line, fields, scratch)) {
-            play = PlayOfFields(fields, pool, leastFields);
+            play = PlayOfFields(fields, pool, least);
         }
         if (play) {
+            least = qsizetype(fields.size());
             plays.push_back(std::move(*play));
         } else {
             ++skipped;

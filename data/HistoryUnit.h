@@ -31,6 +31,7 @@ struct THistoryPlay {
     int Score = 0;
     int Rank = 5;       // 0 = S .. 4 = D, 5 = no rank
     bool Timed = false; // played in time with the song
+    int Rate = 100;     // how fast the music played, in hundredths of full speed
     QString KeyLog;     // the name of the play's key log in its folder; empty for none
 
     bool operator==(const THistoryPlay&) const = default;
@@ -52,9 +53,8 @@ public:
     static QByteArray PlayLine(const THistoryPlay& APlay);
     // One line without its line end; nothing when it is not a whole play.
     static std::optional<THistoryPlay> ParsePlay(QByteArrayView ALine);
-    // The same, also taking a row of an older kind of file: one written before
-    // plays could be timed (ending with the rank: an untimed play) or before they
-    // kept key logs (ending with the timed field); neither names a key log.
+    // The same, also taking a row of an older kind of file, without the fields
+    // added since: an untimed play at full speed that names no key log.
     static std::optional<THistoryPlay> ParseOlderPlay(QByteArrayView ALine);
 
     // Appends APlay as one line: the header first when the file is new or empty,

@@ -112,8 +112,11 @@ bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
         // The lines whose time ran out before the key are over first; a key
         // before the current line's time is ignored, not missed.
         const qint64 at = AAt ? *AAt - FLatency : Heard();
+        // A key past the end of a pass belongs to none: the tick begins the next.
+        if (FLoop && !LoopAt(at))
+            return false;
         if (FTimed->CatchUp(at) > 0 && FTyping->Finished()) {
-            if (FScored)
+            if (Records())
                 Finish();
             return true;
         }
@@ -134,7 +137,7 @@ bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
         FKeyLogs.Add(PlayKey(*FTyping, AKey, time));
     }
     // Only the key that ends the play gets here with it finished.
-    if (FTyping->Finished() && FScored)
+    if (FTyping->Finished() && Records())
         Finish();
     return true;
 }
@@ -149,7 +152,7 @@ void TPlay::Finish() {
     // Timed plays have a store of their own: the untimed best keeps its meaning.
     const bool timed = FTimed->Timed();
     TScores* store = timed ? FTimedScores : FScores;
-    if (store) {
+    if (store && Rate() == TLoopPractice::FullRate) {
         store->RegScore(FPlayedItem->FileName(), FTyping->Score());
         // The store is saved at once, so that a crash later loses no stored play.
         FStoreError = store->SaveFile();
@@ -158,6 +161,7 @@ void TPlay::Finish() {
     THistoryPlay play = THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
                                          FPlayedItem->Title(), FTyping->Score());
     play.Timed = timed;
+    play.Rate = timed ? Rate() : TLoopPractice::FullRate;
     // The play's key log, when it holds every key.
     play.KeyLog = FKeyLogs.LogName();
     FHistory->Append(play);
@@ -165,8 +169,55 @@ void TPlay::Finish() {
 }
 
 void TPlay::FinishIfEnded() {
-    if (FTimed->CatchUp(FHeardTime) > 0 && FTyping->Finished() && FScored)
+    if (FTimed->CatchUp(FHeardTime) > 0 && FTyping->Finished() && Records())
         Finish();
+}
+
+std::optional<QString> TPlay::StartLoop(int AFirst, int ALast, bool ALadder) {
+    if (!FTimed->Timed() || !FTiming)
+        return QStringLiteral("区間のくり返しは、曲に合わせて進むプレイの中でだけ使えます。");
+    if (const std::optional<QString> wrong = TLoopPractice::Check(*FTiming, AFirst, ALast))
+        return wrong;
+    FLoop.emplace(AFirst, ALast, ALadder);
+    FLooped = true;
+    BeginPass();
+    return std::nullopt;
+}
+
+void TPlay::StopLoop() {
+    if (!FLoop)
+        return;
+    FLoop.reset();
+    emit LoopStopped();
+}
+
+void TPlay::BeginPass() {
+    // Each pass is a play of its own from the stretch's first line: its record
+    // is that pass's.
+    FTyping->Restart(FLoop->First());
+    FTimed->Start(*FTiming);
+    const qint64 start = FLoop->Start(*FTiming);
+    FClock.Restart(start);
+    FHeardTime = start - FLatency;
+    FPassArmed = false;
+    emit LoopPassStarted(start, FLoop->Rate());
+}
+
+bool TPlay::LoopAt(qint64 ANow) {
+    const qint64 end = FLoop->End(*FTiming);
+    if (!FPassArmed) {
+        if (ANow >= end)
+            return false;
+        FPassArmed = true;
+    }
+    if (ANow < end)
+        return true;
+    // What is left of the stretch when its time is over is lost, and the pass
+    // is judged with it.
+    FTimed->CatchUp(end);
+    FLoop->PassEnded(FTyping->Score().Miss() == 0 && FTimed->Lost() == 0);
+    BeginPass();
+    return false;
 }
 
 qint64 TPlay::Heard() {
@@ -175,6 +226,8 @@ qint64 TPlay::Heard() {
 }
 
 void TPlay::Restart() {
+    StopLoop();
+    FLooped = false;
     FTyping->Restart();
     FClock.Restart();
     if (FTimedChosen && FTiming && FPlayedItem)
@@ -186,10 +239,12 @@ void TPlay::Restart() {
 }
 
 void TPlay::MusicEnded() {
+    // Without its music the loop is over, and so is the play.
+    StopLoop();
     if (!FTimed->Running())
         return;
     FTimed->EndAll();
-    if (FScored)
+    if (Records())
         Finish();
 }
 
@@ -213,8 +268,12 @@ void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
 }
 
 void TPlay::Tick(bool AShown, const TTargetPlace& ATarget) {
-    // Time moves a timed play on even while no key comes.
-    if (FTimed->Running()) {
+    // Time moves a timed play on even while no key comes, and a loop also
+    // after the stretch's last line was typed.
+    if (FLoop) {
+        if (LoopAt(Heard()))
+            FTimed->CatchUp(FHeardTime);
+    } else if (FTimed->Running()) {
         Heard();
         FinishIfEnded();
     }
@@ -223,8 +282,9 @@ void TPlay::Tick(bool AShown, const TTargetPlace& ATarget) {
 }
 
 bool TPlay::Moving(bool AShown) const {
-    // A timed play moves with the song: its lines end on time.
-    if (FTimed->Running())
+    // A timed play moves with the song: its lines end on time, and a loop's
+    // passes.
+    if (FTimed->Running() || FLoop)
         return true;
     if (FTyping->ComboTime() > 0 || FComboPop != FTyping->ComboTime())
         return true;
@@ -247,6 +307,8 @@ void TPlay::End() {
 }
 
 void TPlay::EndPlay() {
+    StopLoop();
+    FLooped = false;
     FPlayedItem = nullptr;
     FKeyLogs.End();
     FTiming.reset();

@@ -7,6 +7,7 @@
 #include "data/KeyLogStoreUnit.h"
 #include "data/TextFileUnit.h"
 #include "effects/ScriptUnit.h"
+#include "play/LoopPracticeUnit.h"
 #include "play/SongClockUnit.h"
 #include "play/TimedPlayUnit.h"
 
@@ -92,6 +93,21 @@ public:
     // Where timed plays are stored, apart from the untimed best; none stores
     // them nowhere but in the history.
     void SetTimedScores(TScores* AScores) { FTimedScores = AScores; }
+
+    // How fast the music of a timed play plays, in hundredths. A play finished
+    // at another speed than full goes into the history with its speed, and into
+    // no score store: its best would not compare with the others.
+    int Rate() const { return FLoop ? FLoop->Rate() : FRate; }
+    void SetRate(int AHundredths) { FRate = AHundredths; }
+    // Loops lines AFirst to ALast (from 0) of a running timed play, each pass
+    // from the lead-in; with the speed ladder when ALadder. The play is practice
+    // from then on, also after the loop is stopped: nothing of it is stored.
+    // The reason, for the player, when the loop cannot start.
+    std::optional<QString> StartLoop(int AFirst, int ALast, bool ALadder);
+    // The loop ends; the play goes on from where it is, at full speed.
+    void StopLoop();
+    // The loop while it runs; null otherwise.
+    const TLoopPractice* Loop() const { return FLoop ? &*FLoop : nullptr; }
     // One frame's worth of time while the strip shows the play (AShown): the
     // pieces shown by the last frame move a step on, the characters completed
     // since spawn two effects each where the target stood at the last frame, and
@@ -138,6 +154,10 @@ signals:
     void Ended();
     // The effect script ran into its limits and was halted; once per load.
     void ScriptHalted();
+    // A pass of the loop begins: the music goes to the pass's start at its rate.
+    void LoopPassStarted(qint64 APosition, int ARate);
+    // The loop ended: the music plays on at full speed.
+    void LoopStopped();
 
 private:
     TLoadEffectResult StartOn(TWordsItem* AItem);
@@ -145,6 +165,14 @@ private:
     // The tick of a key pressed at AAt on the clock.
     quint32 KeyTick(std::optional<qint64> AAt);
     void Finish();
+    // The play ends in the store and the history when it finishes.
+    bool Records() const { return FScored && !FLooped; }
+    void BeginPass();
+    // A tick or key of the loop at ANow: whether ANow lies in the pass. The
+    // rest of the stretch's last line is lost at its end, and the next pass
+    // begins. Times at or past the end before the pass was seen to run (the
+    // music's report of the place before the seek) are passed over.
+    bool LoopAt(qint64 ANow);
     // Ends the play when the time ran out on its last line.
     void FinishIfEnded();
     // The song's time now as the player hears it.
@@ -184,4 +212,8 @@ private:
     TScores* FTimedScores = nullptr;
     int FLatency = 0;
     qint64 FHeardTime = 0;
+    int FRate = 100;
+    std::optional<TLoopPractice> FLoop;
+    bool FLooped = false;    // a loop ran in this play
+    bool FPassArmed = false; // the pass's time was seen before its end
 };

@@ -6,12 +6,14 @@
 #include "app/StripNoticeUnit.h"
 #include "data/ConfigUnit.h"
 #include "data/ScoresUnit.h"
+#include "play/LoopPracticeUnit.h"
 #include "play/PlayUnit.h"
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/MessageUnit.h"
 #include "windows/WordsTitleUnit.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -174,6 +176,67 @@ TEST_F(TimedStripTest, TheLatencyKeysAreNeverTyped) {
     EXPECT_EQ(FForm->Typing()->Score().Miss(), 0);
     FForm->FormKeyDown('U');
     EXPECT_EQ(FForm->Typing()->Score().Success(), 1);
+}
+
+TEST_F(TimedStripTest, F9MarksAStretchAndLoopsItFasterAfterEachCleanPass) {
+    StartTimed();
+    // The held song goes where each pass starts, as the music does.
+    QObject::connect(FForm->Play(), &TPlay::LoopPassStarted,
+                     [this](qint64 APosition, int) { FSong.Seek(APosition); });
+    const auto press = [this](Qt::Key AKey) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == FForm.get() ? focus : FForm.get(), AKey);
+    };
+    At(1500);
+    press(Qt::Key_F9); // the first line is the stretch's first
+    EXPECT_FALSE(FForm->Play()->Loop());
+    EXPECT_TRUE(FForm->Notice()->text().contains(QStringLiteral("1 行目")));
+    At(5500);
+    press(Qt::Key_F9); // and the second its last: the loop starts, 2 s before line one
+    const TLoopPractice* loop = FForm->Play()->Loop();
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(loop->First(), 0);
+    EXPECT_EQ(loop->Last(), 1);
+    EXPECT_EQ(loop->Rate(), 75);
+    EXPECT_EQ(FForm->Play()->HeardTime(), 0);
+    EXPECT_EQ(FForm->Typing()->LineIndex(), 0);
+    EXPECT_EQ(FForm->Typing()->Score().Miss(), 0); // neither F9 was typed
+    // A pass typed without a miss: the next is faster.
+    At(1100);
+    for (const char* key = "USAGIOISI"; *key; ++key)
+        FForm->FormKeyDown(quint16(*key));
+    At(5100);
+    for (const char* key = "KOBUNATURISI"; *key; ++key)
+        FForm->FormKeyDown(quint16(*key));
+    At(8000);
+    At(9000);
+    ASSERT_EQ(FForm->Play()->Loop(), loop);
+    EXPECT_EQ(loop->Pass(), 2);
+    EXPECT_EQ(loop->Rate(), 80);
+    EXPECT_EQ(FForm->Typing()->LineIndex(), 0);
+    // The strip shows the pass and the speed after the lost characters.
+    FForm->Notice()->hide();
+    const QRect after(330, 118, 300, 18);
+    EXPECT_GT(Ink(At(2000), after, Qt::green), 40);
+    // F11 stops the loop; the play goes on at full speed and is never stored.
+    press(Qt::Key_F11);
+    EXPECT_FALSE(FForm->Play()->Loop());
+    EXPECT_EQ(FForm->Play()->Rate(), 100);
+    FForm->Notice()->hide();
+    EXPECT_EQ(Ink(At(2100), after, Qt::green), 0);
+    for (const char* key = "USAGIOISI"; *key; ++key)
+        FForm->FormKeyDown(quint16(*key));
+    At(9000);
+    EXPECT_TRUE(FForm->Typing()->Finished());
+    EXPECT_EQ(FForm->TimedScore()->Count(), 0);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("history.csv")));
+    // Outside a timed play the keys only say how to use them.
+    FForm->Play()->SetTimedChosen(false);
+    FForm->Play()->Restart();
+    press(Qt::Key_F9);
+    press(Qt::Key_F9);
+    EXPECT_FALSE(FForm->Play()->Loop());
+    EXPECT_EQ(FForm->Typing()->Score().Miss(), 0);
 }
 
 TEST_F(TimedStripTest, TheTitleListShowsTheTimedRankBesideTheUntimedOne) {

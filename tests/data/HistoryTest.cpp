@@ -94,39 +94,39 @@ TEST(History, WritesOneQuotedUtf8LinePerPlay) {
     play.Title = QStringLiteral("「夢」の \"歌\"");
     EXPECT_EQ(THistory::PlayLine(play),
               QStringLiteral("2026-12-16T10:15:30+09:00,\"a,b.txt\",\"「夢」の \"\"歌\"\"\","
-                             "120,100,20,42,60000,3210,NONE,untimed,-\r\n")
+                             "120,100,20,42,60000,3210,NONE,untimed,1.00,-\r\n")
                   .toUtf8());
-    EXPECT_EQ(THistory::HeaderLine(),
-              "date,file,title,characters,successes,misses,combo,time_ms,score,rank,timed,"
-              "keylog\r\n");
+    EXPECT_EQ(THistory::HeaderLine(), "date,file,title,characters,successes,misses,combo,time_ms,"
+                                      "score,rank,timed,rate,keylog\r\n");
 }
 
 TEST(History, ARowNamesItsKeyLogAndOlderFilesStillRead) {
     THistoryPlay play = Play("2026-12-16T10:15:30Z", "a.txt", 10, 1, 5000, 300);
     play.KeyLog = QStringLiteral("20261216-101530-042-0123abcd.csv");
     const QByteArray line = THistory::PlayLine(play);
-    EXPECT_TRUE(line.endsWith(",A,untimed," + play.KeyLog.toUtf8() + "\r\n")) << line.constData();
+    EXPECT_TRUE(line.endsWith(",A,untimed,1.00," + play.KeyLog.toUtf8() + "\r\n"))
+        << line.constData();
     EXPECT_EQ(THistory::ParsePlay(line.chopped(2)), play);
     // Cut inside the name, or right before it, the row is no play.
     for (qsizetype n = line.lastIndexOf(',') - 1; n < line.size() - 2; ++n) {
         EXPECT_FALSE(THistory::ParsePlay(line.first(n))) << line.first(n).constData();
-        EXPECT_FALSE(THistory::ReadBytes(THistory::HeaderLine() + line.first(n)).size());
+        EXPECT_TRUE(THistory::ReadBytes(THistory::HeaderLine() + line.first(n)).empty());
     }
     // A file begun before plays kept key logs: its rows name none, and a newer
     // row appended later does.
-    const QByteArray timedRow = "2026-12-16T10:15:31Z,a.txt,t,120,100,20,42,60000,3210,B,timed";
-    const QByteArray older =
-        "date,file,title,characters,successes,misses,combo,time_ms,score,rank,timed\r\n" +
-        timedRow + "\r\n";
+    const QByteArray rateRow = "2026-12-16T10:15:31Z,a.txt,t,120,100,20,42,60000,3210,B,timed,0.90";
+    const QByteArray older = "date,file,title,characters,successes,misses,combo,time_ms,"
+                             "score,rank,timed,rate\r\n" +
+                             rateRow + "\r\n";
     int skipped = -1;
     const std::vector<THistoryPlay> plays = THistory::ReadBytes(older + line, &skipped);
     ASSERT_EQ(plays.size(), 2u);
-    EXPECT_TRUE(plays[0].Timed);
+    EXPECT_EQ(plays[0].Rate, 90);
     EXPECT_TRUE(plays[0].KeyLog.isEmpty());
     EXPECT_EQ(plays[1], play);
     EXPECT_EQ(skipped, 0);
-    EXPECT_FALSE(THistory::ParsePlay(timedRow));
-    EXPECT_TRUE(THistory::ParseOlderPlay(timedRow));
+    EXPECT_FALSE(THistory::ParsePlay(rateRow));
+    EXPECT_TRUE(THistory::ParseOlderPlay(rateRow));
 }
 
 TEST(History, PlayOfTakesTheRecordAndTheLocalTimeWithItsOffset) {
@@ -168,12 +168,16 @@ TEST(History, RejectsLinesThatAreNotWholePlays) {
         "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,4294967296,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1,x,0,1,10,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1, 1,0,1,10,5,S",
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,s",          // rank letters are capitals
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,",         // an empty timed field
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,",   // an empty key log field
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,x",  // no key log's name
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,-,", // thirteen fields
-        "2026-12-16T10:00:00Z,a.txt,\"t,1,1,0,1,10,5,S",        // a quote that never closes
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,s",               // rank letters are capitals
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,",              // an empty last field
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,1.00,",   // an empty key log field
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,1.00,x",  // no key log's name
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,1.00,-,", // fourteen fields
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,0.00",    // no speed
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,.75",
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,0.750",
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,0,75",
+        "2026-12-16T10:00:00Z,a.txt,\"t,1,1,0,1,10,5,S", // a quote that never closes
         "\x00\x00\x00\x00",
     };
     for (const char* line : bad) {
@@ -182,32 +186,57 @@ TEST(History, RejectsLinesThatAreNotWholePlays) {
     }
 }
 
-TEST(History, EveryRowSaysWhetherThePlayWasTimedAndOlderRowsWereNot) {
+TEST(History, EveryRowSaysWhetherThePlayWasTimedAndHowFastAndOlderRowsWereNeither) {
     THistoryPlay timed = Play("2026-12-16T10:15:30Z", "a.txt", 100, 20, 60000, 3210);
     timed.Timed = true;
+    timed.Rate = 80;
     const QByteArray line = THistory::PlayLine(timed);
-    EXPECT_TRUE(line.endsWith(",A,timed,-\r\n"));
+    EXPECT_TRUE(line.endsWith(",A,timed,0.80,-\r\n"));
     EXPECT_EQ(THistory::ParsePlay(line.chopped(2)), timed);
 
-    // A file begun before plays could be timed: its header and rows lack the
-    // last field, and a newer row appended later has it.
-    const QByteArray older =
-        "date,file,title,characters,successes,misses,combo,time_ms,score,rank\r\n"
-        "2026-12-16T10:15:30Z,a.txt,t,120,100,20,42,60000,3210,B\r\n";
+    // Files begun by older versions: their header and rows lack the last
+    // fields, and the newer rows appended later have them.
+    const QByteArray untimedRow = "2026-12-16T10:15:30Z,a.txt,t,120,100,20,42,60000,3210,B";
+    const QByteArray oldest = "date,file,title,characters,successes,misses,combo,time_ms,"
+                              "score,rank\r\n" +
+                              untimedRow + "\r\n";
+    const QByteArray timedRow = "2026-12-16T10:15:31Z,a.txt,t,120,100,20,42,60000,3210,B,timed";
+    const QByteArray older = "date,file,title,characters,successes,misses,combo,time_ms,"
+                             "score,rank,timed\r\n" +
+                             timedRow + "\r\n";
     int skipped = -1;
-    std::vector<THistoryPlay> plays = THistory::ReadBytes(older + line, &skipped);
-    ASSERT_EQ(plays.size(), 2u);
+    std::vector<THistoryPlay> plays =
+        THistory::ReadBytes(oldest + timedRow + "\r\n" + line, &skipped);
+    ASSERT_EQ(plays.size(), 3u);
     EXPECT_FALSE(plays[0].Timed);
+    EXPECT_EQ(plays[0].Rate, 100);
     EXPECT_EQ(plays[0].Success, 100);
     EXPECT_TRUE(plays[1].Timed);
+    EXPECT_EQ(plays[1].Rate, 100);
+    EXPECT_EQ(plays[2].Rate, 80);
     EXPECT_EQ(skipped, 0);
-    EXPECT_FALSE(THistory::ParsePlay(older.mid(older.indexOf('\n') + 1).chopped(2)));
+    plays = THistory::ReadBytes(older + line, &skipped);
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0].Rate, 100);
+    EXPECT_EQ(plays[1].Rate, 80);
+    EXPECT_FALSE(THistory::ParsePlay(untimedRow));
+    EXPECT_FALSE(THistory::ParsePlay(timedRow));
+    EXPECT_TRUE(THistory::ParseOlderPlay(timedRow));
 
-    // In a file begun since, a row cut right after a field is no older row.
+    // A row cut right after a field is no older row: not in a file begun since,
+    // nor after a newer row, nor with fewer fields than its file's header.
     const QByteArray cut = line.first(line.lastIndexOf(','));
-    plays = THistory::ReadBytes(THistory::HeaderLine() + cut + "\r\n", &skipped);
-    EXPECT_TRUE(plays.empty());
-    EXPECT_EQ(skipped, 1);
+    const QByteArray cutAtRank = line.first(line.indexOf(",timed,"));
+    const QByteArray cases[] = {
+        THistory::HeaderLine() + cut + "\r\n",
+        older + line + cut + "\r\n",
+        oldest + line + cutAtRank + "\r\n",
+        older + cutAtRank + "\r\n",
+    };
+    for (const QByteArray& bytes : cases) {
+        THistory::ReadBytes(bytes, &skipped);
+        EXPECT_EQ(skipped, 1) << bytes.constData();
+    }
 }
 
 TEST(History, AppendsAndReadsBack) {

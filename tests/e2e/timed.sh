@@ -99,5 +99,5 @@ value() { tr -d '\r' <"$1" | sed -n "s/^$2=//p"; }
 [ "$(value score-timed.txt MISS)" = 0 ] || fail "keys while waiting were missed: $(cat score-timed.txt)"
 [ "$(value score-timed.txt CHAR_COUNT)" = 5 ] || fail "the timed record: $(cat score-timed.txt)"
 [ ! -s score.txt ] || fail "the timed play reached score.txt: $(cat score.txt)"
-tail -n 1 history.csv | tr -d '\r' | grep -qE ',timed,[0-9a-f-]+\.csv$' || fail "the history row: $(cat history.csv)"
+tail -n 1 history.csv | tr -d '\r' | grep -qE ',timed,1\.00,[0-9a-f-]+\.csv$' || fail "the history row: $(cat history.csv)"
 echo "e2e: the lines ended on time and the timed record was stored apart: $(tail -n 1 history.csv)"
