@@ -1,6 +1,8 @@
 #include "app/StripUnit.h"
 
+#include "app/FiguresStripUnit.h"
 #include "app/FontMapUnit.h"
+#include "app/ResultStripUnit.h"
 #include "app/TimedStripUnit.h"
 #include "data/ConfigUnit.h"
 #include "effects/EffectUnit.h"
@@ -12,6 +14,9 @@
 #include <QPalette>
 
 namespace {
+
+// The target's colour just after a miss.
+const QColor MissColor(220, 0, 0);
 
 void SetFont(QPainter& APainter, const TFontSpec& ASpec, const QPalette& APalette) {
     APainter.setFont(MakeFont(ASpec));
@@ -83,9 +88,12 @@ void TStrip::Paint(QImage& ATarget, const TPlay& APlay, bool AShowPlay, const QP
     if (!FBackImage->isNull())
         painter.drawImage(0, 0, ScaledBackImage(ATarget.size(), ATarget.devicePixelRatio()));
     // Texts are drawn without a box behind them, which is the painter's way.
-    // Without a running play (and in the layout mode) only the background shows.
+    // Without a running play (and in the layout mode) only the background
+    // shows, or after a play its result.
     if (AShowPlay && !APlay.Typing()->Finished())
         DrawPlay(painter, APlay, APalette);
+    else if (AShowPlay)
+        DrawResult(*this, painter, *FConfig, APlay, APalette, ATarget.deviceIndependentSize().toSize());
     FTexts.EndFrame();
 }
 void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& APalette) {
@@ -100,10 +108,22 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
     const QFont kanaFont = APainter.font();
     int x = TargetPlace(typing, APalette).X;
 
-    // The target (while romaji is pending for it) and the rest of the line.
-    TextOut(APainter, x, config.KanaY(), typing.InputNow());
+    // The target (while romaji is pending for it) and the rest of the line. Just
+    // after a miss the target shows it: in the miss colour, underlined, shaken.
     const int targetX = x;
-    x += TextWidth(kanaFont, typing.InputNow());
+    const int targetWidth = TextWidth(kanaFont, typing.InputNow());
+    if (APlay.MissCue().Showing()) {
+        const int shaken = x + APlay.MissCue().Shake();
+        APainter.setPen(MissColor);
+        TextOut(APainter, shaken, config.KanaY(), typing.InputNow());
+        const int thickness = qMax(2, TextHeight(kanaFont) / 12);
+        APainter.fillRect(shaken, config.KanaY() + TextHeight(kanaFont) - thickness, targetWidth,
+                          thickness, MissColor);
+        SetFont(APainter, config.KanaFont(), APalette);
+    } else {
+        TextOut(APainter, x, config.KanaY(), typing.InputNow());
+    }
+    x += targetWidth;
     TextOut(APainter, x, config.KanaY(), typing.InputNew());
 
     // The pending romaji, one line of its own font under the target.
@@ -140,6 +160,7 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
     TextOut(APainter, config.MissX(), config.MissY(), QStringLiteral(" Miss"));
 
     DrawTimed(*this, APainter, config, APlay, APalette);
+    DrawFigures(*this, APainter, config, APlay, APalette, targetX);
 
     APlay.Effect()->Paint(APainter);
 }

@@ -57,17 +57,23 @@ std::optional<TFileError> TPlay::TakeTimingError() {
     return FTimingError;
 }
 
-bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
+bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt, std::optional<quint32> ATick) {
     if (FTyping->Finished())
         return false;
+    const quint32 tick = ATick ? *ATick : MonotonicTick();
+    const int missBefore = FTyping->Score().Miss();
+    const int lineBefore = FTyping->Index();
+    FLastKey = TKeyOutcome::None;
     if (FTimed->Timed()) {
         // The lines whose time ran out before the key are over first; a key
         // before the current line's time is ignored, not missed.
         const qint64 at = AAt ? *AAt - FLatency : Heard();
-        if (FTimed->CatchUp(at) > 0 && FTyping->Finished()) {
-            if (FScored)
+        if (FTimed->CatchUp(at) > 0) {
+            FSpeed.GaveUp();
+            if (FTyping->Finished()) {
                 Finish();
-            return true;
+                return true;
+            }
         }
         if (!FTimed->Open(at))
             return false;
@@ -86,10 +92,40 @@ bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
         while (!FTyping->Typing(AKey) && !FTyping->Finished()) {
         }
     }
+    Judged(AKey, tick, missBefore, lineBefore);
     // Only the key that ends the play gets here with it finished.
-    if (FTyping->Finished() && FScored)
+    if (FTyping->Finished())
         Finish();
     return true;
+}
+
+void TPlay::Judged(quint16 AKey, quint32 ATick, int AMissBefore, int ALineBefore) {
+    if (AKey == KeyEnter) {
+        FSpeed.GaveUp();
+        FGuide.Typed(AKey, *FTyping);
+        return;
+    }
+    FSpeed.Typed(ATick, *FTyping);
+    FGuide.Typed(AKey, *FTyping);
+    if (FTyping->Score().Miss() > AMissBefore) {
+        FLastKey = TKeyOutcome::Miss;
+        FMissCue.Miss();
+    } else {
+        FLastKey = FTyping->Index() != ALineBefore ? TKeyOutcome::LineDone : TKeyOutcome::Hit;
+        FMissCue.Clear();
+    }
+}
+
+QString TPlay::Guide() const {
+    return FGuide.Text(*FTyping);
+}
+
+int TPlay::LineNumber() const {
+    return FPlayedItem ? qMin(FTyping->Index() + 1, LineCount()) : 0;
+}
+
+int TPlay::LineCount() const {
+    return FPlayedItem ? int(FPlayedItem->Input().size()) : 0;
 }
 
 void TPlay::Finish() {
@@ -97,6 +133,13 @@ void TPlay::Finish() {
     // Timed plays have a store of their own: the untimed best keeps its meaning.
     const bool timed = FTimed->Timed();
     TScores* store = timed ? FTimedScores : FScores;
+    // The best as it stood before this play, for the result.
+    const int stored = store ? store->SearchItem(FPlayedItem->FileName()) : -1;
+    const std::optional<TScoreItem> best =
+        stored >= 0 ? std::optional<TScoreItem>(*store->GetItem(stored)) : std::nullopt;
+    FResult = PlayResultOf(FTyping->Score(), FSpeed, best ? &*best : nullptr, FScored && store);
+    if (!FScored)
+        return;
     if (store) {
         store->RegScore(FPlayedItem->FileName(), FTyping->Score());
         // The store is saved at once, so that a crash later loses no stored play.
@@ -111,7 +154,10 @@ void TPlay::Finish() {
 }
 
 void TPlay::FinishIfEnded() {
-    if (FTimed->CatchUp(FHeardTime) > 0 && FTyping->Finished() && FScored)
+    if (FTimed->CatchUp(FHeardTime) == 0)
+        return;
+    FSpeed.GaveUp();
+    if (FTyping->Finished())
         Finish();
 }
 
@@ -122,6 +168,11 @@ qint64 TPlay::Heard() {
 
 void TPlay::Restart() {
     FTyping->Restart();
+    FSpeed.Clear();
+    FGuide.Clear();
+    FMissCue.Clear();
+    FLastKey = TKeyOutcome::None;
+    FResult.reset();
     FClock.Restart();
     if (FTimedChosen && FTiming && FPlayedItem)
         FTimed->Start(*FTiming);
@@ -134,8 +185,8 @@ void TPlay::MusicEnded() {
     if (!FTimed->Running())
         return;
     FTimed->EndAll();
-    if (FScored)
-        Finish();
+    FSpeed.GaveUp();
+    Finish();
 }
 
 void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
@@ -165,6 +216,7 @@ void TPlay::Tick(bool AShown, const TTargetPlace& ATarget) {
     }
     Step(AShown, ATarget);
     FTyping->Update();
+    FMissCue.Tick();
 }
 
 bool TPlay::Moving(bool AShown) const {
@@ -172,6 +224,8 @@ bool TPlay::Moving(bool AShown) const {
     if (FTimed->Running())
         return true;
     if (FTyping->ComboTime() > 0 || FComboPop != FTyping->ComboTime())
+        return true;
+    if (FMissCue.Showing() && !FTyping->Finished())
         return true;
     if (!AShown || FTyping->Finished())
         return false;
@@ -196,6 +250,8 @@ void TPlay::EndPlay() {
     FTiming.reset();
     FTimed->Stop();
     FTyping->Start(nullptr);
+    FMissCue.Clear();
+    FResult.reset();
     emit Ended();
 }
 
