@@ -17,9 +17,18 @@ struct TKeySoundFile {
 
 // In the order of the sounds: key, miss, line.
 const TKeySoundFile KeySoundFiles[] = {
-    {"key.wav", [] { return ToneWave({{2200, 18, 220, 0.35}}); }},
-    {"miss.wav", [] { return ToneWave({{196, 90, 25, 0.5}}); }},
-    {"line.wav", [] { return ToneWave({{880, 70, 20, 0.4}, {1320, 110, 18, 0.4}}); }},
+    {"key.wav",
+     [] {
+         return ToneWave({{2200, 18, 220, 0.35}});
+     }},
+    {"miss.wav",
+     [] {
+         return ToneWave({{196, 90, 25, 0.5}});
+     }},
+    {"line.wav",
+     [] {
+         return ToneWave({{880, 70, 20, 0.4}, {1320, 110, 18, 0.4}});
+     }},
 };
 
 } // namespace

@@ -20,8 +20,9 @@ constexpr int DetailShrink = 4;
 constexpr int MinSize = 7;
 
 QString RankText(int ARank) {
-    return ARank >= 0 && ARank < int(std::size(RankLetters)) ? QString::fromUtf16(RankLetters[ARank])
-                                                              : QStringLiteral("-");
+    return ARank >= 0 && ARank < int(std::size(RankLetters))
+               ? QString::fromUtf16(RankLetters[ARank])
+               : QStringLiteral("-");
 }
 
 QString TimeText(qint64 AMs) {
@@ -35,9 +36,8 @@ QString TimeText(qint64 AMs) {
 } // namespace
 
 QStringList ResultLines(const TPlayResult& AResult, std::optional<int> ALost) {
-    QString head = QStringLiteral("ランク %1　スコア %2")
-                       .arg(RankText(AResult.Rank))
-                       .arg(AResult.Score);
+    QString head =
+        QStringLiteral("ランク %1　スコア %2").arg(RankText(AResult.Rank)).arg(AResult.Score);
     if (ALost)
         head += QStringLiteral("　失った文字 %1").arg(*ALost);
     if (AResult.NewBest)
@@ -53,9 +53,9 @@ QStringList ResultLines(const TPlayResult& AResult, std::optional<int> ALost) {
     QStringList missed;
     for (const TMissedChar& c : AResult.MostMissed)
         missed << QStringLiteral("%1 ×%2").arg(c.Name).arg(c.Misses);
-    const QString most = QStringLiteral("よく間違えた文字　") +
-                         (missed.isEmpty() ? QStringLiteral("なし")
-                                           : missed.join(QStringLiteral("　")));
+    const QString most =
+        QStringLiteral("よく間違えた文字　") +
+        (missed.isEmpty() ? QStringLiteral("なし") : missed.join(QStringLiteral("　")));
     return {head, figures, most, QStringLiteral("Enter・スペース: もう一度　Esc: 曲の一覧")};
 }
 

@@ -93,9 +93,31 @@ void TStrip::Paint(QImage& ATarget, const TPlay& APlay, bool AShowPlay, const QP
     if (AShowPlay && !APlay.Typing()->Finished())
         DrawPlay(painter, APlay, APalette);
     else if (AShowPlay)
-        DrawResult(*this, painter, *FConfig, APlay, APalette, ATarget.deviceIndependentSize().toSize());
+        DrawResult(*this, painter, *FConfig, APlay, APalette,
+                   ATarget.deviceIndependentSize().toSize());
     FTexts.EndFrame();
 }
+void TStrip::DrawMissedTarget(QPainter& APainter, const TPlay& APlay, int AX) {
+    // Just after a miss the target shows it: in the miss colour, underlined and
+    // shaken. Without romaji typed for it the target is the first character of
+    // the rest.
+    const TTyping& typing = *APlay.Typing();
+    const bool pending = !typing.InputNow().isEmpty();
+    const QString target = pending ? typing.InputNow() : typing.InputNew().left(1);
+    const QString rest = pending ? typing.InputNew() : typing.InputNew().mid(1);
+    const QFont font = APainter.font();
+    const QPen pen = APainter.pen();
+    const int y = FConfig->KanaY();
+    const int width = TextWidth(font, target);
+    const int shaken = AX + APlay.MissCue().Shake();
+    APainter.setPen(MissColor);
+    TextOut(APainter, shaken, y, target);
+    const int thickness = qMax(2, TextHeight(font) / 12);
+    APainter.fillRect(shaken, y + TextHeight(font) - thickness, width, thickness, MissColor);
+    APainter.setPen(pen);
+    TextOut(APainter, AX + width, y, rest);
+}
+
 void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& APalette) {
     const TConfig& config = *FConfig;
     const TTyping& typing = *APlay.Typing();
@@ -108,23 +130,15 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
     const QFont kanaFont = APainter.font();
     int x = TargetPlace(typing, APalette).X;
 
-    // The target (while romaji is pending for it) and the rest of the line. Just
-    // after a miss the target shows it: in the miss colour, underlined, shaken.
+    // The target (while romaji is pending for it) and the rest of the line.
     const int targetX = x;
-    const int targetWidth = TextWidth(kanaFont, typing.InputNow());
     if (APlay.MissCue().Showing()) {
-        const int shaken = x + APlay.MissCue().Shake();
-        APainter.setPen(MissColor);
-        TextOut(APainter, shaken, config.KanaY(), typing.InputNow());
-        const int thickness = qMax(2, TextHeight(kanaFont) / 12);
-        APainter.fillRect(shaken, config.KanaY() + TextHeight(kanaFont) - thickness, targetWidth,
-                          thickness, MissColor);
-        SetFont(APainter, config.KanaFont(), APalette);
+        DrawMissedTarget(APainter, APlay, x);
     } else {
         TextOut(APainter, x, config.KanaY(), typing.InputNow());
+        x += TextWidth(kanaFont, typing.InputNow());
+        TextOut(APainter, x, config.KanaY(), typing.InputNew());
     }
-    x += targetWidth;
-    TextOut(APainter, x, config.KanaY(), typing.InputNew());
 
     // The pending romaji, one line of its own font under the target.
     SetFont(APainter, config.InputFont(), APalette);

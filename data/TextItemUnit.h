@@ -22,10 +22,10 @@
     PLACED(Miss, "MISS", 680, 90, 0, 0, "clPurple", 16)                                            \
     PLACED(Time, "TIME", 15, 118, 0, 0, "clGreen", 9)                                              \
     PLACED(Count, "COUNT", 420, 112, 1, 0, "clRed", 14)                                            \
-    PLACED(Speed, "SPEED", 170, 94, 0, 0, "clTeal", 10)                                            \
-    PLACED(Accuracy, "ACCURACY", 465, 94, 0, 0, "clTeal", 10)                                      \
-    PLACED(Line, "LINE", 560, 94, 0, 0, "clTeal", 10)                                              \
-    PLACED(Guide, "GUIDE", 15, 62, 0, 0, "clGray", 12)
+    PLACED(Speed, "SPEED", 172, 96, 0, 0, "clTeal", 10)                                            \
+    PLACED(Accuracy, "ACCURACY", 466, 96, 0, 0, "clTeal", 10)                                      \
+    PLACED(Line, "LINE", 566, 96, 0, 0, "clTeal", 10)                                              \
+    PLACED(Guide, "GUIDE", 15, 70, 0, 0, "clGray", 10)
 
 #define LYRIKEY_TEXT_ITEM_ID(AItem, ...) AItem,
 enum class TTextItem { LYRIKEY_TEXT_ITEMS(LYRIKEY_TEXT_ITEM_ID, LYRIKEY_TEXT_ITEM_ID) };

@@ -6,8 +6,8 @@
 
 #include "data/TextFileUnit.h"
 #include "effects/ScriptUnit.h"
-#include "play/SongClockUnit.h"
 #include "play/MissCueUnit.h"
+#include "play/SongClockUnit.h"
 #include "play/TimedPlayUnit.h"
 #include "typing/PlayResultUnit.h"
 #include "typing/PlaySpeedUnit.h"
