@@ -299,6 +299,7 @@ void TLyrikeyForm::FormCreate() {
     connect(FPlay.get(), &TPlay::ScriptHalted, this, [this] { ReportHaltedScript(); });
     FTitleForm =
         std::make_unique<TLyrikeyTitleForm>(this, this, FConfig.get(), FWords.get(), FScore.get());
+    FTitleForm->SetHistory(FHistory.get());
     FTitleForm->SetTimedScores(FTimedScore.get());
     FTapMusic = std::make_unique<TTapMusic>(FConfig->Volume());
     FKeySound = std::make_unique<TKeySound>([this](const QString& AText) {
