@@ -466,10 +466,8 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey, std::optional<quint64> AStamp) {
     if (LayoutMode() || ToolButton6->isDown())
         return;
     // A key is judged by when it was pressed, which its event tells: a timed
-    // play by the song's time then, the live speed by the tick then. Its latency
-    // keys are never typed.
-    const quint32 tick = MonotonicTick();
-    const qint32 age = AStamp ? FKeyTimes.Age(*AStamp, tick) : 0;
+    // play by the song's time then, the live speed by the event's own time.
+    // A timed play's latency keys are never typed.
     std::optional<qint64> at;
     if (FPlay->Timed().Running()) {
         constexpr quint16 KeyF7 = 0x76, KeyF8 = 0x77;
@@ -477,12 +475,13 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey, std::optional<quint64> AStamp) {
             AdjustLatency(AKey == KeyF7 ? -10 : 10);
             return;
         }
-        at = FPlay->Clock().Now() - age;
+        const qint64 now = FPlay->Clock().Now();
+        at = AStamp ? now - FKeyTimes.Age(*AStamp, MonotonicTick()) : now;
     }
     // Keys are ignored in the layout mode and with the score button down; the
     // play ignores them without a running play, and ranks and stores the one that
     // a key ends (the windows that show ranks and scores hear of it).
-    if (!FPlay->Key(AKey, at, tick - quint32(age)))
+    if (!FPlay->Key(AKey, at, TPlaySpeed::KeyTime(AStamp.value_or(0))))
         return;
     if (FConfig->KeySound())
         FKeySound->Play(FPlay->LastKey());

@@ -263,3 +263,24 @@ TEST_F(PlayFiguresTest, APracticePlayShowsItsResultAndStoresNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The speed is taken by the key events' own times, not by when they were
+// handled: keys a second apart by their stamps give 60 keys a minute.
+TEST_F(PlayFiguresTest, TheSpeedGoesByTheKeyEventsTimes) {
+    Start();
+    QWidget* target = Form().focusWidget() ? Form().focusWidget() : &Form();
+    const QString keys = QStringLiteral("SHABONDA");
+    for (int i = 0; i < keys.size(); ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key(keys[i].unicode()), Qt::NoModifier,
+                        keys[i].toLower());
+        press.setTimestamp(500000 + 1000 * i);
+        QApplication::sendEvent(target, &press);
+    }
+    EXPECT_EQ(Play().Speed().TypingTime(), 7000);
+    EXPECT_EQ(SpeedText(Play().Speed()), QStringLiteral("69 打鍵/分　0.7 かな/秒"));
+    Shot(QStringLiteral("speed"));
+}
+
+} // namespace
