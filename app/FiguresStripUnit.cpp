@@ -37,7 +37,7 @@ QString LineText(int ALine, int ACount) {
 
 void DrawFigures(TStrip& AStrip, QPainter& APainter, const TConfig& AConfig, const TPlay& APlay,
                  const QPalette& APalette, int ATargetX) {
-    const TPlaySpeed& speed = APlay.Speed();
+    const TPlaySpeed& speed = APlay.ShownSpeed();
     UseFont(APainter, AConfig.SpeedFont(), APalette);
     AStrip.TextOut(APainter, AConfig.SpeedX(), AConfig.SpeedY(), SpeedText(speed));
     UseFont(APainter, AConfig.AccuracyFont(), APalette);
@@ -48,7 +48,7 @@ void DrawFigures(TStrip& AStrip, QPainter& APainter, const TConfig& AConfig, con
 
     if (!AConfig.RomajiGuide())
         return;
-    const QString guide = APlay.Guide();
+    const QString& guide = APlay.Guide();
     if (guide.isEmpty())
         return;
     // Where the guide shares the romaji's row it goes on after the romaji typed

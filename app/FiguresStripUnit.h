@@ -1,6 +1,7 @@
 // What the strip shows of a running play beside the typing display: the live
-// speed, the accuracy, the line the player is on and the romaji guide, each a
-// text item of its own. Reads the play only.
+// speed and the accuracy as the play last took them for showing, the line the
+// player is on and the romaji guide, each a text item of its own. Reads the play
+// only.
 #pragma once
 
 #include <QString>

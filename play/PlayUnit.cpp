@@ -70,6 +70,8 @@ bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt, std::optional<quint32> 
         const qint64 at = AAt ? *AAt - FLatency : Heard();
         if (FTimed->CatchUp(at) > 0) {
             FSpeed.GaveUp();
+            ShowSpeed(std::nullopt);
+            UpdateGuide();
             if (FTyping->Finished()) {
                 Finish();
                 return true;
@@ -103,10 +105,13 @@ void TPlay::Judged(quint16 AKey, quint32 ATick, int AMissBefore, int ALineBefore
     if (AKey == KeyEnter) {
         FSpeed.GaveUp();
         FGuide.Typed(AKey, *FTyping);
+        ShowSpeed(std::nullopt);
+        UpdateGuide();
         return;
     }
     FSpeed.Typed(ATick, *FTyping);
     FGuide.Typed(AKey, *FTyping);
+    UpdateGuide();
     if (FTyping->Score().Miss() > AMissBefore) {
         FLastKey = TKeyOutcome::Miss;
         FMissCue.Miss();
@@ -114,10 +119,23 @@ void TPlay::Judged(quint16 AKey, quint32 ATick, int AMissBefore, int ALineBefore
         FLastKey = FTyping->Index() != ALineBefore ? TKeyOutcome::LineDone : TKeyOutcome::Hit;
         FMissCue.Clear();
     }
+    // A line's end shows the figures at once, and the next key again.
+    const bool lineEnded = FTyping->Index() != ALineBefore;
+    ShowSpeed(lineEnded ? std::nullopt : std::optional<quint32>(ATick));
 }
 
-QString TPlay::Guide() const {
-    return FGuide.Text(*FTyping);
+// ATick: the key's time; nothing for a line's end, after which the next key
+// shows the figures again.
+void TPlay::ShowSpeed(std::optional<quint32> ATick) {
+    constexpr quint32 ShownFor = 1000;
+    if (ATick && FShownAt && quint32(*ATick - *FShownAt) < ShownFor)
+        return;
+    FShownSpeed = FSpeed;
+    FShownAt = ATick;
+}
+
+void TPlay::UpdateGuide() {
+    FGuideText = FGuide.Text(*FTyping);
 }
 
 int TPlay::LineNumber() const {
@@ -157,6 +175,8 @@ void TPlay::FinishIfEnded() {
     if (FTimed->CatchUp(FHeardTime) == 0)
         return;
     FSpeed.GaveUp();
+    ShowSpeed(std::nullopt);
+    UpdateGuide();
     if (FTyping->Finished())
         Finish();
 }
@@ -169,6 +189,8 @@ qint64 TPlay::Heard() {
 void TPlay::Restart() {
     FTyping->Restart();
     FSpeed.Clear();
+    FShownSpeed.Clear();
+    FShownAt.reset();
     FGuide.Clear();
     FMissCue.Clear();
     FLastKey = TKeyOutcome::None;
@@ -179,6 +201,7 @@ void TPlay::Restart() {
     else
         FTimed->Stop();
     FHeardTime = -FLatency;
+    UpdateGuide();
 }
 
 void TPlay::MusicEnded() {
@@ -251,6 +274,7 @@ void TPlay::EndPlay() {
     FTimed->Stop();
     FTyping->Start(nullptr);
     FMissCue.Clear();
+    FGuideText.clear();
     FResult.reset();
     emit Ended();
 }

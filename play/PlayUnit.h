@@ -114,9 +114,12 @@ public:
 
     // The live speed and accuracy of the running play, fed key by key.
     const TPlaySpeed& Speed() const { return FSpeed; }
+    // The figures as the strip shows them: taken anew at most once a second of
+    // keys, and at every line's end, so that they can be read while they change.
+    const TPlaySpeed& ShownSpeed() const { return FShownSpeed; }
     // The keys still to type in the current line, following the player's
     // spellings; empty without a running play.
-    QString Guide() const;
+    const QString& Guide() const { return FGuideText; }
     // The line being typed, from 1, and the title's line count; 0 of 0 without
     // a title.
     int LineNumber() const;
@@ -169,6 +172,9 @@ private:
     void Finish();
     // Feeds the speed and the guide with what the key press AKey did.
     void Judged(quint16 AKey, quint32 ATick, int AMissBefore, int ALineBefore);
+    // The shown figures and the guide after a change of the play.
+    void ShowSpeed(std::optional<quint32> ATick);
+    void UpdateGuide();
     // Ends the play when the time ran out on its last line.
     void FinishIfEnded();
     // The song's time now as the player hears it.
@@ -204,6 +210,9 @@ private:
     int FLatency = 0;
     qint64 FHeardTime = 0;
     TPlaySpeed FSpeed;
+    TPlaySpeed FShownSpeed;
+    std::optional<quint32> FShownAt; // the key time FShownSpeed was taken at
+    QString FGuideText;              // the guide after the last change of the play
     TRomajiGuide FGuide;
     TMissCue FMissCue;
     TKeyOutcome FLastKey = TKeyOutcome::None;
