@@ -57,9 +57,13 @@ std::optional<TFileError> TPlay::TakeTimingError() {
     return FTimingError;
 }
 
-bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
+bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt, std::optional<quint32> ATick) {
     if (FTyping->Finished())
         return false;
+    const quint32 tick = ATick ? *ATick : MonotonicTick();
+    const int missBefore = FTyping->Score().Miss();
+    const int lineBefore = FTyping->Index();
+    FLastKey = TKeyOutcome::None;
     if (FTimed->Timed()) {
         // The lines whose time ran out before the key are over first; a key
         // before the current line's time is ignored, not missed.
@@ -67,10 +71,14 @@ bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
         // A key past the end of a pass belongs to none: the tick begins the next.
         if (FLoop && !LoopAt(at))
             return false;
-        if (FTimed->CatchUp(at) > 0 && FTyping->Finished()) {
-            if (Records())
+        if (FTimed->CatchUp(at) > 0) {
+            FSpeed.GaveUp();
+            ShowSpeed(std::nullopt);
+            UpdateGuide();
+            if (FTyping->Finished()) {
                 Finish();
-            return true;
+                return true;
+            }
         }
         if (!FTimed->Open(at))
             return false;
@@ -89,10 +97,56 @@ bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
         while (!FTyping->Typing(AKey) && !FTyping->Finished()) {
         }
     }
+    Judged(AKey, tick, missBefore, lineBefore);
     // Only the key that ends the play gets here with it finished.
-    if (FTyping->Finished() && Records())
+    if (FTyping->Finished())
         Finish();
     return true;
+}
+
+void TPlay::Judged(quint16 AKey, quint32 ATick, int AMissBefore, int ALineBefore) {
+    if (AKey == KeyEnter) {
+        FSpeed.GaveUp();
+        FGuide.Typed(AKey, *FTyping);
+        ShowSpeed(std::nullopt);
+        UpdateGuide();
+        return;
+    }
+    FSpeed.Typed(ATick, *FTyping);
+    FGuide.Typed(AKey, *FTyping);
+    UpdateGuide();
+    if (FTyping->Score().Miss() > AMissBefore) {
+        FLastKey = TKeyOutcome::Miss;
+        FMissCue.Miss();
+    } else {
+        FLastKey = FTyping->Index() != ALineBefore ? TKeyOutcome::LineDone : TKeyOutcome::Hit;
+        FMissCue.Clear();
+    }
+    // A line's end shows the figures at once, and the next key again.
+    const bool lineEnded = FTyping->Index() != ALineBefore;
+    ShowSpeed(lineEnded ? std::nullopt : std::optional<quint32>(ATick));
+}
+
+// ATick: the key's time; nothing for a line's end, after which the next key
+// shows the figures again.
+void TPlay::ShowSpeed(std::optional<quint32> ATick) {
+    constexpr quint32 ShownFor = 1000;
+    if (ATick && FShownAt && quint32(*ATick - *FShownAt) < ShownFor)
+        return;
+    FShownSpeed = FSpeed;
+    FShownAt = ATick;
+}
+
+void TPlay::UpdateGuide() {
+    FGuideText = FGuide.Text(*FTyping);
+}
+
+int TPlay::LineNumber() const {
+    return FPlayedItem ? qMin(FTyping->Index() + 1, LineCount()) : 0;
+}
+
+int TPlay::LineCount() const {
+    return FPlayedItem ? int(FPlayedItem->Input().size()) : 0;
 }
 
 void TPlay::Finish() {
@@ -100,7 +154,16 @@ void TPlay::Finish() {
     // Timed plays have a store of their own: the untimed best keeps its meaning.
     const bool timed = FTimed->Timed();
     TScores* store = timed ? FTimedScores : FScores;
-    if (store && Rate() == TLoopPractice::FullRate) {
+    // A loop's passes and plays at another speed are never a best.
+    const bool best = Records() && Rate() == TLoopPractice::FullRate;
+    // The best as it stood before this play, for the result.
+    const int stored = store ? store->SearchItem(FPlayedItem->FileName()) : -1;
+    const std::optional<TScoreItem> before =
+        stored >= 0 ? std::optional<TScoreItem>(*store->GetItem(stored)) : std::nullopt;
+    FResult = PlayResultOf(FTyping->Score(), FSpeed, before ? &*before : nullptr, best && store);
+    if (!Records())
+        return;
+    if (store && best) {
         store->RegScore(FPlayedItem->FileName(), FTyping->Score());
         // The store is saved at once, so that a crash later loses no stored play.
         FStoreError = store->SaveFile();
@@ -115,7 +178,12 @@ void TPlay::Finish() {
 }
 
 void TPlay::FinishIfEnded() {
-    if (FTimed->CatchUp(FHeardTime) > 0 && FTyping->Finished() && Records())
+    if (FTimed->CatchUp(FHeardTime) == 0)
+        return;
+    FSpeed.GaveUp();
+    ShowSpeed(std::nullopt);
+    UpdateGuide();
+    if (FTyping->Finished())
         Finish();
 }
 
@@ -141,6 +209,10 @@ void TPlay::BeginPass() {
     // Each pass is a play of its own from the stretch's first line: its record
     // is that pass's.
     FTyping->Restart(FLoop->First());
+    FMissCue.Clear();
+    FLastKey = TKeyOutcome::None;
+    FResult.reset();
+    UpdateGuide();
     FTimed->Start(*FTiming);
     const qint64 start = FLoop->Start(*FTiming);
     FClock.Restart(start);
@@ -175,12 +247,20 @@ void TPlay::Restart() {
     StopLoop();
     FLooped = false;
     FTyping->Restart();
+    FSpeed.Clear();
+    FShownSpeed.Clear();
+    FShownAt.reset();
+    FGuide.Clear();
+    FMissCue.Clear();
+    FLastKey = TKeyOutcome::None;
+    FResult.reset();
     FClock.Restart();
     if (FTimedChosen && FTiming && FPlayedItem)
         FTimed->Start(*FTiming);
     else
         FTimed->Stop();
     FHeardTime = -FLatency;
+    UpdateGuide();
 }
 
 void TPlay::MusicEnded() {
@@ -189,8 +269,8 @@ void TPlay::MusicEnded() {
     if (!FTimed->Running())
         return;
     FTimed->EndAll();
-    if (Records())
-        Finish();
+    FSpeed.GaveUp();
+    Finish();
 }
 
 void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
@@ -224,6 +304,7 @@ void TPlay::Tick(bool AShown, const TTargetPlace& ATarget) {
     }
     Step(AShown, ATarget);
     FTyping->Update();
+    FMissCue.Tick();
 }
 
 bool TPlay::Moving(bool AShown) const {
@@ -232,6 +313,8 @@ bool TPlay::Moving(bool AShown) const {
     if (FTimed->Running() || FLoop)
         return true;
     if (FTyping->ComboTime() > 0 || FComboPop != FTyping->ComboTime())
+        return true;
+    if (FMissCue.Showing() && !FTyping->Finished())
         return true;
     if (!AShown || FTyping->Finished())
         return false;
@@ -258,6 +341,9 @@ void TPlay::EndPlay() {
     FTiming.reset();
     FTimed->Stop();
     FTyping->Start(nullptr);
+    FMissCue.Clear();
+    FGuideText.clear();
+    FResult.reset();
     emit Ended();
 }
 
