@@ -1,5 +1,6 @@
 #include "app/CalibrationUnit.h"
 
+#include "app/ToneWaveUnit.h"
 #include "typing/ScoreUnit.h"
 
 #include <QAudioDevice>
@@ -12,45 +13,11 @@
 #include <QSoundEffect>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtEndian>
-
-#include <cmath>
-
 namespace {
 
-// A short tick, 30 ms of a decaying 1.5 kHz tone, as a 16-bit mono WAV file.
+// A short tick, 30 ms of a decaying 1.5 kHz tone.
 QByteArray ClickWave() {
-    constexpr int Rate = 44100;
-    constexpr int Samples = Rate * 30 / 1000;
-    QByteArray data(Samples * 2, '\0');
-    for (int i = 0; i < Samples; ++i) {
-        const double t = double(i) / Rate;
-        const double v = std::sin(2 * M_PI * 1500 * t) * std::exp(-t * 150) * 0.8;
-        qToLittleEndian<qint16>(qint16(v * 32767), data.data() + 2 * i);
-    }
-    QByteArray wave("RIFF");
-    auto put32 = [&wave](quint32 AValue) {
-        char b[4];
-        qToLittleEndian(AValue, b);
-        wave.append(b, 4);
-    };
-    auto put16 = [&wave](quint16 AValue) {
-        char b[2];
-        qToLittleEndian(AValue, b);
-        wave.append(b, 2);
-    };
-    put32(36 + data.size());
-    wave += "WAVEfmt ";
-    put32(16);
-    put16(1); // PCM
-    put16(1); // mono
-    put32(Rate);
-    put32(Rate * 2);
-    put16(2);
-    put16(16);
-    wave += "data";
-    put32(data.size());
-    return wave + data;
+    return ToneWave({{1500, 30, 150, 0.8}});
 }
 
 } // namespace

@@ -36,7 +36,8 @@ public:
 
     QWidget* ToolPanel() const;
     QComboBox* EffectBox() const { return ComboBox1; }
-    // Label1 .. Label7 as ALabel 1 .. 7, then the timed play's bar and count-in.
+    // Label1 .. Label7 as ALabel 1 .. 7, then the timed play's bar and count-in,
+    // the speed, the accuracy, the line and the romaji guide.
     QLabel* SampleLabel(int ALabel) const { return FLabels[ALabel - 1]; }
     bool Active() const { return FActive; }
 

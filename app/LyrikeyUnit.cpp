@@ -5,6 +5,7 @@
 #include "app/FontMapUnit.h"
 #include "app/KeyCodeUnit.h"
 #include "app/KeyHelpUnit.h"
+#include "app/KeySoundUnit.h"
 #include "app/LayoutModeUnit.h"
 #include "app/ModeBoxUnit.h"
 #include "app/MovePanelUnit.h"
@@ -306,8 +307,13 @@ void TLyrikeyForm::FormCreate() {
     });
     FTitleForm =
         std::make_unique<TLyrikeyTitleForm>(this, this, FConfig.get(), FWords.get(), FScore.get());
+    FTitleForm->SetHistory(FHistory.get());
     FTitleForm->SetTimedScores(FTimedScore.get());
     FTapMusic = std::make_unique<TTapMusic>(FConfig->Volume());
+    FKeySound = std::make_unique<TKeySound>([this](const QString& AText) {
+        std::fprintf(stderr, "lyrikey: %s\n", qPrintable(AText));
+        FNotice->Notify(AText);
+    });
     FTitleForm->SetTapPlayer(FTapMusic.get());
     // Whichever other window of the program becomes active (the title list, the
     // score window, an About window, the editor, a message box) is put in front.
@@ -366,6 +372,7 @@ QStringList TLyrikeyForm::FormDestroy() {
         FTitleForm.reset();
     }
     FTapMusic.reset();
+    FKeySound.reset();
     if (FScoreForm) {
         FScoreForm->close();
         FScoreForm.reset();
@@ -472,8 +479,9 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey, std::optional<quint64> AStamp) {
         return;
     if (LayoutMode() || ToolButton6->isDown())
         return;
-    // A timed play is judged by when the keys were pressed, and its latency
-    // keys are never typed.
+    // A key is judged by when it was pressed, which its event tells: a timed
+    // play by the song's time then, the live speed by the event's own time.
+    // A timed play's latency keys are never typed.
     std::optional<qint64> at;
     if (FPlay->Timed().Running()) {
         constexpr quint16 KeyF7 = 0x76, KeyF8 = 0x77;
@@ -487,8 +495,10 @@ void TLyrikeyForm::FormKeyDown(quint16 AKey, std::optional<quint64> AStamp) {
     // Keys are ignored in the layout mode and with the score button down; the
     // play ignores them without a running play, and ranks and stores the one that
     // a key ends (the windows that show ranks and scores hear of it).
-    if (!FPlay->Key(AKey, at))
+    if (!FPlay->Key(AKey, at, TPlaySpeed::KeyTime(AStamp.value_or(0))))
         return;
+    if (FConfig->KeySound())
+        FKeySound->Play(FPlay->LastKey());
     // The key's result on the strip, with the effects of what it completed.
     StepStrip();
 }
@@ -567,6 +577,8 @@ void TLyrikeyForm::TitleStarted(const TLoadEffectResult& AStarted) {
     if (const std::optional<TFileError> error = FPlay->TakeTimingError())
         FNotice->Notify(QStringLiteral("%1: %2").arg(error->FileName, error->Message));
     UpdateTimedButton();
+    if (FConfig->KeySound() && FPlay->PlayedItem())
+        FKeySound->Preload();
     if (ToolButton10->isChecked() && TimedPlayable()) {
         StartTimed();
     } else if (FMusic && FMusic->Playing()) {
@@ -905,6 +917,8 @@ bool TLyrikeyForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
 
 void TLyrikeyForm::PlayKeyDown(quint16 AKey, std::optional<quint64> AStamp) {
     const TPlayKey meaning = PlayKeyOf(AKey);
+    if (meaning != TPlayKey::Ignore && meaning != TPlayKey::Help && ResultKeyDown(AKey))
+        return;
     if (meaning == TPlayKey::Play) {
         FormKeyDown(AKey, AStamp);
     } else if (meaning == TPlayKey::Help) {
@@ -926,6 +940,22 @@ void TLyrikeyForm::PlayKeyDown(quint16 AKey, std::optional<quint64> AStamp) {
         }
         DrawStrip();
     }
+}
+
+bool TLyrikeyForm::ResultKeyDown(quint16 AKey) {
+    if (!FCreated || FDestroyed || LayoutMode() || ToolButton6->isDown() ||
+        !FPlay->Typing()->Finished() || !FPlay->Result())
+        return false;
+    constexpr quint16 KeyEnter = 13, KeySpace = 0x20;
+    if (AKey == KeyEnter || AKey == KeySpace || PlayKeyOf(AKey) == TPlayKey::Restart) {
+        ToolButton2Click(); // a new play: the result goes with the restart
+        return true;
+    }
+    FPlay->DismissResult();
+    if (PlayKeyOf(AKey) == TPlayKey::EndPlay)
+        ToolButton4Click();
+    DrawStrip();
+    return true;
 }
 
 void TLyrikeyForm::closeEvent(QCloseEvent* AEvent) {

@@ -24,6 +24,7 @@ class TEffect;
 struct TFileError;
 struct TLoadEffectResult;
 class THistory;
+class TKeySound;
 class TLayoutMode;
 class TLyrikeyTitleForm;
 class TMusicPlayer;
@@ -92,6 +93,7 @@ public:
     // Null until the first press of the music button.
     TMusicPlayer* Music() const { return FMusic.get(); }
     TStripNotice* Notice() const { return FNotice; }
+    TKeySound* KeySound() const { return FKeySound.get(); }
     TSongClock& Clock();
     bool Topmost() const { return FTopmost; }
 
@@ -180,6 +182,11 @@ private:
     // A key press before the play: keys that never reach it are dropped, the
     // strip's own keys run their command, every other key goes on to FormKeyDown.
     void PlayKeyDown(quint16 AKey, std::optional<quint64> AStamp = std::nullopt);
+    // A key while the strip shows the result of a play: Enter and Space play the
+    // title again, Escape brings the title list to the front, and every key but
+    // the ones that never reach the play puts the result away. False when no
+    // result shows.
+    bool ResultKeyDown(quint16 AKey);
     bool LayoutMode() const;
     Qt::Edges EdgesAt(const QPoint& APos) const;
 
@@ -203,6 +210,8 @@ private:
     std::unique_ptr<TMusicPlayer> FMusic;
     // The music of the lyrics editor's timing mode.
     std::unique_ptr<TTapMusic> FTapMusic;
+    // The key sounds, loaded at the first start with them on.
+    std::unique_ptr<TKeySound> FKeySound;
 
     TWindowMove FWindowMove;
     bool FTopmost = true;

@@ -1,7 +1,9 @@
 #include "app/StripUnit.h"
 
+#include "app/FiguresStripUnit.h"
 #include "app/FontMapUnit.h"
 #include "app/LoopStripUnit.h"
+#include "app/ResultStripUnit.h"
 #include "app/TimedStripUnit.h"
 #include "data/ConfigUnit.h"
 #include "effects/EffectUnit.h"
@@ -13,6 +15,9 @@
 #include <QPalette>
 
 namespace {
+
+// The target's colour just after a miss.
+const QColor MissColor(220, 0, 0);
 
 void SetFont(QPainter& APainter, const TFontSpec& ASpec, const QPalette& APalette) {
     APainter.setFont(MakeFont(ASpec));
@@ -84,11 +89,36 @@ void TStrip::Paint(QImage& ATarget, const TPlay& APlay, bool AShowPlay, const QP
     if (!FBackImage->isNull())
         painter.drawImage(0, 0, ScaledBackImage(ATarget.size(), ATarget.devicePixelRatio()));
     // Texts are drawn without a box behind them, which is the painter's way.
-    // Without a running play (and in the layout mode) only the background shows.
+    // Without a running play (and in the layout mode) only the background
+    // shows, or after a play its result.
     if (AShowPlay && !APlay.Typing()->Finished())
         DrawPlay(painter, APlay, APalette);
+    else if (AShowPlay)
+        DrawResult(*this, painter, *FConfig, APlay, APalette,
+                   ATarget.deviceIndependentSize().toSize());
     FTexts.EndFrame();
 }
+void TStrip::DrawMissedTarget(QPainter& APainter, const TPlay& APlay, int AX) {
+    // Just after a miss the target shows it: in the miss colour, underlined and
+    // shaken. Without romaji typed for it the target is the first character of
+    // the rest.
+    const TTyping& typing = *APlay.Typing();
+    const bool pending = !typing.InputNow().isEmpty();
+    const QString target = pending ? typing.InputNow() : typing.InputNew().left(1);
+    const QString rest = pending ? typing.InputNew() : typing.InputNew().mid(1);
+    const QFont font = APainter.font();
+    const QPen pen = APainter.pen();
+    const int y = FConfig->KanaY();
+    const int width = TextWidth(font, target);
+    const int shaken = AX + APlay.MissCue().Shake();
+    APainter.setPen(MissColor);
+    TextOut(APainter, shaken, y, target);
+    const int thickness = qMax(2, TextHeight(font) / 12);
+    APainter.fillRect(shaken, y + TextHeight(font) - thickness, width, thickness, MissColor);
+    APainter.setPen(pen);
+    TextOut(APainter, AX + width, y, rest);
+}
+
 void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& APalette) {
     const TConfig& config = *FConfig;
     const TTyping& typing = *APlay.Typing();
@@ -102,10 +132,14 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
     int x = TargetPlace(typing, APalette).X;
 
     // The target (while romaji is pending for it) and the rest of the line.
-    TextOut(APainter, x, config.KanaY(), typing.InputNow());
     const int targetX = x;
-    x += TextWidth(kanaFont, typing.InputNow());
-    TextOut(APainter, x, config.KanaY(), typing.InputNew());
+    if (APlay.MissCue().Showing()) {
+        DrawMissedTarget(APainter, APlay, x);
+    } else {
+        TextOut(APainter, x, config.KanaY(), typing.InputNow());
+        x += TextWidth(kanaFont, typing.InputNow());
+        TextOut(APainter, x, config.KanaY(), typing.InputNew());
+    }
 
     // The pending romaji, one line of its own font under the target.
     SetFont(APainter, config.InputFont(), APalette);
@@ -142,6 +176,7 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
 
     DrawTimed(*this, APainter, config, APlay, APalette);
     DrawLoop(*this, APainter, config, APlay, APalette);
+    DrawFigures(*this, APainter, config, APlay, APalette, targetX);
 
     APlay.Effect()->Paint(APainter);
 }

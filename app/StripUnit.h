@@ -53,6 +53,9 @@ public:
 
 private:
     void DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& APalette);
+    // The target and the rest of the reading line from AX while a miss shows,
+    // in the painter's reading line font and colour.
+    void DrawMissedTarget(QPainter& APainter, const TPlay& APlay, int AX);
     // The background stretched to ASize device pixels at ARatio of them per unit,
     // made once per picture and size.
     const QImage& ScaledBackImage(const QSize& ASize, qreal ARatio);

@@ -79,6 +79,9 @@ public:
     // Whether the strip shows the keys still to type; any value but 0 is on.
     bool RomajiGuide() const { return FRomajiGuide != 0; }
     void SetRomajiGuide(bool AValue) { FRomajiGuide = AValue ? 1 : 0; }
+    // Whether keys, misses and finished lines sound; any value but 0 is on.
+    bool KeySound() const { return FKeySound != 0; }
+    void SetKeySound(bool AValue) { FKeySound = AValue ? 1 : 0; }
     // How much later than the game's clock the player hears the music, in
     // milliseconds: a timed play's lines come that much later.
     int Latency() const { return FLatency; }
@@ -222,6 +225,7 @@ private:
     int FVolume = 0;
     QString FHomePage;
     int FRomajiGuide = 0;
+    int FKeySound = 0;
     int FTitleFormX = 0;
     int FTitleFormY = 0;
     int FTitleFormWidth = 0;

@@ -12,13 +12,6 @@
 
 #include <QDateTime>
 
-namespace {
-
-// A key stamped longer ago than this is taken as pressed now: its stamp is off.
-constexpr qint64 LongestKeyAge = 1000;
-
-} // namespace
-
 TPlay::TPlay(const TConfig* AConfig, TWords* AWords, TScores* AScores, THistory* AHistory,
              QObject* AParent, TTickSource ATick)
     : QObject(AParent), FConfig(AConfig), FWords(AWords), FScores(AScores), FHistory(AHistory),
@@ -89,25 +82,18 @@ void TPlay::BeginLog() {
                    QDateTime::currentDateTime());
 }
 
-quint32 TPlay::KeyTick(std::optional<qint64> AAt) {
-    quint32 tick = FTick();
-    // A key the window stamped before now was pressed that long ago.
-    if (AAt) {
-        const qint64 age = FClock.Now() - *AAt;
-        if (age > 0 && age < LongestKeyAge)
-            tick -= quint32(age);
-    }
-    // Never before the key before, so that the record's line times stay whole.
-    if (qint32(tick - FKeyTick) < 0)
-        tick = FKeyTick;
-    return tick;
-}
-
-bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
+bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt, std::optional<quint32> ATick) {
     if (FTyping->Finished())
         return false;
-    FKeyTick = KeyTick(AAt);
+    const quint32 tick = ATick ? *ATick : FTick();
+    // The record and the log time the key by its tick, never before the key
+    // before, so that the record's line times stay whole.
+    if (qint32(tick - FKeyTick) > 0)
+        FKeyTick = tick;
     const quint32 time = FKeyTick - FStartTick; // across the wrap of the tick
+    const int missBefore = FTyping->Score().Miss();
+    const int lineBefore = FTyping->Index();
+    FLastKey = TKeyOutcome::None;
     if (FTimed->Timed()) {
         // The lines whose time ran out before the key are over first; a key
         // before the current line's time is ignored, not missed.
@@ -115,10 +101,14 @@ bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
         // A key past the end of a pass belongs to none: the tick begins the next.
         if (FLoop && !LoopAt(at))
             return false;
-        if (FTimed->CatchUp(at) > 0 && FTyping->Finished()) {
-            if (Records())
+        if (FTimed->CatchUp(at) > 0) {
+            FSpeed.GaveUp();
+            ShowSpeed(std::nullopt);
+            UpdateGuide();
+            if (FTyping->Finished()) {
                 Finish();
-            return true;
+                return true;
+            }
         }
         if (!FTimed->Open(at))
             return false;
@@ -136,23 +126,76 @@ bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt) {
         // passes over characters that cannot be typed.
         FKeyLogs.Add(PlayKey(*FTyping, AKey, time));
     }
+    Judged(AKey, tick, missBefore, lineBefore);
     // Only the key that ends the play gets here with it finished.
-    if (FTyping->Finished() && Records())
+    if (FTyping->Finished())
         Finish();
     return true;
 }
 
-void TPlay::Finish() {
-    // A title of the play's own (a drill) is practice, whatever the mode.
-    if (FOwnItem)
+void TPlay::Judged(quint16 AKey, quint32 ATick, int AMissBefore, int ALineBefore) {
+    if (AKey == KeyEnter) {
+        FSpeed.GaveUp();
+        FGuide.Typed(AKey, *FTyping);
+        ShowSpeed(std::nullopt);
+        UpdateGuide();
         return;
+    }
+    FSpeed.Typed(ATick, *FTyping);
+    FGuide.Typed(AKey, *FTyping);
+    UpdateGuide();
+    if (FTyping->Score().Miss() > AMissBefore) {
+        FLastKey = TKeyOutcome::Miss;
+        FMissCue.Miss();
+    } else {
+        FLastKey = FTyping->Index() != ALineBefore ? TKeyOutcome::LineDone : TKeyOutcome::Hit;
+        FMissCue.Clear();
+    }
+    // A line's end shows the figures at once, and the next key again.
+    const bool lineEnded = FTyping->Index() != ALineBefore;
+    ShowSpeed(lineEnded ? std::nullopt : std::optional<quint32>(ATick));
+}
+
+// ATick: the key's time; nothing for a line's end, after which the next key
+// shows the figures again.
+void TPlay::ShowSpeed(std::optional<quint32> ATick) {
+    constexpr quint32 ShownFor = 1000;
+    if (ATick && FShownAt && quint32(*ATick - *FShownAt) < ShownFor)
+        return;
+    FShownSpeed = FSpeed;
+    FShownAt = ATick;
+}
+
+void TPlay::UpdateGuide() {
+    FGuideText = FGuide.Text(*FTyping);
+}
+
+int TPlay::LineNumber() const {
+    return FPlayedItem ? qMin(FTyping->Index() + 1, LineCount()) : 0;
+}
+
+int TPlay::LineCount() const {
+    return FPlayedItem ? int(FPlayedItem->Input().size()) : 0;
+}
+
+void TPlay::Finish() {
     FTyping->UpdateScore();
-    // The log ends with the score, so that the best play's log is known by it.
-    FKeyLogs.Finish(FTyping->Score().Score());
     // Timed plays have a store of their own: the untimed best keeps its meaning.
     const bool timed = FTimed->Timed();
     TScores* store = timed ? FTimedScores : FScores;
-    if (store && Rate() == TLoopPractice::FullRate) {
+    // A loop's passes and plays at another speed are never a best.
+    const bool best = Records() && Rate() == TLoopPractice::FullRate;
+    // The best as it stood before this play, for the result.
+    const int stored = store ? store->SearchItem(FPlayedItem->FileName()) : -1;
+    const std::optional<TScoreItem> before =
+        stored >= 0 ? std::optional<TScoreItem>(*store->GetItem(stored)) : std::nullopt;
+    FResult = PlayResultOf(FTyping->Score(), FSpeed, before ? &*before : nullptr, best && store);
+    if (!Records())
+        return;
+    // The log ends with the score, so that the best play's log is known by it.
+    if (best)
+        FKeyLogs.Finish(FTyping->Score().Score());
+    if (store && best) {
         store->RegScore(FPlayedItem->FileName(), FTyping->Score());
         // The store is saved at once, so that a crash later loses no stored play.
         FStoreError = store->SaveFile();
@@ -169,7 +212,12 @@ void TPlay::Finish() {
 }
 
 void TPlay::FinishIfEnded() {
-    if (FTimed->CatchUp(FHeardTime) > 0 && FTyping->Finished() && Records())
+    if (FTimed->CatchUp(FHeardTime) == 0)
+        return;
+    FSpeed.GaveUp();
+    ShowSpeed(std::nullopt);
+    UpdateGuide();
+    if (FTyping->Finished())
         Finish();
 }
 
@@ -195,6 +243,10 @@ void TPlay::BeginPass() {
     // Each pass is a play of its own from the stretch's first line: its record
     // is that pass's.
     FTyping->Restart(FLoop->First());
+    FMissCue.Clear();
+    FLastKey = TKeyOutcome::None;
+    FResult.reset();
+    UpdateGuide();
     FTimed->Start(*FTiming);
     const qint64 start = FLoop->Start(*FTiming);
     FClock.Restart(start);
@@ -229,12 +281,20 @@ void TPlay::Restart() {
     StopLoop();
     FLooped = false;
     FTyping->Restart();
+    FSpeed.Clear();
+    FShownSpeed.Clear();
+    FShownAt.reset();
+    FGuide.Clear();
+    FMissCue.Clear();
+    FLastKey = TKeyOutcome::None;
+    FResult.reset();
     FClock.Restart();
     if (FTimedChosen && FTiming && FPlayedItem)
         FTimed->Start(*FTiming);
     else
         FTimed->Stop();
     FHeardTime = -FLatency;
+    UpdateGuide();
     BeginLog();
 }
 
@@ -244,8 +304,8 @@ void TPlay::MusicEnded() {
     if (!FTimed->Running())
         return;
     FTimed->EndAll();
-    if (Records())
-        Finish();
+    FSpeed.GaveUp();
+    Finish();
 }
 
 void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
@@ -279,6 +339,7 @@ void TPlay::Tick(bool AShown, const TTargetPlace& ATarget) {
     }
     Step(AShown, ATarget);
     FTyping->Update();
+    FMissCue.Tick();
 }
 
 bool TPlay::Moving(bool AShown) const {
@@ -287,6 +348,8 @@ bool TPlay::Moving(bool AShown) const {
     if (FTimed->Running() || FLoop)
         return true;
     if (FTyping->ComboTime() > 0 || FComboPop != FTyping->ComboTime())
+        return true;
+    if (FMissCue.Showing() && !FTyping->Finished())
         return true;
     if (!AShown || FTyping->Finished())
         return false;
@@ -314,6 +377,9 @@ void TPlay::EndPlay() {
     FTiming.reset();
     FTimed->Stop();
     FTyping->Start(nullptr);
+    FMissCue.Clear();
+    FGuideText.clear();
+    FResult.reset();
     FOwnItem.reset();
     emit Ended();
 }

@@ -8,8 +8,12 @@
 #include "data/TextFileUnit.h"
 #include "effects/ScriptUnit.h"
 #include "play/LoopPracticeUnit.h"
+#include "play/MissCueUnit.h"
 #include "play/SongClockUnit.h"
 #include "play/TimedPlayUnit.h"
+#include "typing/PlayResultUnit.h"
+#include "typing/PlaySpeedUnit.h"
+#include "typing/RomajiGuideUnit.h"
 
 #include <QColor>
 #include <QFont>
@@ -39,6 +43,14 @@ struct TTargetPlace {
     QColor Color;
 };
 
+// What the last key press did, for the key sounds.
+enum class TKeyOutcome {
+    None,     // nothing was judged (ignored, or Enter)
+    Hit,      // accepted by a rule
+    Miss,     // fitted no spelling
+    LineDone, // completed the last character of its line
+};
+
 class TPlay : public QObject {
     Q_OBJECT
 public:
@@ -63,9 +75,11 @@ public:
     // store, saves the store and appends the play to the history. AAt is when
     // the key was pressed on the clock, where the window knows it; else now. A
     // timed play judges the key at that time and ignores it while the current
-    // line waits for its time; the record and the log take the key's tick from
-    // it.
-    bool Key(quint16 AKey, std::optional<qint64> AAt = std::nullopt);
+    // line waits for its time. ATick is when it was pressed on the system's tick
+    // (its event's own time where the window has one), which the live speed, the
+    // score record and the key log are timed by; else the tick now.
+    bool Key(quint16 AKey, std::optional<qint64> AAt = std::nullopt,
+             std::optional<quint32> ATick = std::nullopt);
     // The current title again from its first line, with a cleared score; timed
     // when timed play is chosen and the title has its timing.
     void Restart();
@@ -120,6 +134,28 @@ public:
     // score roll that has not come to rest or completed characters not spawned.
     bool Moving(bool AShown) const;
 
+    // The live speed and accuracy of the running play, fed key by key.
+    const TPlaySpeed& Speed() const { return FSpeed; }
+    // The figures as the strip shows them: taken anew at most once a second of
+    // keys, and at every line's end, so that they can be read while they change.
+    const TPlaySpeed& ShownSpeed() const { return FShownSpeed; }
+    // The keys still to type in the current line, following the player's
+    // spellings; empty without a running play.
+    const QString& Guide() const { return FGuideText; }
+    // The line being typed, from 1, and the title's line count; 0 of 0 without
+    // a title.
+    int LineNumber() const;
+    int LineCount() const;
+    // The cue of the last miss on the target; the tick moves it on.
+    const TMissCue& MissCue() const { return FMissCue; }
+    // What the last key press did.
+    TKeyOutcome LastKey() const { return FLastKey; }
+
+    // The result of the play that ended last, scored or practice, timed or not:
+    // kept until the next start, restart or end, or until DismissResult.
+    const std::optional<TPlayResult>& Result() const { return FResult; }
+    void DismissResult() { FResult.reset(); }
+
     // What the store's save after the last stored play gave.
     const std::optional<TFileError>& StoreError() const { return FStoreError; }
 
@@ -162,17 +198,22 @@ signals:
 private:
     TLoadEffectResult StartOn(TWordsItem* AItem);
     void BeginLog();
-    // The tick of a key pressed at AAt on the clock.
-    quint32 KeyTick(std::optional<qint64> AAt);
+    // The play's last line is over: it is ranked, its result kept, and a
+    // scored play stored.
     void Finish();
     // The play ends in the store and the history when it finishes.
-    bool Records() const { return FScored && !FLooped; }
+    bool Records() const { return FScored && !FLooped && !FOwnItem; }
     void BeginPass();
     // A tick or key of the loop at ANow: whether ANow lies in the pass. The
     // rest of the stretch's last line is lost at its end, and the next pass
     // begins. Times at or past the end before the pass was seen to run (the
     // music's report of the place before the seek) are passed over.
     bool LoopAt(qint64 ANow);
+    // Feeds the speed and the guide with what the key press AKey did.
+    void Judged(quint16 AKey, quint32 ATick, int AMissBefore, int ALineBefore);
+    // The shown figures and the guide after a change of the play.
+    void ShowSpeed(std::optional<quint32> ATick);
+    void UpdateGuide();
     // Ends the play when the time ran out on its last line.
     void FinishIfEnded();
     // The song's time now as the player hears it.
@@ -216,4 +257,12 @@ private:
     std::optional<TLoopPractice> FLoop;
     bool FLooped = false;    // a loop ran in this play
     bool FPassArmed = false; // the pass's time was seen before its end
+    TPlaySpeed FSpeed;
+    TPlaySpeed FShownSpeed;
+    std::optional<quint32> FShownAt; // the key time FShownSpeed was taken at
+    QString FGuideText;              // the guide after the last change of the play
+    TRomajiGuide FGuide;
+    TMissCue FMissCue;
+    TKeyOutcome FLastKey = TKeyOutcome::None;
+    std::optional<TPlayResult> FResult;
 };

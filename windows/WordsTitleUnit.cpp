@@ -1,9 +1,12 @@
 #include "windows/WordsTitleUnit.h"
 
 #include "data/ConfigUnit.h"
+#include "data/HistoryUnit.h"
 #include "data/LearnedWordsUnit.h"
 #include "data/LyricImportUnit.h"
 #include "data/ScoresUnit.h"
+#include "data/TimingUnit.h"
+#include "data/TitleDemandUnit.h"
 #include "data/WordsUnit.h"
 #include "reading/LearnedReadingUnit.h"
 #include "reading/ReadingUnit.h"
@@ -23,6 +26,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPointer>
+#include <QSet>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -48,6 +52,15 @@ const QString ImportCaption = QStringLiteral("歌詞ファイルを取り込む"
 const QString ImportFilter =
     QStringLiteral("歌詞ファイル|*.lrc;*.ass;*.ssa;*.txt|すべてのファイル|*");
 const QString ImportFailed = QStringLiteral("次のファイルを取り込めませんでした");
+
+// The value a column of figures sorts by; rows without one sort first.
+constexpr int SortRole = Qt::UserRole;
+
+void SetFigure(QTreeWidgetItem* ARow, int AColumn, const QString& AText, double AValue) {
+    ARow->setText(AColumn, AText);
+    ARow->setData(AColumn, SortRole, AValue);
+    ARow->setTextAlignment(AColumn, Qt::AlignRight | Qt::AlignVCenter);
+}
 
 } // namespace
 
@@ -94,7 +107,10 @@ void TLyrikeyTitleForm::BuildForm() {
                               {{QStringLiteral("タイトル名"), 200},
                                {QStringLiteral("ジャンル1"), 100},
                                {QStringLiteral("ジャンル2"), 100},
-                               {QStringLiteral("曲に合わせて"), 90}});
+                               {QStringLiteral("曲に合わせて"), 90},
+                               {QStringLiteral("かな数"), 60},
+                               {QStringLiteral("最高 かな/秒"), 85},
+                               {QStringLiteral("必要レベル"), 85}});
     ListView1->setIconSize(QSize(RankIconSize, RankIconSize));
     // Rows are ordered only by a header click, never by the view on its own.
     ListView1->header()->setSectionsClickable(true);
@@ -174,6 +190,16 @@ void TLyrikeyTitleForm::UpdateList() {
     ranks.reserve(FScore->Count());
     for (int i = FScore->Count() - 1; i >= 0; --i)
         ranks.insert(FScore->GetItem(i)->Name(), FScore->GetItem(i)->Rank());
+    // The best speeds from the history and the timing files there are, each
+    // read once for the whole list.
+    std::vector<THistoryPlay> plays;
+    if (FHistory)
+        FHistory->ReadFile(plays);
+    const QHash<QString, double> best = BestSpeeds(plays);
+    const QString timingFolder = QString::fromLatin1(TimingFolder);
+    QSet<QString> timed;
+    for (const QString& name : QDir(timingFolder).entryList(QDir::Files | QDir::System))
+        timed.insert(timingFolder + u'/' + name);
     for (int i = 0; i < FWords->Count(); ++i) {
         const TWordsItem* words = FWords->GetItem(i);
         auto* row = new QTreeWidgetItem;
@@ -192,6 +218,23 @@ void TLyrikeyTitleForm::UpdateList() {
             if (timedIcon == icons.cend())
                 timedIcon = icons.insert(timed, QIcon(RankIcon(timed)));
             row->setIcon(3, *timedIcon);
+        }
+        const int chars = TypeableCount(words->Input());
+        SetFigure(row, CharsColumn, QString::number(chars), chars);
+        if (const auto at = best.constFind(words->FileName()); at != best.cend())
+            SetFigure(row, BestColumn, QString::number(*at, 'f', 2), *at);
+        else
+            row->setData(BestColumn, SortRole, -1.0);
+        row->setData(LevelColumn, SortRole, -1.0);
+        if (timed.contains(TimingFileName(words->FileName()))) {
+            if (const std::optional<TTiming> timing = LoadTiming(*words).Timing) {
+                if (const std::optional<double> needed = NeededSpeed(words->Input(), *timing))
+                    SetFigure(row, LevelColumn,
+                              QStringLiteral("Lv.%1（%2）")
+                                  .arg(SpeedLevel(*needed))
+                                  .arg(*needed, 0, 'f', 1),
+                              *needed);
+            }
         }
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
         rows.append(row);
@@ -214,7 +257,14 @@ int TLyrikeyTitleForm::ListView1Compare(const QTreeWidgetItem* AItem1,
     if (FListViewSort == 0)
         return 0;
     const int column = std::abs(FListViewSort) - 1;
-    const int compare = FCollator.compare(AItem1->text(column), AItem2->text(column));
+    int compare = 0;
+    if (column >= CharsColumn) {
+        const double a = AItem1->data(column, SortRole).toDouble();
+        const double b = AItem2->data(column, SortRole).toDouble();
+        compare = a < b ? -1 : (a > b ? 1 : 0);
+    } else {
+        compare = FCollator.compare(AItem1->text(column), AItem2->text(column));
+    }
     return FListViewSort < 0 ? -compare : compare;
 }
 

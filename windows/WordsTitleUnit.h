@@ -13,6 +13,7 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 class TConfig;
+class THistory;
 class TReadingService;
 class TScores;
 class TTapPlayer;
@@ -39,7 +40,16 @@ public:
         UpdateList();
     }
 
-    // 0 unsorted; +k ascending, -k descending by column k (1 title, 2 and 3 genres).
+    // The history the best speeds come from, borrowed, from the next refill
+    // on; none shows none.
+    void SetHistory(const THistory* AHistory) { FHistory = AHistory; }
+
+    // 0 unsorted; +k ascending, -k descending by column k (1 title, 2 and 3
+    // genres, 4 the timed rank, 5 the characters to type, 6 the best speed, 7
+    // the level a timed title needs).
+    static constexpr int CharsColumn = 4;
+    static constexpr int BestColumn = 5;
+    static constexpr int LevelColumn = 6;
     int ListViewSort() const { return FListViewSort; }
 
     void ToolButton5Click();
@@ -80,6 +90,7 @@ private:
     TWords* FWords;
     TScores* FScore;
     TScores* FTimedScore = nullptr;
+    const THistory* FHistory = nullptr;
     TTapPlayer* FTapPlayer = nullptr;
     int FListViewSort = 0;
 

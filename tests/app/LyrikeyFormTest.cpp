@@ -706,7 +706,7 @@ TEST_F(DrawStripTest, EachCompletionSpawnsTwoEffectsWhereTheCharacterStood) {
     EXPECT_GT(form.Effect()->Item(2).Data(0).X, double(kanaX));
 }
 
-TEST_F(DrawStripTest, OnlyTheBackgroundInTheLayoutModeAndAfterThePlay) {
+TEST_F(DrawStripTest, OnlyTheBackgroundInTheLayoutModeAndTheResultAfterThePlay) {
     Start(0);
     TLyrikeyForm& form = Form();
     form.LayoutButton()->setChecked(true);
@@ -717,8 +717,16 @@ TEST_F(DrawStripTest, OnlyTheBackgroundInTheLayoutModeAndAfterThePlay) {
 
     Type("KAKIAI");
     ASSERT_TRUE(form.Typing()->Finished());
-    // The key that finished the play leaves its completion undrawn.
+    // The key that finished the play leaves its completion undrawn: the strip
+    // shows the play's result in the reading line's colour, and nothing of the
+    // play once a key put it away.
     EXPECT_FALSE(form.Typing()->FinishChar().isEmpty());
+    form.DrawStrip();
+    EXPECT_LT(FindInk(form.StripImage(), form.StripImage().rect(), Qt::white).Count,
+              form.StripImage().width() * form.StripImage().height());
+    EXPECT_GT(FindInk(form.StripImage(), form.StripImage().rect(), Qt::black).Count, 500);
+    EXPECT_EQ(FindInk(form.StripImage(), form.StripImage().rect(), Qt::blue).Count, 0);
+    Type("A");
     form.DrawStrip();
     EXPECT_EQ(FindInk(form.StripImage(), form.StripImage().rect(), Qt::white).Count,
               form.StripImage().width() * form.StripImage().height());
