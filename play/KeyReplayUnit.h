@@ -20,6 +20,8 @@ inline constexpr quint16 KeyEnter = 13;
 // the play started).
 TKeyLogEntry PlayKey(TTyping& ATyping, quint16 AKey, quint32 ATime);
 
-// The record of a fresh play of ATitle fed the keys of ALog at their ticks,
-// ranked when the keys finished it. Keys after the finish are not fed.
+// The record of a fresh untimed play of ATitle fed the keys of ALog at their
+// ticks, ranked when the keys finished it; keys after the finish are not fed.
+// An untimed play's log gives its record exactly. A timed play also lost lines
+// to the song's time, which its log does not hold.
 TScoreItem ReplayRecord(const TKeyLogData& ALog, TPlayTitle& ATitle);
