@@ -10,32 +10,22 @@
 
 namespace {
 
-// A huge page on most systems: one fault takes in all of a block.
+// Large enough that a thread's share of a large folder takes a few blocks.
 constexpr qsizetype BlockSize = qsizetype(2) << 20;
 // A file larger than this gets memory of its own, so that a block is never
 // left half empty by a large file.
 constexpr qsizetype MostShared = BlockSize / 16;
 
-// A new block of BlockSize bytes, aligned to its size so that the system can
-// give it as one huge page.
+// A new block straight from the system, apart from the heap: a thread's heap
+// grows a step at a time, each step a system call that holds up the other
+// threads' page faults. Its pages fault in as they are first written, so that
+// what is never used costs nothing.
 std::shared_ptr<char> NewBlock() {
-#if defined(Q_OS_UNIX) && defined(MADV_HUGEPAGE)
-    // Twice the size, so that an aligned block lies inside; the rest goes back.
-    void* const mapped = ::mmap(nullptr, size_t(2 * BlockSize), PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped != MAP_FAILED) {
-        char* const start = static_cast<char*>(mapped);
-        char* const block =
-            reinterpret_cast<char*>((reinterpret_cast<quintptr>(start) + quintptr(BlockSize) - 1) &
-                                    ~(quintptr(BlockSize) - 1));
-        if (block > start) {
-            ::munmap(start, size_t(block - start));
-        }
-        if (char* const end = start + 2 * BlockSize; end > block + BlockSize) {
-            ::munmap(block + BlockSize, size_t(end - block - BlockSize));
-        }
-        ::madvise(block, size_t(BlockSize), MADV_HUGEPAGE);
-        return std::shared_ptr<char>(block,
+#ifdef Q_OS_UNIX
+    void* const block = ::mmap(nullptr, size_t(BlockSize), PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block != MAP_FAILED) {
+        return std::shared_ptr<char>(static_cast<char*>(block),
                                      [](char* ABlock) { ::munmap(ABlock, size_t(BlockSize)); });
     }
 #endif
@@ -58,9 +48,8 @@ char* TByteBlocks::Room(qsizetype ASize) {
         return FLarge.get();
     }
     FLarge.reset();
-    if (!FBlock || FBlockSize - FUsed < ASize) {
+    if (!FBlock || BlockSize - FUsed < ASize) {
         FBlock = NewBlock();
-        FBlockSize = BlockSize;
         FUsed = 0;
     }
     return FBlock.get() + FUsed;

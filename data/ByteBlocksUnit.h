@@ -1,8 +1,7 @@
 // Memory for the bytes of many small files that are all kept for a while (the
 // titles' lyrics until they are shown): taken from the system a large block
-// at a time, on huge pages where it gives them, so that thousands of files
-// fault in a few pages instead of one or more each; cut into one piece per
-// file; each block given back with the last of its pieces.
+// at a time, cut into one piece per file with no room between the pieces, and
+// each block given back with the last of its pieces.
 #pragma once
 
 #include <QByteArray>
@@ -45,7 +44,6 @@ public:
 
 private:
     std::shared_ptr<char> FBlock; // the block rooms are cut from
-    qsizetype FBlockSize = 0;
     qsizetype FUsed = 0;          // kept from the block so far
     std::shared_ptr<char> FLarge; // the last room too large to share a block
 };
