@@ -159,9 +159,12 @@ void TLyrikeyTitleForm::UpdateList() {
     ListView1->setUpdatesEnabled(false);
     ListView1->clear();
     QList<QTreeWidgetItem*> rows;
-    // One icon per rank, shared by its rows: an icon drawn for each of
-    // thousands of titles took much of the start, and memory besides.
-    QHash<int, QIcon> icons;
+    rows.reserve(FWords->Count());
+    // A pattern row per rank with its icon, shared by the rows of the rank (an
+    // icon drawn for each of thousands of titles took much of the start), and
+    // every row a copy of its rank's pattern: a copy has all its columns at
+    // once, where a new row grows them one column at a time.
+    QHash<int, QTreeWidgetItem*> rankRows;
     // The stored ranks by file name, made once: the store's own search per row
     // would compare every title with every stored score. Made from the last
     // record to the first, so that the first of equal names is the one kept,
@@ -172,18 +175,21 @@ void TLyrikeyTitleForm::UpdateList() {
         ranks.insert(FScore->GetItem(i)->Name(), FScore->GetItem(i)->Rank());
     for (int i = 0; i < FWords->Count(); ++i) {
         const TWordsItem* words = FWords->GetItem(i);
-        auto* row = new QTreeWidgetItem;
-        row->setText(0, words->Title());
         const int rank = ranks.value(words->FileName(), RankNone);
-        auto icon = icons.constFind(rank);
-        if (icon == icons.cend())
-            icon = icons.insert(rank, QIcon(RankIcon(rank)));
-        row->setIcon(0, *icon);
+        auto pattern = rankRows.constFind(rank);
+        if (pattern == rankRows.cend()) {
+            auto* made = new QTreeWidgetItem(QStringList{QString(), QString(), QString()});
+            made->setIcon(0, QIcon(RankIcon(rank)));
+            made->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+            pattern = rankRows.insert(rank, made);
+        }
+        QTreeWidgetItem* row = (*pattern)->clone();
+        row->setText(0, words->Title());
         row->setText(1, words->Genre1());
         row->setText(2, words->Genre2());
-        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
         rows.append(row);
     }
+    qDeleteAll(rankRows);
     ListView1->addTopLevelItems(rows);
     ListView1->setUpdatesEnabled(true);
 }
