@@ -5,11 +5,13 @@
 #pragma once
 
 #include "app/WindowMoveUnit.h"
+#include "data/TextFileUnit.h"
 
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -154,6 +156,10 @@ private:
     // Owned by the window, in the order they are made.
     std::unique_ptr<TConfig> FConfig;
     std::unique_ptr<TWords> FWords;
+    // The titles' load, started before the window is built so that it runs
+    // beside the building; FormCreate takes its failures. Not valid when no
+    // thread could run it: FormCreate loads them itself then.
+    std::future<TFileErrors> FWordsRead;
     std::unique_ptr<TScores> FScore;
     std::unique_ptr<THistory> FHistory; // every scored play, appended as it ends
     // The play: the typing play, the effect pool and its script engine.
