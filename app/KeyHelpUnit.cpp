@@ -19,7 +19,11 @@ TKeyHelpForm::TKeyHelpForm(QWidget* AOwner) : QDialog(AOwner) {
         bold.setBold(true);
         key->setFont(bold);
         grid->addWidget(key, i, 0);
-        grid->addWidget(new QLabel(QString::fromUtf16(KeyHelpRows[i].Meaning), this), i, 1);
+        // Long meanings wrap instead of widening the page past the screen.
+        auto* meaning = new QLabel(QString::fromUtf16(KeyHelpRows[i].Meaning), this);
+        meaning->setWordWrap(true);
+        meaning->setMinimumWidth(420);
+        grid->addWidget(meaning, i, 1);
     }
     layout->addLayout(grid);
     auto* buttons = new QDialogButtonBox(this);

@@ -3,6 +3,7 @@
 #include "app/FontMapUnit.h"
 #include "app/MovePanelUnit.h"
 #include "app/StripUnit.h"
+#include "app/TimedStripUnit.h"
 #include "windows/DialogUnit.h"
 
 #include <QComboBox>
@@ -48,6 +49,12 @@ const std::array<TLayoutMode::TSample, TLayoutMode::SampleCount>& TLayoutMode::S
         {"Label5", "999 Combo!!", TAnchor::AfterDigits, TTextItem::Combo},
         {"Label6", "999 Success", TAnchor::AfterDigits, TTextItem::Success},
         {"Label7", "999 Miss", TAnchor::AfterDigits, TTextItem::Miss},
+        {"TimeLabel", TimeSample, TAnchor::TopLeft, TTextItem::Time},
+        {"CountLabel", "3", TAnchor::TopLeft, TTextItem::Count},
+        {"SpeedLabel", "312 打鍵/分　4.2 かな/秒", TAnchor::TopLeft, TTextItem::Speed},
+        {"AccuracyLabel", "正確率 98.2%", TAnchor::TopLeft, TTextItem::Accuracy},
+        {"LineLabel", "12 / 34 行", TAnchor::TopLeft, TTextItem::Line},
+        {"GuideLabel", "SYABONDAMATONNDA", TAnchor::TopLeft, TTextItem::Guide},
     }};
     return samples;
 }
@@ -183,6 +190,9 @@ void TLayoutMode::Enter() {
         label->show();
         label->raise();
     }
+    // The guide starts on the romaji's row: the romaji's sample stays on top,
+    // so that its font can still be chosen.
+    FLabels[RomajiLabel]->raise();
 }
 
 void TLayoutMode::Leave() {

@@ -1,4 +1,4 @@
-// The layout editing mode of the strip: seven sample labels in place of the typing
+// The layout editing mode of the strip: a sample label per text item in place of the typing
 // display, dragged with the mouse and given fonts and colours through the standard
 // dialogs, and a tool panel to change the background picture and the effect script.
 // Positions and fonts reach the settings when the mode is left.
@@ -36,7 +36,8 @@ public:
 
     QWidget* ToolPanel() const;
     QComboBox* EffectBox() const { return ComboBox1; }
-    // Label1 .. Label7 as ALabel 1 .. 7.
+    // Label1 .. Label7 as ALabel 1 .. 7, then the timed play's bar and count-in,
+    // the speed, the accuracy, the line and the romaji guide.
     QLabel* SampleLabel(int ALabel) const { return FLabels[ALabel - 1]; }
     bool Active() const { return FActive; }
 

@@ -1,9 +1,11 @@
 #include "app/LyrikeyUnit.h"
 
+#include "app/CalibrationUnit.h"
 #include "app/FirstPlaceUnit.h"
 #include "app/FontMapUnit.h"
 #include "app/KeyCodeUnit.h"
 #include "app/KeyHelpUnit.h"
+#include "app/KeySoundUnit.h"
 #include "app/LayoutModeUnit.h"
 #include "app/ModeBoxUnit.h"
 #include "app/MovePanelUnit.h"
@@ -12,6 +14,7 @@
 #include "app/StripNoticeUnit.h"
 #include "app/StripSurfaceUnit.h"
 #include "app/StripUnit.h"
+#include "app/TapMusicUnit.h"
 #include "data/ConfigUnit.h"
 #include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
@@ -37,6 +40,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -214,6 +218,15 @@ void TLyrikeyForm::BuildForm() {
     });
     ComboBox2 = modeBox;
     ToolBar1->layout()->addWidget(ComboBox2);
+    // Timed play, for titles with timing whose music plays here.
+    ToolButton10 = AddButton(ToolBar1, style()->standardIcon(QStyle::SP_MediaSeekForward),
+                             QStringLiteral("曲に合わせて進む"));
+    ToolButton10->setCheckable(true);
+    ToolButton10->setEnabled(false);
+    connect(ToolButton10, &QToolButton::clicked, this, [this] { ToolButton10Click(); });
+    ToolButton11 = AddButton(ToolBar1, style()->standardIcon(QStyle::SP_MediaVolume),
+                             QStringLiteral("音のずれを測る"));
+    connect(ToolButton11, &QToolButton::clicked, this, [this] { ToolButton11Click(); });
     static_cast<QHBoxLayout*>(ToolBar1->layout())->addStretch(1);
     panel2Layout->addWidget(ToolBar1, 1);
 
@@ -275,6 +288,8 @@ void TLyrikeyForm::FormCreate() {
     AddFailures(unread, FWordsRead.valid() ? FWordsRead.get() : FWords->ReadData());
     FScore = std::make_unique<TScores>();
     AddFailures(unread, FScore->LoadFile());
+    FTimedScore = std::make_unique<TScores>(QStringLiteral("score-timed.txt"));
+    AddFailures(unread, FTimedScore->LoadFile());
     FHistory = std::make_unique<THistory>();
     if (!unread.isEmpty())
         ReportFiles(QStringLiteral("次のファイルを読み込めませんでした:"), unread);
@@ -282,6 +297,8 @@ void TLyrikeyForm::FormCreate() {
     // goes or whose lines change ends, and no title is played.
     FPlay = std::make_unique<TPlay>(FConfig.get(), FWords.get(), FScore.get(), FHistory.get());
     FPlay->SetScored(ComboBox2->currentIndex() == 0);
+    FPlay->SetTimedScores(FTimedScore.get());
+    FPlay->SetLatency(FConfig->Latency());
     // A stored play shows its rank in the list and its record in the score window.
     connect(FPlay.get(), &TPlay::Stored, this, [this] {
         ReportStoreSave(FPlay->StoreError());
@@ -290,8 +307,22 @@ void TLyrikeyForm::FormCreate() {
     });
     connect(FPlay.get(), &TPlay::Ended, this, [this] { WakeStrip(); });
     connect(FPlay.get(), &TPlay::ScriptHalted, this, [this] { ReportHaltedScript(); });
+    connect(FPlay.get(), &TPlay::LoopPassStarted, this,
+            [this](qint64 APosition, int ARate) { LoopPassStarted(APosition, ARate); });
+    connect(FPlay.get(), &TPlay::LoopStopped, this, [this] {
+        if (FMusic)
+            FMusic->SetRate(FPlay->Rate());
+    });
     FTitleForm =
         std::make_unique<TLyrikeyTitleForm>(this, this, FConfig.get(), FWords.get(), FScore.get());
+    FTitleForm->SetHistory(FHistory.get());
+    FTitleForm->SetTimedScores(FTimedScore.get());
+    FTapMusic = std::make_unique<TTapMusic>(FConfig->Volume());
+    FKeySound = std::make_unique<TKeySound>([this](const QString& AText) {
+        std::fprintf(stderr, "lyrikey: %s\n", qPrintable(AText));
+        FNotice->Notify(AText);
+    });
+    FTitleForm->SetTapPlayer(FTapMusic.get());
     // Whichever other window of the program becomes active (the title list, the
     // score window, an About window, the editor, a message box) is put in front.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* AWindow) {
@@ -346,6 +377,8 @@ QStringList TLyrikeyForm::FormDestroy() {
         FTitleForm->close();
         FTitleForm.reset();
     }
+    FTapMusic.reset();
+    FKeySound.reset();
     if (FScoreForm) {
         FScoreForm->close();
         FScoreForm.reset();
@@ -356,6 +389,8 @@ QStringList TLyrikeyForm::FormDestroy() {
     QStringList failed;
     AddFailures(failed, FScore->SaveFile());
     FScore.reset();
+    AddFailures(failed, FTimedScore->SaveFile());
+    FTimedScore.reset();
     AddFailures(failed, FHistory->WriteError());
     AddFailures(failed, FWords->WriteData());
     FWords.reset();
@@ -441,14 +476,31 @@ void TLyrikeyForm::ReportHaltedScript() {
     FNotice->Notify(text);
 }
 
-void TLyrikeyForm::FormKeyDown(quint16 AKey) {
+void TLyrikeyForm::FormKeyDown(quint16 AKey, std::optional<quint64> AStamp) {
     if (!FCreated || FDestroyed)
         return;
+    if (LayoutMode() || ToolButton6->isDown())
+        return;
+    // A key is judged by when it was pressed, which its event tells: a timed
+    // play by the song's time then, the live speed by the event's own time.
+    // A timed play's latency keys are never typed.
+    std::optional<qint64> at;
+    if (FPlay->Timed().Running()) {
+        constexpr quint16 KeyF7 = 0x76, KeyF8 = 0x77;
+        if (AKey == KeyF7 || AKey == KeyF8) {
+            AdjustLatency(AKey == KeyF7 ? -10 : 10);
+            return;
+        }
+        const qint64 now = FPlay->Clock().Now();
+        at = AStamp ? now - FKeyTimes.Age(*AStamp, MonotonicTick()) : now;
+    }
     // Keys are ignored in the layout mode and with the score button down; the
     // play ignores them without a running play, and ranks and stores the one that
     // a key ends (the windows that show ranks and scores hear of it).
-    if (LayoutMode() || ToolButton6->isDown() || !FPlay->Key(AKey))
+    if (!FPlay->Key(AKey, at, TPlaySpeed::KeyTime(AStamp.value_or(0))))
         return;
+    if (FConfig->KeySound())
+        FKeySound->Play(FPlay->LastKey());
     // The key's result on the strip, with the effects of what it completed.
     StepStrip();
 }
@@ -482,15 +534,28 @@ void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
     // starts all the same, without effects when none could be read. An index at
     // or past the title count starts no title: the strip shows only its
     // background and keys are ignored.
+    // The start is untimed until the title's timing and music are known.
+    FPlay->SetTimedChosen(false);
+    FLoopMark.reset();
     const TLoadEffectResult started = FPlay->Start(AWParam);
     if (started.Outcome == TLoadEffectOutcome::FileError)
         MessageDlg(this, started.Message, TMsgDlgType::mtError, mbOK);
     else if (started.Outcome == TLoadEffectOutcome::CompileError)
         MessageDlg(this, started.Message, TMsgDlgType::mtInformation, mbOK);
-    // The music of the title started again starts again with it; any other
-    // start stops the music.
-    if (FMusic && FMusic->Playing()) {
+    // A timing file that does not match its title is told once; the title
+    // plays untimed.
+    if (const std::optional<TFileError> error = FPlay->TakeTimingError())
+        FNotice->Notify(QStringLiteral("%1: %2").arg(error->FileName, error->Message));
+    UpdateTimedButton();
+    if (FConfig->KeySound() && FPlay->PlayedItem())
+        FKeySound->Preload();
+    if (ToolButton10->isChecked() && TimedPlayable()) {
+        StartTimed();
+    } else if (FMusic && FMusic->Playing()) {
+        // The music of the title started again starts again with it; any other
+        // start stops the music.
         const TWordsItem* item = FPlay->PlayedItem();
+        const QScopedValueRollback switching(FMusicSwitching, true);
         if (item && item->ExecUrl().toLocalFile() == FMusic->FileName())
             FMusic->Rewind();
         else
@@ -521,12 +586,125 @@ void TLyrikeyForm::Timer1Timer() {
 }
 
 void TLyrikeyForm::ToolButton1Click() {
-    // Pressed while the music plays, the button stops it.
+    // Pressed while the music plays, the button stops it (and a timed play ends
+    // with it); with timed play chosen, it starts the music and the play together.
     if (FMusic && FMusic->Playing())
         FMusic->Stop();
+    else if (FPlay->PlayedItem() && ToolButton10->isChecked() && TimedPlayable())
+        StartTimed();
     else if (FPlay->PlayedItem())
         PlayMusic();
     ShowMusicState();
+}
+
+bool TLyrikeyForm::TimedPlayable() const {
+    const TWordsItem* item = FPlay->PlayedItem();
+    if (!item || !FPlay->Timing())
+        return false;
+    const QString file = item->ExecUrl().toLocalFile();
+    return QFileInfo(file).isFile() && file != FUnplayableMusic;
+}
+
+void TLyrikeyForm::UpdateTimedButton() {
+    ToolButton10->setEnabled(TimedPlayable());
+}
+
+void TLyrikeyForm::StartTimed() {
+    FLoopMark.reset();
+    FPlay->SetTimedChosen(true);
+    {
+        const QScopedValueRollback switching(FMusicSwitching, true);
+        if (FMusic && FMusic->Playing() &&
+            FMusic->FileName() == FPlay->PlayedItem()->ExecUrl().toLocalFile())
+            FMusic->Rewind();
+        else
+            PlayMusic();
+    }
+    FPlay->Restart();
+    if (!FPlay->Timed().Timed())
+        FPlay->SetTimedChosen(false);
+    ShowMusicState();
+    WakeStrip();
+}
+
+void TLyrikeyForm::MusicStopped() {
+    if (FMusicSwitching || (FMusic && FMusic->Playing()) ||
+        (!FPlay->Timed().Running() && !FPlay->Loop()))
+        return;
+    FPlay->MusicEnded();
+    WakeStrip();
+}
+
+void TLyrikeyForm::ToolButton10Click() {
+    // The choice takes effect at once: the title starts again, timed with its
+    // music or untimed.
+    if (!FPlay->PlayedItem())
+        return;
+    if (ToolButton10->isChecked() && TimedPlayable()) {
+        StartTimed();
+        return;
+    }
+    FPlay->SetTimedChosen(false);
+    FPlay->Restart();
+    WakeStrip();
+}
+
+void TLyrikeyForm::AdjustLatency(int AStep) {
+    FConfig->SetLatency(FConfig->Latency() + AStep);
+    FPlay->SetLatency(FConfig->Latency());
+    FNotice->Notify(
+        QStringLiteral("音のずれの補正: %1 ms（F7 で早く、F8 で遅く）").arg(FConfig->Latency()));
+}
+
+void TLyrikeyForm::LoopKey(bool ALadder) {
+    if (FPlay->Loop()) {
+        FPlay->StopLoop();
+        FNotice->Notify(QStringLiteral("区間のくり返しをやめました。このプレイは記録されません。"));
+        return;
+    }
+    if (!FPlay->Timed().Running()) {
+        FNotice->Notify(QStringLiteral(
+            "区間練習は、曲に合わせて進むプレイの中で F9 か F11 を押して始めます。"));
+        return;
+    }
+    const int line = FPlay->Typing()->LineIndex();
+    if (!FLoopMark) {
+        FLoopMark = line;
+        FNotice->Notify(
+            QStringLiteral("区間の最初: %1 行目。最後の行でもう一度押すとくり返します。")
+                .arg(line + 1));
+        return;
+    }
+    const int first = qMin(*FLoopMark, line);
+    const int last = qMax(*FLoopMark, line);
+    FLoopMark.reset();
+    if (const std::optional<QString> wrong = FPlay->StartLoop(first, last, ALadder)) {
+        FNotice->Notify(*wrong);
+        return;
+    }
+    FNotice->Notify(QStringLiteral("%1 〜 %2 行目をくり返します（やめるときは F9 か F11）。")
+                        .arg(first + 1)
+                        .arg(last + 1));
+    WakeStrip();
+}
+
+void TLyrikeyForm::LoopPassStarted(qint64 APosition, int ARate) {
+    if (!FMusic)
+        return;
+    const QScopedValueRollback switching(FMusicSwitching, true);
+    FMusic->SetRate(ARate);
+    FMusic->Seek(APosition);
+}
+
+void TLyrikeyForm::ToolButton11Click() {
+    TCalibrationForm form(this);
+    if (form.exec() != QDialog::Accepted || !form.Offset())
+        return;
+    // The same measure serves the timed play and the tap editor.
+    FConfig->SetLatency(*form.Offset());
+    FConfig->SetReaction(qMax(0, *form.Offset()));
+    FPlay->SetLatency(FConfig->Latency());
+    FNotice->Notify(QStringLiteral("音のずれを %1 ms に設定しました。").arg(FConfig->Latency()));
 }
 
 void TLyrikeyForm::PlayMusic() {
@@ -538,7 +716,10 @@ void TLyrikeyForm::PlayMusic() {
     if (!FMusic) {
         FMusic = std::make_unique<TMusicPlayer>();
         FPlay->Clock().SetSource(FMusic.get());
-        connect(FMusic.get(), &TMusicPlayer::PlayingChanged, this, [this] { ShowMusicState(); });
+        connect(FMusic.get(), &TMusicPlayer::PlayingChanged, this, [this] {
+            ShowMusicState();
+            MusicStopped();
+        });
         connect(FMusic.get(), &TMusicPlayer::Failed, this,
                 [this](const QString& AReason) { MusicFailed(AReason); });
     }
@@ -558,6 +739,14 @@ void TLyrikeyForm::MusicFailed(const QString& AReason) {
     std::fprintf(stderr, "lyrikey: %s\n", qPrintable(text));
     std::fflush(stderr);
     FNotice->Notify(text);
+    // A timed play needs the music here: the title plays untimed.
+    FUnplayableMusic = file;
+    if (FPlay->Timed().Timed()) {
+        FPlay->SetTimedChosen(false);
+        FPlay->Restart();
+        WakeStrip();
+    }
+    UpdateTimedButton();
     if (open)
         FPlay->Typing()->Exec();
 }
@@ -571,11 +760,18 @@ void TLyrikeyForm::ShowMusicState() {
 }
 
 void TLyrikeyForm::ToolButton2Click() {
+    // A timed play starts again with its music from the start.
+    if (FPlay->TimedChosen() && TimedPlayable()) {
+        StartTimed();
+        return;
+    }
     // The play and its clock start again, and the music with them; the next timer
     // tick shows it.
     FPlay->Restart();
-    if (FMusic)
+    if (FMusic) {
+        const QScopedValueRollback switching(FMusicSwitching, true);
         FMusic->Rewind();
+    }
     WakeStrip();
 }
 
@@ -685,16 +881,22 @@ bool TLyrikeyForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
         widget == focus || (widget->isWindow() && (focus == nullptr || focus->window() != widget));
     if (firstReceiver && widget->window() == this)
         if (const quint16 key = VirtualKeyCode(*static_cast<QKeyEvent*>(AEvent)))
-            PlayKeyDown(key);
+            PlayKeyDown(key, static_cast<QKeyEvent*>(AEvent)->timestamp());
     return false; // the key itself goes on to the focused control
 }
 
-void TLyrikeyForm::PlayKeyDown(quint16 AKey) {
+void TLyrikeyForm::PlayKeyDown(quint16 AKey, std::optional<quint64> AStamp) {
     const TPlayKey meaning = PlayKeyOf(AKey);
+    if (meaning != TPlayKey::Ignore && meaning != TPlayKey::Help && ResultKeyDown(AKey))
+        return;
     if (meaning == TPlayKey::Play) {
-        FormKeyDown(AKey);
+        FormKeyDown(AKey, AStamp);
     } else if (meaning == TPlayKey::Help) {
         ShowKeyHelp(this);
+    } else if (meaning == TPlayKey::LoopLadder || meaning == TPlayKey::Loop) {
+        if (FCreated && !FDestroyed && !LayoutMode() && !ToolButton6->isDown() &&
+            FPlay->PlayedItem())
+            LoopKey(meaning == TPlayKey::LoopLadder);
     } else if (meaning == TPlayKey::EndPlay || meaning == TPlayKey::Restart) {
         // Commands of a running play, where a key would reach it.
         if (!FCreated || FDestroyed || LayoutMode() || ToolButton6->isDown() ||
@@ -708,6 +910,22 @@ void TLyrikeyForm::PlayKeyDown(quint16 AKey) {
         }
         DrawStrip();
     }
+}
+
+bool TLyrikeyForm::ResultKeyDown(quint16 AKey) {
+    if (!FCreated || FDestroyed || LayoutMode() || ToolButton6->isDown() ||
+        !FPlay->Typing()->Finished() || !FPlay->Result())
+        return false;
+    constexpr quint16 KeyEnter = 13, KeySpace = 0x20;
+    if (AKey == KeyEnter || AKey == KeySpace || PlayKeyOf(AKey) == TPlayKey::Restart) {
+        ToolButton2Click(); // a new play: the result goes with the restart
+        return true;
+    }
+    FPlay->DismissResult();
+    if (PlayKeyOf(AKey) == TPlayKey::EndPlay)
+        ToolButton4Click();
+    DrawStrip();
+    return true;
 }
 
 void TLyrikeyForm::closeEvent(QCloseEvent* AEvent) {

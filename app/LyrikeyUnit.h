@@ -6,6 +6,7 @@
 
 #include "app/WindowMoveUnit.h"
 #include "data/TextFileUnit.h"
+#include "play/KeyTimeUnit.h"
 
 #include <QImage>
 #include <QStringList>
@@ -24,6 +25,7 @@ class TConfig;
 class TEffect;
 struct TFileError;
 class THistory;
+class TKeySound;
 class TLayoutMode;
 class TLyrikeyTitleForm;
 class TMusicPlayer;
@@ -34,6 +36,7 @@ class TSongClock;
 class TStrip;
 class TStripNotice;
 class TStripSurface;
+class TTapMusic;
 class TTyping;
 struct TTargetPlace;
 class TWords;
@@ -56,8 +59,9 @@ public:
     // nothing of the play.
     void DrawStrip();
 
-    // The road of one key press, given its virtual-key code.
-    void FormKeyDown(quint16 AKey);
+    // The road of one key press, given its virtual-key code and, where the event
+    // had one, its timestamp in milliseconds.
+    void FormKeyDown(quint16 AKey, std::optional<quint64> AStamp = std::nullopt);
     // Every 100 ms while something on the strip moves: a tick of the play, then
     // the redraw. The timer stops when nothing moves.
     void Timer1Timer();
@@ -66,6 +70,7 @@ public:
     TConfig* Config() const { return FConfig.get(); }
     TWords* Words() const { return FWords.get(); }
     TScores* Score() const { return FScore.get(); }
+    TScores* TimedScore() const { return FTimedScore.get(); }
     THistory* History() const { return FHistory.get(); }
     TPlay* Play() const { return FPlay.get(); }
     TTyping* Typing() const;
@@ -84,9 +89,12 @@ public:
     QToolButton* ExitButton() const { return ToolButton8; }
     QTimer* Timer() const { return Timer1; }
     QToolButton* MusicButton() const { return ToolButton1; }
+    QToolButton* TimedButton() const { return ToolButton10; }
+    QToolButton* CalibrateButton() const { return ToolButton11; }
     // Null until the first press of the music button.
     TMusicPlayer* Music() const { return FMusic.get(); }
     TStripNotice* Notice() const { return FNotice; }
+    TKeySound* KeySound() const { return FKeySound.get(); }
     TSongClock& Clock();
     bool Topmost() const { return FTopmost; }
 
@@ -99,6 +107,8 @@ public:
     void ToolButton8Click();
     void ToolButton9Click();
     void ComboBox2CloseUp();
+    void ToolButton10Click();
+    void ToolButton11Click();
 
 signals:
     // The window has closed and its closing work is done: the program can end.
@@ -134,6 +144,23 @@ private:
     void MusicFailed(const QString& AReason);
     // The music button shows whether the music plays.
     void ShowMusicState();
+    // The music stopped: a timed play ends with it, unless the game itself
+    // stopped it to start another.
+    void MusicStopped();
+    // The timed play button is enabled for a title with timing whose music the
+    // game can play; a timed play needs both.
+    void UpdateTimedButton();
+    bool TimedPlayable() const;
+    // A start or restart of the play: timed where chosen and playable, with the
+    // music from its start.
+    void StartTimed();
+    // F7 and F8 in a timed play: the latency a step down or up.
+    void AdjustLatency(int AStep);
+    // F9 and F11 in a timed play: the loop's first line, then its last line and
+    // the loop; a running loop stops.
+    void LoopKey(bool ALadder);
+    // A pass of the loop begins: the music goes to its start at its rate.
+    void LoopPassStarted(qint64 APosition, int ARate);
     void LoadBackImage();
     // Shows the played title's stored record in the score window while it shows.
     void UpdateScoreForm();
@@ -149,7 +176,12 @@ private:
     void StripMouse(QMouseEvent* AEvent);
     // A key press before the play: keys that never reach it are dropped, the
     // strip's own keys run their command, every other key goes on to FormKeyDown.
-    void PlayKeyDown(quint16 AKey);
+    void PlayKeyDown(quint16 AKey, std::optional<quint64> AStamp = std::nullopt);
+    // A key while the strip shows the result of a play: Enter and Space play the
+    // title again, Escape brings the title list to the front, and every key but
+    // the ones that never reach the play puts the result away. False when no
+    // result shows.
+    bool ResultKeyDown(quint16 AKey);
     bool LayoutMode() const;
     Qt::Edges EdgesAt(const QPoint& APos) const;
 
@@ -161,6 +193,8 @@ private:
     // thread could run it: FormCreate loads them itself then.
     std::future<TFileErrors> FWordsRead;
     std::unique_ptr<TScores> FScore;
+    // The best timed play of every title, apart from the untimed best.
+    std::unique_ptr<TScores> FTimedScore;
     std::unique_ptr<THistory> FHistory; // every scored play, appended as it ends
     // The play: the typing play, the effect pool and its script engine.
     std::unique_ptr<TPlay> FPlay;
@@ -173,18 +207,28 @@ private:
     // The played title's music, made at the first press of the music button;
     // the play's clock follows it.
     std::unique_ptr<TMusicPlayer> FMusic;
+    // The music of the lyrics editor's timing mode.
+    std::unique_ptr<TTapMusic> FTapMusic;
+    // The key sounds, loaded at the first start with them on.
+    std::unique_ptr<TKeySound> FKeySound;
 
     TWindowMove FWindowMove;
     bool FTopmost = true;
     bool FCreated = false; // FormCreate has made everything the events reach
     bool FDestroyed = false;
     bool FStoreFailureReported = false; // the player was told that the store was not saved
+    TKeyTimes FKeyTimes;
+    bool FMusicSwitching = false; // the game stops or restarts the music itself
+    std::optional<int> FLoopMark; // the loop's first line, marked by F9 or F11
+    QString FUnplayableMusic;     // the music file that the game could not play
 
     QWidget* Panel2 = nullptr;
     QWidget* ToolBar1 = nullptr;
     QToolButton* ToolButton1 = nullptr;
     QToolButton* ToolButton2 = nullptr;
     QComboBox* ComboBox2 = nullptr;
+    QToolButton* ToolButton10 = nullptr; // timed play, a check button
+    QToolButton* ToolButton11 = nullptr; // the latency calibration
     QWidget* ToolBar2 = nullptr;
     QToolButton* ToolButton4 = nullptr;
     QToolButton* ToolButton6 = nullptr;

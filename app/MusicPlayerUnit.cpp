@@ -54,8 +54,14 @@ bool TMusicPlayer::MakePlayer() {
     FOutput = new QAudioOutput(this);
     FPlayer->setAudioOutput(FOutput);
     connect(FPlayer, &QMediaPlayer::positionChanged, this, [this] {
-        if (FPlaying)
-            Send(SongState(FPlayer->playbackState()));
+        if (!FPlaying)
+            return;
+        // The stream runs: a rate asked for before now takes hold.
+        if (FRatePending && FPlayer->position() > 0) {
+            FRatePending = false;
+            ApplyRate();
+        }
+        Send(SongState(FPlayer->playbackState()));
     });
     connect(FPlayer, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState AState) { PlaybackStateChanged(AState); });
@@ -86,6 +92,7 @@ std::optional<QString> TMusicPlayer::Play(const QString& AFileName, int AVolume)
     FOutput->setVolume(float(qBound(0, AVolume, 100)) / 100.0f);
     FPlayer->setSource(QUrl::fromLocalFile(QFileInfo(AFileName).absoluteFilePath()));
     FPlaying = true;
+    FRatePending = FRate != 100;
     FPlayer->play();
     emit PlayingChanged();
     return std::nullopt;
@@ -101,21 +108,42 @@ void TMusicPlayer::Stop() {
 }
 
 void TMusicPlayer::Rewind() {
+    Seek(0);
+}
+
+void TMusicPlayer::Seek(qint64 APosition) {
     if (!FPlaying)
         return;
-    FPlayer->setPosition(0);
+    FPlayer->setPosition(qMax<qint64>(0, APosition));
     if (FPlayer->playbackState() != QMediaPlayer::PlayingState)
         FPlayer->play();
     Send(SongState(FPlayer->playbackState()));
 }
 
+void TMusicPlayer::SetRate(int AHundredths) {
+    FRate = qBound(10, AHundredths, 400);
+    if (!FPlaying)
+        return;
+    FPlayer->setPlaybackRate(FRate / 100.0);
+    Send(SongState(FPlayer->playbackState()));
+}
+
+void TMusicPlayer::ApplyRate() {
+    // The back-end drops a rate set before its stream runs, and then takes the
+    // same rate again for no change: it is given another one first.
+    const double rate = FRate / 100.0;
+    if (FPlayer->playbackRate() == rate)
+        FPlayer->setPlaybackRate(rate == 1.0 ? 0.99 : 1.0);
+    FPlayer->setPlaybackRate(rate);
+}
+
 void TMusicPlayer::Send(TSongState AState) {
-    FReport = {AState, FPlayer->position(), FTick(), FReport.Serial + 1};
+    FReport = {AState, FPlayer->position(), FTick(), FReport.Serial + 1, FRate};
 }
 
 void TMusicPlayer::End() {
     FPlaying = false;
-    FReport = {TSongState::Stopped, FReport.Position, FTick(), FReport.Serial + 1};
+    FReport = {TSongState::Stopped, FReport.Position, FTick(), FReport.Serial + 1, 100};
 }
 
 void TMusicPlayer::PlaybackStateChanged(QMediaPlayer::PlaybackState AState) {

@@ -31,6 +31,13 @@ public:
     void Stop();
     // Back to the start of the song, if it plays.
     void Rewind();
+    // To APosition milliseconds into the song, if it plays (it plays on from
+    // there).
+    void Seek(qint64 APosition);
+    // How fast the song plays, in hundredths (100: as recorded); kept for the
+    // songs played after. The back-end changes the pitch with the speed.
+    void SetRate(int AHundredths);
+    int Rate() const { return FRate; }
     // From a successful Play until Stop, the song's end or a failure.
     bool Playing() const { return FPlaying; }
     // The file of the last Play.
@@ -50,11 +57,14 @@ private:
     void PlaybackStateChanged(QMediaPlayer::PlaybackState AState);
     void ErrorOccurred(QMediaPlayer::Error AError, const QString& AText);
     void End();
+    void ApplyRate();
 
     TTickSource FTick;
     QMediaPlayer* FPlayer = nullptr; // made at the first play, a child of this
     QAudioOutput* FOutput = nullptr;
     QString FFileName;
     bool FPlaying = false;
+    int FRate = 100;
+    bool FRatePending = false; // the rate waits for the stream to run
     TSongReport FReport;
 };

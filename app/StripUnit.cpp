@@ -1,6 +1,10 @@
 #include "app/StripUnit.h"
 
+#include "app/FiguresStripUnit.h"
 #include "app/FontMapUnit.h"
+#include "app/LoopStripUnit.h"
+#include "app/ResultStripUnit.h"
+#include "app/TimedStripUnit.h"
 #include "data/ConfigUnit.h"
 #include "effects/EffectUnit.h"
 #include "play/PlayUnit.h"
@@ -12,21 +16,15 @@
 
 namespace {
 
+// The target's colour just after a miss.
+const QColor MissColor(220, 0, 0);
+
 void SetFont(QPainter& APainter, const TFontSpec& ASpec, const QPalette& APalette) {
     APainter.setFont(MakeFont(ASpec));
     APainter.setPen(MakeColor(ASpec.Color, APalette));
 }
 
 } // namespace
-
-void TextOut(QPainter& APainter, int AX, int AY, const QString& AText) {
-    APainter.drawText(AX, AY + QFontMetrics(APainter.font()).ascent(), AText);
-}
-
-void TextOutRightBottom(QPainter& APainter, int AX, int AY, const QString& AText) {
-    const QFont& font = APainter.font();
-    TextOut(APainter, AX - TextWidth(font, AText), AY - TextHeight(font), AText);
-}
 
 int TextWidth(const QFont& AFont, const QString& AText) {
     return QFontMetrics(AFont).horizontalAdvance(AText);
@@ -36,8 +34,25 @@ int TextHeight(const QFont& AFont) {
     return QFontMetrics(AFont).height();
 }
 
-TStrip::TStrip(const TConfig* AConfig, const QImage* ABackImage)
-    : FConfig(AConfig), FBackImage(ABackImage) {}
+TStrip::TStrip(const TConfig* AConfig, const QImage* ABackImage, TTextCache::TUse ATexts)
+    : FConfig(AConfig), FBackImage(ABackImage), FTexts(ATexts) {}
+
+void TStrip::TextOut(QPainter& APainter, int AX, int AY, const QString& AText) {
+    FTexts.TextOut(APainter, AX, AY, AText);
+}
+
+void TStrip::TextOutRightBottom(QPainter& APainter, int AX, int AY, const QString& AText) {
+    const QFont& font = APainter.font();
+    TextOut(APainter, AX - TextWidth(font, AText), AY - TextHeight(font), AText);
+}
+
+int TStrip::TextWidth(const QFont& AFont, const QString& AText) const {
+    return FTexts.TextWidth(AFont, AText);
+}
+
+int TStrip::TextHeight(const QFont& AFont) const {
+    return FTexts.TextHeight(AFont);
+}
 
 TTargetPlace TStrip::TargetPlace(const TTyping& ATyping, const QPalette& APalette) const {
     const TFontSpec& spec = FConfig->KanaFont();
@@ -47,9 +62,11 @@ TTargetPlace TStrip::TargetPlace(const TTyping& ATyping, const QPalette& APalett
             MakeColor(spec.Color, APalette)};
 }
 
-const QImage& TStrip::ScaledBackImage(const QSize& ASize) {
-    if (FScaledBackSize != ASize || FScaledBackKey != FBackImage->cacheKey()) {
+const QImage& TStrip::ScaledBackImage(const QSize& ASize, qreal ARatio) {
+    if (FScaledBackSize != ASize || FScaledBack.devicePixelRatio() != ARatio ||
+        FScaledBackKey != FBackImage->cacheKey()) {
         FScaledBack = FBackImage->scaled(ASize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        FScaledBack.setDevicePixelRatio(ARatio);
         FScaledBackSize = ASize;
         FScaledBackKey = FBackImage->cacheKey();
     }
@@ -58,26 +75,48 @@ const QImage& TStrip::ScaledBackImage(const QSize& ASize) {
 
 void TStrip::Draw(const QSize& ASize, const TPlay& APlay, bool AShowPlay,
                   const QPalette& APalette) {
-    // The bitmap follows the surface's size; what was drawn before stays where it
-    // was (Windows keeps a bitmap's pixels when it is resized).
+    // The bitmap follows the surface's size.
     const QSize size = ASize.expandedTo(QSize(1, 1));
-    if (FImage.size() != size) {
-        QImage resized(size, QImage::Format_RGB32);
-        resized.fill(Qt::white);
-        if (!FImage.isNull()) {
-            QPainter copy(&resized);
-            copy.drawImage(0, 0, FImage);
-        }
-        FImage = std::move(resized);
-    }
-    QPainter painter(&FImage);
-    // Without a picture the old pixels stay.
+    if (FImage.size() != size)
+        FImage = QImage(size, QImage::Format_RGB32);
+    Paint(FImage, APlay, AShowPlay, APalette);
+}
+
+void TStrip::Paint(QImage& ATarget, const TPlay& APlay, bool AShowPlay, const QPalette& APalette) {
+    if (FBackImage->isNull())
+        ATarget.fill(APalette.color(QPalette::Active, QPalette::Window));
+    QPainter painter(&ATarget);
     if (!FBackImage->isNull())
-        painter.drawImage(0, 0, ScaledBackImage(size));
+        painter.drawImage(0, 0, ScaledBackImage(ATarget.size(), ATarget.devicePixelRatio()));
     // Texts are drawn without a box behind them, which is the painter's way.
-    // Without a running play (and in the layout mode) only the background shows.
+    // Without a running play (and in the layout mode) only the background
+    // shows, or after a play its result.
     if (AShowPlay && !APlay.Typing()->Finished())
         DrawPlay(painter, APlay, APalette);
+    else if (AShowPlay)
+        DrawResult(*this, painter, *FConfig, APlay, APalette,
+                   ATarget.deviceIndependentSize().toSize());
+    FTexts.EndFrame();
+}
+void TStrip::DrawMissedTarget(QPainter& APainter, const TPlay& APlay, int AX) {
+    // Just after a miss the target shows it: in the miss colour, underlined and
+    // shaken. Without romaji typed for it the target is the first character of
+    // the rest.
+    const TTyping& typing = *APlay.Typing();
+    const bool pending = !typing.InputNow().isEmpty();
+    const QString target = pending ? typing.InputNow() : typing.InputNew().left(1);
+    const QString rest = pending ? typing.InputNew() : typing.InputNew().mid(1);
+    const QFont font = APainter.font();
+    const QPen pen = APainter.pen();
+    const int y = FConfig->KanaY();
+    const int width = TextWidth(font, target);
+    const int shaken = AX + APlay.MissCue().Shake();
+    APainter.setPen(MissColor);
+    TextOut(APainter, shaken, y, target);
+    const int thickness = qMax(2, TextHeight(font) / 12);
+    APainter.fillRect(shaken, y + TextHeight(font) - thickness, width, thickness, MissColor);
+    APainter.setPen(pen);
+    TextOut(APainter, AX + width, y, rest);
 }
 
 void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& APalette) {
@@ -93,10 +132,14 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
     int x = TargetPlace(typing, APalette).X;
 
     // The target (while romaji is pending for it) and the rest of the line.
-    TextOut(APainter, x, config.KanaY(), typing.InputNow());
     const int targetX = x;
-    x += TextWidth(kanaFont, typing.InputNow());
-    TextOut(APainter, x, config.KanaY(), typing.InputNew());
+    if (APlay.MissCue().Showing()) {
+        DrawMissedTarget(APainter, APlay, x);
+    } else {
+        TextOut(APainter, x, config.KanaY(), typing.InputNow());
+        x += TextWidth(kanaFont, typing.InputNow());
+        TextOut(APainter, x, config.KanaY(), typing.InputNew());
+    }
 
     // The pending romaji, one line of its own font under the target.
     SetFont(APainter, config.InputFont(), APalette);
@@ -130,6 +173,10 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
     TextOutRightBottom(APainter, config.MissX(), config.MissY() + TextHeight(APainter.font()),
                        QString::number(typing.Score().Miss()));
     TextOut(APainter, config.MissX(), config.MissY(), QStringLiteral(" Miss"));
+
+    DrawTimed(*this, APainter, config, APlay, APalette);
+    DrawLoop(*this, APainter, config, APlay, APalette);
+    DrawFigures(*this, APainter, config, APlay, APalette, targetX);
 
     APlay.Effect()->Paint(APainter);
 }

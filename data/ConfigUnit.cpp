@@ -39,6 +39,7 @@ std::span<const TConfig::TKey> TConfig::Keys() {
             {"MAIN", "VOLUME", &TConfig::FVolume, 100},
             {"MAIN", "HOME_PAGE", &TConfig::FHomePage, 0, "https://lyrikey.example.org/"},
             {"MAIN", "ROMAJI_GUIDE", &TConfig::FRomajiGuide, 1},
+            {"MAIN", "KEY_SOUND", &TConfig::FKeySound, 0},
             {"TITLE_FORM", "X", &TConfig::FTitleFormX, 0},
             {"TITLE_FORM", "Y", &TConfig::FTitleFormY, 0},
             {"TITLE_FORM", "WIDTH", &TConfig::FTitleFormWidth, 450},
@@ -47,6 +48,8 @@ std::span<const TConfig::TKey> TConfig::Keys() {
             {"SCORE_FORM", "Y", &TConfig::FScoreFormY, 0},
             {"SCORE_FORM", "WIDTH", &TConfig::FScoreFormWidth, 280},
             {"SCORE_FORM", "HEIGHT", &TConfig::FScoreFormHeight, 380},
+            {"TIMED", "LATENCY", &TConfig::FLatency, 0},
+            {"TIMED", "REACTION", &TConfig::FReaction, 200},
         };
         for (int i = 0; i < TextItemCount; ++i) {
             const TTextItemInfo& g = TextItems[i];

@@ -79,6 +79,17 @@ public:
     // Whether the strip shows the keys still to type; any value but 0 is on.
     bool RomajiGuide() const { return FRomajiGuide != 0; }
     void SetRomajiGuide(bool AValue) { FRomajiGuide = AValue ? 1 : 0; }
+    // Whether keys, misses and finished lines sound; any value but 0 is on.
+    bool KeySound() const { return FKeySound != 0; }
+    void SetKeySound(bool AValue) { FKeySound = AValue ? 1 : 0; }
+    // How much later than the game's clock the player hears the music, in
+    // milliseconds: a timed play's lines come that much later.
+    int Latency() const { return FLatency; }
+    void SetLatency(int AValue) { FLatency = AValue; }
+    // How long after a line starts the player presses a key for it, in
+    // milliseconds: the tap editor stamps each line that much earlier.
+    int Reaction() const { return FReaction; }
+    void SetReaction(int AValue) { FReaction = AValue; }
     int TitleFormX() const { return FTitleFormX; }
     void SetTitleFormX(int AValue) { FTitleFormX = AValue; }
     int TitleFormY() const { return FTitleFormY; }
@@ -211,6 +222,7 @@ private:
     int FVolume = 0;
     QString FHomePage;
     int FRomajiGuide = 0;
+    int FKeySound = 0;
     int FTitleFormX = 0;
     int FTitleFormY = 0;
     int FTitleFormWidth = 0;
@@ -219,5 +231,7 @@ private:
     int FScoreFormY = 0;
     int FScoreFormWidth = 0;
     int FScoreFormHeight = 0;
+    int FLatency = 0;
+    int FReaction = 0;
     std::array<TText, TextItemCount> FText;
 };

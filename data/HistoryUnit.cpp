@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,10 +27,20 @@
 
 namespace {
 
-constexpr int FieldCount = 10;
-const char* const HeaderFields[FieldCount] = {"date",      "file",   "title", "characters",
-                                              "successes", "misses", "combo", "time_ms",
-                                              "score",     "rank"};
+// The columns of a play, in file order. Files written by older versions end
+// earlier: each version's rows have the field count of its place in
+// VersionFieldCounts, and the columns after that read as their defaults (an
+// untimed play at full speed).
+const char* const HeaderFields[] = {"date",      "file",   "title", "characters",
+                                    "successes", "misses", "combo", "time_ms",
+                                    "score",     "rank",   "timed", "rate"};
+constexpr qsizetype FieldCount = qsizetype(std::size(HeaderFields));
+constexpr qsizetype VersionFieldCounts[] = {10, 11, FieldCount};
+constexpr qsizetype TimedField = 10;
+constexpr qsizetype RateField = 11;
+// The last field by Timed: neither is the start of the other, so a line cut in it
+// never parses.
+constexpr QByteArrayView TimedNames[] = {"untimed", "timed"};
 // Rank letters by rank value, as the score window shows them.
 constexpr QByteArrayView RankNames[] = {"S", "A", "B", "C", "D", "NONE"};
 constexpr qint64 UnixEpochDay = 2440588; // the Julian day of 1970-01-01
@@ -56,6 +67,31 @@ std::optional<int> ParseDigits(QByteArrayView AText, qsizetype AAt, qsizetype AC
         value = value * 10 + (AText[i] - '0');
     }
     return value;
+}
+
+// The rate as "1.00": always a digit, a point and two digits, so that a field cut
+// short never parses.
+std::optional<int> ParseRate(QByteArrayView AText) {
+    const auto whole = ParseDigits(AText, 0, 1), hundredths = ParseDigits(AText, 2, 2);
+    if (AText.size() != 4 || AText[1] != '.' || !whole || !hundredths ||
+        *whole * 100 + *hundredths == 0) {
+        return std::nullopt;
+    }
+    return *whole * 100 + *hundredths;
+}
+
+QString FormatRate(int AHundredths) {
+    const int rate = qBound(1, AHundredths, 999);
+    return QStringLiteral("%1.%2").arg(rate / 100).arg(rate % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The header of a file with the first ACount columns, without its line end.
+QByteArray HeaderOf(qsizetype ACount) {
+    QByteArray header;
+    for (qsizetype i = 0; i < ACount; ++i) {
+        header += (i ? "," : "") + QByteArray(HeaderFields[i]);
+    }
+    return header;
 }
 
 // "YYYY-MM-DDTHH:MM:SS", optional fractions of a second, then "Z", "+HH:MM" or
@@ -261,10 +297,13 @@ private:
     std::unordered_map<std::string, QString, THash, std::equal_to<>> FTexts;
 };
 
-// The play of one line split into its fields.
+// The play of one line split into its fields: the fields of one version of the
+// file, with at least ALeast of them.
 std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fields,
-                                         TTextPool& APool) {
-    if (fields.size() != FieldCount) {
+                                         TTextPool& APool, qsizetype ALeast) {
+    const qsizetype count = qsizetype(fields.size());
+    if (count < ALeast || std::find(std::begin(VersionFieldCounts), std::end(VersionFieldCounts),
+                                    count) == std::end(VersionFieldCounts)) {
         return std::nullopt;
     }
     THistoryPlay play;
@@ -287,6 +326,20 @@ std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fiel
     if (play.Rank < 0) {
         return std::nullopt;
     }
+    if (count > TimedField) {
+        if (fields[TimedField] == TimedNames[1]) {
+            play.Timed = true;
+        } else if (fields[TimedField] != TimedNames[0]) {
+            return std::nullopt;
+        }
+    }
+    if (count > RateField) {
+        const std::optional<int> rate = ParseRate(fields[RateField]);
+        if (!rate) {
+            return std::nullopt;
+        }
+        play.Rate = *rate;
+    }
     play.FileName = APool.Text(fields[1]);
     play.Title = APool.Text(fields[2]);
     play.CharCnt = *charCnt;
@@ -301,11 +354,7 @@ std::optional<THistoryPlay> PlayOfFields(const std::vector<QByteArrayView>& fiel
 } // namespace
 
 QByteArray THistory::HeaderLine() {
-    QStringList fields;
-    for (const char* name : HeaderFields) {
-        fields << QString::fromLatin1(name);
-    }
-    return CsvLine(fields);
+    return HeaderOf(FieldCount) + "\r\n";
 }
 
 THistoryPlay THistory::PlayOf(const QDateTime& AWhen, const QString& AFileName,
@@ -337,7 +386,9 @@ QByteArray THistory::PlayLine(const THistoryPlay& APlay) {
                     QString::number(APlay.CharCnt), QString::number(APlay.Success),
                     QString::number(APlay.Miss), QString::number(APlay.Combo),
                     QString::number(APlay.TotalTime), QString::number(APlay.Score),
-                    QString::fromLatin1(RankNames[rank].toByteArray())});
+                    QString::fromLatin1(RankNames[rank].toByteArray()),
+                    QString::fromLatin1(TimedNames[APlay.Timed ? 1 : 0].toByteArray()),
+                    FormatRate(APlay.Rate)});
 }
 
 std::optional<THistoryPlay> THistory::ParsePlay(QByteArrayView ALine) {
@@ -347,13 +398,26 @@ std::optional<THistoryPlay> THistory::ParsePlay(QByteArrayView ALine) {
     if (!SplitCsvLine(ALine, fields, scratch)) {
         return std::nullopt;
     }
-    return PlayOfFields(fields, pool);
+    return PlayOfFields(fields, pool, FieldCount);
+}
+
+std::optional<THistoryPlay> THistory::ParseOlderPlay(QByteArrayView ALine) {
+    std::vector<QByteArrayView> fields;
+    QByteArray scratch;
+    TTextPool pool;
+    if (!SplitCsvLine(ALine, fields, scratch)) {
+        return std::nullopt;
+    }
+    return PlayOfFields(fields, pool, VersionFieldCounts[0]);
 }
 
 std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipped) {
     std::vector<THistoryPlay> plays;
     int skipped = 0;
-    const QByteArray header = HeaderLine().chopped(2);
+    // A file begun by an older version has its header, and its rows before the
+    // newer ones: a row never has fewer fields than the header or a row before
+    // it, so that a row cut right after a field is not taken for an older one.
+    qsizetype least = VersionFieldCounts[0];
     plays.reserve(size_t(ABytes.size() / 80)); // lines are rarely shorter
     std::vector<QByteArrayView> fields;
     QByteArray scratch;
@@ -373,16 +437,25 @@ std::vector<THistoryPlay> THistory::ReadBytes(QByteArrayView ABytes, int* ASkipp
         if (first && line.startsWith("\xEF\xBB\xBF")) {
             line = line.sliced(3);
         }
-        const bool isHeader = first && line == header;
+        bool isHeader = false;
+        if (first) {
+            for (const qsizetype count : VersionFieldCounts) {
+                if (line == HeaderOf(count)) {
+                    isHeader = true;
+                    least = count;
+                }
+            }
+        }
         first = false;
         if (isHeader || line.isEmpty()) {
             continue;
         }
         std::optional<THistoryPlay> play;
         if (SplitCsvLine(line, fields, scratch)) {
-            play = PlayOfFields(fields, pool);
+            play = PlayOfFields(fields, pool, least);
         }
         if (play) {
+            least = qsizetype(fields.size());
             plays.push_back(std::move(*play));
         } else {
             ++skipped;

@@ -29,7 +29,9 @@ struct THistoryPlay {
     int Combo = 0;
     quint32 TotalTime = 0; // milliseconds
     int Score = 0;
-    int Rank = 5; // 0 = S .. 4 = D, 5 = no rank
+    int Rank = 5;       // 0 = S .. 4 = D, 5 = no rank
+    bool Timed = false; // played in time with the song
+    int Rate = 100;     // how fast the music played, in hundredths of full speed
 
     bool operator==(const THistoryPlay&) const = default;
 };
@@ -50,6 +52,9 @@ public:
     static QByteArray PlayLine(const THistoryPlay& APlay);
     // One line without its line end; nothing when it is not a whole play.
     static std::optional<THistoryPlay> ParsePlay(QByteArrayView ALine);
+    // The same, also taking a row of an older file, without the fields added
+    // since: an untimed play at full speed.
+    static std::optional<THistoryPlay> ParseOlderPlay(QByteArrayView ALine);
 
     // Appends APlay as one line: the header first when the file is new or empty,
     // a line break first when the last line was cut short, all in one write, then

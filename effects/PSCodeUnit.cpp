@@ -183,6 +183,18 @@ bool PSFoldBinary(TPSOp AOp, TPSCell& A, const TPSCell& B, TPSExcClass& AClass) 
     }
 }
 
+void PSThreadJumps(TPSProgram& AProgram) {
+    static_assert(PSOpLength(TPSOp::Halt) == PSOpLength(TPSOp::Jmp));
+    std::vector<qint32>& code = AProgram.Code;
+    for (size_t at = 0; at < code.size(); at += size_t(PSOpLength(TPSOp(code[at])))) {
+        if (TPSOp(code[at]) != TPSOp::Jmp)
+            continue;
+        const size_t to = size_t(code[at + 1]);
+        if (to < code.size() && TPSOp(code[to]) == TPSOp::Halt)
+            code[at] = qint32(TPSOp::Halt);
+    }
+}
+
 void PSMeasureRuns(TPSProgram& AProgram) {
     const std::vector<qint32>& code = AProgram.Code;
     std::vector<qint32>& runs = AProgram.Runs;
@@ -200,6 +212,18 @@ void PSMeasureRuns(TPSProgram& AProgram) {
         case TPSOp::JmpF:
         case TPSOp::JmpT:
         case TPSOp::Loop:
+        case TPSOp::JmpFEqI:
+        case TPSOp::JmpFNeI:
+        case TPSOp::JmpFLtI:
+        case TPSOp::JmpFLeI:
+        case TPSOp::JmpFGtI:
+        case TPSOp::JmpFGeI:
+        case TPSOp::JmpFEqF:
+        case TPSOp::JmpFNeF:
+        case TPSOp::JmpFLtF:
+        case TPSOp::JmpFLeF:
+        case TPSOp::JmpFGtF:
+        case TPSOp::JmpFGeF:
         case TPSOp::Ret:
         case TPSOp::CallFin:
         case TPSOp::EndFin:

@@ -18,11 +18,14 @@
 // "c" in order), the cells taken from and put on the operand stack (PSVar: decided
 // by the operands, see the text), and what it does with the stack effect written
 // (before -- after), top on the right. Instruction lengths, the compiler's count of
-// the stack each routine needs, and the disassembler all read this table. The
-// last rows each do the work of a common sequence of four in one step.
+// the stack each routine needs, and the disassembler all read this table. A few
+// rows do the work of a common sequence in one step: the real operations on a
+// global or a constant that of the push before the operation, the JmpF rows on a
+// comparison that of the comparison and the JmpF after it, and the last rows that
+// of four.
 constexpr int PSVar = -1;
 #define PS_OPCODES(X)                                                                              \
-    X(Halt, 0, 0, 0, "end of the main block: the run is over ( -- )")                              \
+    X(Halt, 1, 0, 0, "end of the main block: the run is over; a is not read ( -- )")               \
     X(PushI, 1, 0, 1, "a: push the integer a ( -- n)")                                             \
     X(PushK, 1, 0, 1, "a: push the number of constant a ( -- n)")                                  \
     X(PushKS, 1, 0, 1, "a: push the string of constant a ( -- s)")                                 \
@@ -75,6 +78,19 @@ constexpr int PSVar = -1;
     X(MulF, 0, 2, 1, "real product (a b -- a*b)")                                                  \
     X(DivF, 0, 2, 1, "real quotient; error on zero (a b -- a/b)")                                  \
     X(NegF, 0, 1, 1, "real negation (a -- -a)")                                                    \
+    X(AddFG, 1, 1, 1, "a: global slot; the real sum with the real there (x -- x+g)")               \
+    X(SubFG, 1, 1, 1, "a: global slot; the real difference (x -- x-g)")                            \
+    X(MulFG, 1, 1, 1, "a: global slot; the real product (x -- x*g)")                               \
+    X(DivFG, 1, 1, 1, "a: global slot; the real quotient; error on zero (x -- x/g)")               \
+    X(AddFK, 1, 1, 1, "a: constant; the real sum with its number (x -- x+k)")                      \
+    X(SubFK, 1, 1, 1, "a: constant; the real difference (x -- x-k)")                               \
+    X(MulFK, 1, 1, 1, "a: constant; the real product (x -- x*k)")                                  \
+    X(DivFK, 1, 1, 1, "a: constant, not zero; the real quotient (x -- x/k)")                       \
+    X(AddFHI, 1, 1, 1,                                                                             \
+      "a: host variable bound as a 32-bit signed integer; the real sum (x -- x+h)")                \
+    X(SubFHI, 1, 1, 1, "a: the same; the real difference (x -- x-h)")                              \
+    X(MulFHI, 1, 1, 1, "a: the same; the real product (x -- x*h)")                                 \
+    X(DivFHI, 1, 1, 1, "a: the same; the real quotient; error on zero (x -- x/h)")                 \
     X(I2F, 0, 1, 1, "integer to real (n -- r)")                                                    \
     X(I2FU, 0, 2, 2, "integer to real, the cell under the top (n x -- r x)")                       \
     X(Conv, 1, 1, 1, "a: wrap the integer on top into the range of base type a (n -- n')")         \
@@ -114,11 +130,24 @@ constexpr int PSVar = -1;
     X(JmpF, 1, 1, 0, "a: pop a boolean; continue at a when false (b -- )")                         \
     X(JmpT, 1, 1, 0, "a: pop a boolean; continue at a when true (b -- )")                          \
     X(Loop, 1, 0, 0, "a: continue at a, the way back of a loop")                                   \
+    X(JmpFEqI, 1, 2, 0, "a: pop two integers; continue at a unless x = y (x y -- )")               \
+    X(JmpFNeI, 1, 2, 0, "a: continue at a unless x <> y (x y -- )")                                \
+    X(JmpFLtI, 1, 2, 0, "a: continue at a unless x < y (x y -- )")                                 \
+    X(JmpFLeI, 1, 2, 0, "a: continue at a unless x <= y (x y -- )")                                \
+    X(JmpFGtI, 1, 2, 0, "a: continue at a unless x > y (x y -- )")                                 \
+    X(JmpFGeI, 1, 2, 0, "a: continue at a unless x >= y (x y -- )")                                \
+    X(JmpFEqF, 1, 2, 0, "a: pop two reals; continue at a unless x = y (x y -- )")                  \
+    X(JmpFNeF, 1, 2, 0, "a: continue at a unless x <> y (x y -- )")                                \
+    X(JmpFLtF, 1, 2, 0, "a: continue at a unless x < y (x y -- )")                                 \
+    X(JmpFLeF, 1, 2, 0, "a: continue at a unless x <= y (x y -- )")                                \
+    X(JmpFGtF, 1, 2, 0, "a: continue at a unless x > y (x y -- )")                                 \
+    X(JmpFGeF, 1, 2, 0, "a: continue at a unless x >= y (x y -- )")                                \
     X(Call, 1, PSVar, PSVar,                                                                       \
       "a: call script routine a; its arguments are on the stack (args -- result)")                 \
     X(CallH, 1, PSVar, PSVar, "a: call host routine a (args -- result)")                           \
     X(CallHI, 1, PSVar, PSVar,                                                                     \
       "a: call host routine a, which takes and gives integers (args -- n)")                        \
+    X(CallHF, 1, PSVar, PSVar, "a: call host routine a, which takes and gives reals (args -- r)")  \
     X(Ret, 1, PSVar, PSVar, "a: the running routine; return, leaving its result cells (if any)")   \
     X(Builtin, 2, PSVar, PSVar,                                                                    \
       "a: built-in routine, b: its element size; the stack effect is the routine's")               \
@@ -264,11 +293,13 @@ struct TPSHostVar {
 struct TPSHostFunc {
     QString Name;
     TPSHostRoutine Routine = nullptr;
-    TPSHostIntRoutine IntRoutine = nullptr; // instead of Routine, for one on integers
+    TPSHostIntRoutine IntRoutine = nullptr;   // instead of Routine, for one on integers
+    TPSHostRealRoutine RealRoutine = nullptr; // instead of Routine, for one on reals
     std::vector<const TPSType*> Params;
     const TPSType* Result = nullptr; // null for a procedure
     std::vector<TPSValue> Args;      // argument buffer, sized once
     std::vector<qint64> IntArgs;     // the same for IntRoutine
+    std::vector<double> RealArgs;    // the same for RealRoutine
 };
 
 struct TPSGlobal {
@@ -305,6 +336,10 @@ struct TPSProgram {
 // Applies a binary arithmetic, logic or comparison instruction to two constants, as
 // the machine would; false with AClass set when the machine would raise an error.
 bool PSFoldBinary(TPSOp AOp, TPSCell& AInOut, const TPSCell& ARight, TPSExcClass& AClass);
+
+// Makes every Jmp that lands on a Halt a Halt itself: the run ends there at once.
+// Halt has the operand of a Jmp for this, and never reads it.
+void PSThreadJumps(TPSProgram& AProgram);
 
 // Fills the program's Runs and each routine's Cost from its code.
 void PSMeasureRuns(TPSProgram& AProgram);

@@ -178,6 +178,7 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
         hf.Name = name.Text;
         hf.Routine = f.Routine;
         hf.IntRoutine = f.IntRoutine;
+        hf.RealRoutine = f.RealRoutine;
         if (function) {
             Expect(TPSTok::Colon);
             hf.Result = ParseType();
@@ -200,6 +201,14 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
                 Error(QStringLiteral(
                     "整数のホストのルーチンの引数と戻り値は整数型でなければなりません"));
         }
+        if (hf.RealRoutine && !FFailed) {
+            bool reals = !hf.Result || hf.Result->Kind == TPSKind::Real;
+            for (const TPSType* t : hf.Params)
+                reals = reals && t->Kind == TPSKind::Real;
+            if (!reals)
+                Error(QStringLiteral(
+                    "実数のホストのルーチンの引数と戻り値は実数型でなければなりません"));
+        }
         if (FFailed) {
             E.Text += QStringLiteral("（ホストの宣言「%1」）").arg(f.Declaration);
             return false;
@@ -210,6 +219,8 @@ bool TPSParser::Run(const QStringList& ALines, const std::vector<TPSHostVarReg>&
         }
         if (hf.IntRoutine)
             hf.IntArgs.resize(hf.Params.size());
+        else if (hf.RealRoutine)
+            hf.RealArgs.resize(hf.Params.size());
         else
             hf.Args.resize(hf.Params.size());
         P.HostFuncs.push_back(std::move(hf));
@@ -255,6 +266,7 @@ bool PSCompile(const QStringList& ALines, const std::vector<TPSHostVarReg>& AVar
     TPSParser parser(AProgram, AError);
     if (!parser.Run(ALines, AVars, AFuncs))
         return false;
+    PSThreadJumps(AProgram);
     PSMeasureRuns(AProgram);
     return true;
 }

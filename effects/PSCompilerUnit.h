@@ -14,10 +14,12 @@ struct TPSHostVarReg {
     QString TypeName;
 };
 
-// A host routine with its declaration: Routine, or IntRoutine for one on integers.
+// A host routine with its declaration: Routine, or IntRoutine for one on integers,
+// or RealRoutine for one on reals.
 struct TPSHostFuncReg {
     TPSHostRoutine Routine;
     TPSHostIntRoutine IntRoutine;
+    TPSHostRealRoutine RealRoutine;
     QString Declaration;
 };
 

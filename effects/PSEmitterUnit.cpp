@@ -87,6 +87,7 @@ void TPSEmitter::EndAside(TPSAside& AAside) {
 void TPSEmitter::EmitAside(const TPSAside& AAside) {
     for (qint32 w : AAside.Code)
         Word(w);
+    ForgetLastOps();
     FStackPeak = std::max(FStackPeak, FStackNow + AAside.Rise);
     Effect(0, 1);
 }
@@ -122,6 +123,7 @@ void TPSEmitter::InsertConst(int AAt, const TPSType* AType, const TPSCell& AValu
     EmitConst(AType, AValue);
     std::rotate(P.Code.begin() + AAt, P.Code.begin() + before, P.Code.end());
     std::rotate(P.Lines.begin() + AAt, P.Lines.begin() + before, P.Lines.end());
+    ForgetLastOps(); // the code has moved
     // The constant now lies under everything the moved code pushes.
     ++FStackPeak;
 }
@@ -147,36 +149,115 @@ bool TPSEmitter::ToAddr(TPSLValue& AVal) {
     return true;
 }
 
-// Replaces "GetHF b; GetHF c (or PushK c); AddF (SubF, MulF)" just emitted, and the
-// SetHF a about to be, by one instruction: the common step of an effect, such as
-// X := X + DX, then takes one dispatch instead of four.
+// Replaces "GetHF b; GetHF c; AddF (SubF, MulF)" or "GetHF b; AddFK c (SubFK,
+// MulFK)" just emitted, and the SetHF a about to be, by one instruction: the common
+// step of an effect, such as X := X + DX, then takes one dispatch instead of three
+// or four.
 bool TPSEmitter::FuseHostStore(int ASlot) {
     const int n = Here();
-    if (FLastOps[0] != n - 5 || FLastOps[1] != n - 3 || FLastOps[2] != n - 1 ||
-        FLastOps[0] < FStatementStart)
-        return false;
     const std::vector<qint32>& code = P.Code;
-    const TPSOp first = TPSOp(code[n - 5]), second = TPSOp(code[n - 3]), op = TPSOp(code[n - 1]);
-    if (first != TPSOp::GetHF || (second != TPSOp::GetHF && second != TPSOp::PushK))
+    const bool constant = FLastOps[1] == n - 4 && FLastOps[2] == n - 2;
+    if (!constant && (FLastOps[0] != n - 5 || FLastOps[1] != n - 3 || FLastOps[2] != n - 1 ||
+                      TPSOp(code[n - 3]) != TPSOp::GetHF))
         return false;
-    const bool constant = second == TPSOp::PushK;
+    const int first = constant ? n - 4 : n - 5;
+    if (first < FStatementStart || TPSOp(code[first]) != TPSOp::GetHF)
+        return false;
+    const TPSOp op = TPSOp(code[FLastOps[2]]);
     TPSOp fused;
-    if (op == TPSOp::AddF)
+    if (op == (constant ? TPSOp::AddFK : TPSOp::AddF))
         fused = constant ? TPSOp::AddHFK : TPSOp::AddHF;
-    else if (op == TPSOp::SubF)
+    else if (op == (constant ? TPSOp::SubFK : TPSOp::SubF))
         fused = constant ? TPSOp::SubHFK : TPSOp::SubHF;
-    else if (op == TPSOp::MulF)
+    else if (op == (constant ? TPSOp::MulFK : TPSOp::MulF))
         fused = constant ? TPSOp::MulHFK : TPSOp::MulHF;
     else
         return false;
-    const qint32 b = code[n - 4], c = code[n - 2];
-    const TPSPos pos = P.Lines[n - 5];
-    Rewind({n - 5, FStackNow - 1}); // as after the store
+    const qint32 b = code[first + 1], c = code[FLastOps[2] + (constant ? 1 : -1)];
+    const TPSPos pos = P.Lines[first];
+    Rewind({first, FStackNow - 1}); // as after the store
     const TPSPos keep = FPos;
     FPos = pos;
     Emit(fused, ASlot, b, c);
     FPos = keep;
-    FLastOps[0] = FLastOps[1] = FLastOps[2] = -1;
+    ForgetLastOps();
+    return true;
+}
+
+// Emits a binary operation. A real one whose right operand was pushed just before,
+// from a global, a constant or an integer host variable, takes the push in: "X * 0.8"
+// is then one instruction after the push of X. A division by the constant 0 stays
+// as it is, to fail when it runs.
+void TPSEmitter::EmitOperator(TPSOp AOp) {
+    const int n = Here();
+    const int which = int(AOp) - int(TPSOp::AddF);
+    if (which < 0 || which > 3) {
+        Emit(AOp);
+        return;
+    }
+    const std::vector<qint32>& code = P.Code;
+    // The right operand's instructions: one of two words, or GetHI and I2F.
+    const bool host = FLastOps[1] == n - 3 && FLastOps[2] == n - 1 &&
+                      TPSOp(code[n - 3]) == TPSOp::GetHI && TPSOp(code[n - 1]) == TPSOp::I2F;
+    const int start = host ? n - 3 : n - 2;
+    if (!host && FLastOps[2] != n - 2) {
+        Emit(AOp);
+        return;
+    }
+    const TPSOp push = TPSOp(code[start]);
+    const qint32 operand = code[start + 1];
+    const bool global = !host && push == TPSOp::GetG;
+    const bool constant =
+        !host && push == TPSOp::PushK && (AOp != TPSOp::DivF || P.Consts[operand].F != 0);
+    if (!(host || global || constant) || start < FStatementStart || FLabel > start) {
+        Emit(AOp);
+        return;
+    }
+    const TPSOp family = host ? TPSOp::AddFHI : global ? TPSOp::AddFG : TPSOp::AddFK;
+    Rewind({start, FStackNow - 1});
+    // The instructions before the operand are the last ones again.
+    if (host) {
+        FLastOps[2] = FLastOps[0];
+        FLastOps[1] = FLastOps[0] = -1;
+    } else {
+        FLastOps[2] = FLastOps[1];
+        FLastOps[1] = FLastOps[0];
+        FLastOps[0] = -1;
+    }
+    Emit(TPSOp(int(family) + which), operand);
+}
+
+// Replaces the comparison just emitted, and the JmpF (AWhenTrue: JmpT) about to be,
+// by one jump on the comparison: "if A > B + C" then takes one dispatch for both.
+// A comparison with the integer 0 needs none: the plain jumps test that already.
+// On integers, a jump when the comparison holds is one unless the opposite holds;
+// on reals it is not (NaN holds neither), so that one stays as it is.
+bool TPSEmitter::FuseBranch(bool AWhenTrue) {
+    const int n = Here();
+    if (FLastOps[2] != n - 1 || FLastOps[2] < FStatementStart || FLabel > n - 1)
+        return false;
+    const TPSOp op = TPSOp(P.Code[n - 1]);
+    const bool integers = op >= TPSOp::EqI && op <= TPSOp::GeI;
+    if (!integers && !(op >= TPSOp::EqF && op <= TPSOp::GeF && !AWhenTrue))
+        return false;
+    const int which = integers ? int(op) - int(TPSOp::EqI) : int(op) - int(TPSOp::EqF);
+    // "X = 0" and "X <> 0": the value of X is itself the condition.
+    if (integers && which <= 1 && FLastOps[1] == n - 3 && FLabel <= n - 3 &&
+        FLastOps[1] >= FStatementStart && TPSOp(P.Code[n - 3]) == TPSOp::PushI &&
+        P.Code[n - 2] == 0) {
+        Rewind({n - 3, FStackNow});
+        ForgetLastOps();
+        // Jump when X is zero (JmpF) on "X <> 0" false or "X = 0" true.
+        const bool onZero = (which == 1) != AWhenTrue;
+        Emit(onZero ? TPSOp::JmpF : TPSOp::JmpT, 0);
+        return true;
+    }
+    // The opposite of each comparison, in the order of the table: = <>, < >=, <= >.
+    static constexpr int Opposite[] = {1, 0, 5, 4, 3, 2};
+    const int jumpUnless = AWhenTrue ? Opposite[which] : which;
+    Rewind({n - 1, FStackNow + 1});
+    ForgetLastOps();
+    Emit(TPSOp(int(integers ? TPSOp::JmpFEqI : TPSOp::JmpFEqF) + jumpUnless), 0);
     return true;
 }
 

@@ -40,6 +40,11 @@ public:
 
     // ---- positions, marks and stack depth ----
     int Here() const { return int(P.Code.size()); }
+    // Here, as a place that a jump emitted later comes back to.
+    int Label() {
+        FLabel = std::max(FLabel, Here());
+        return Here();
+    }
     void SetPos(int ARow, int ACol) { FPos = {ARow, ACol}; }
     // A sequence is fused only when it lies within the statement started last.
     void StartStatement() { FStatementStart = Here(); }
@@ -64,14 +69,22 @@ public:
     void Emit(TPSOp AOp, qint32 A);
     void Emit(TPSOp AOp, qint32 A, qint32 B);
     void Emit(TPSOp AOp, qint32 A, qint32 B, qint32 C);
-    // Emits a jump with an open target; returns where to patch it.
+    // Emits a jump with an open target; returns where to patch it. A JmpF or JmpT
+    // right after the comparison that gives its condition takes the comparison in.
     int EmitJump(TPSOp AOp) {
-        Emit(AOp, 0);
+        if ((AOp != TPSOp::JmpF && AOp != TPSOp::JmpT) || !FuseBranch(AOp == TPSOp::JmpT))
+            Emit(AOp, 0);
         return Here() - 1;
     }
-    void Patch(int AAt, int ATarget) { P.Code[AAt] = ATarget; }
+    void Patch(int AAt, int ATarget) {
+        P.Code[AAt] = ATarget;
+        FLabel = std::max(FLabel, ATarget);
+    }
     void PatchHere(int AAt) { Patch(AAt, Here()); }
     void EmitBuiltin(TPSBuiltin AOp, qint32 AB);
+    // Emits the instruction of a binary operation, taking the push of its right
+    // operand in where it can.
+    void EmitOperator(TPSOp AOp);
     // Wraps the value on top into an integer or character type.
     void EmitConv(const TPSType* AType);
 
@@ -106,6 +119,9 @@ private:
     // compiled starts.
     int FLastOps[3] = {-1, -1, -1};
     int FStatementStart = 0;
+    // The furthest place a jump lands on, patched or taken as a Label: code there
+    // cannot be fused with the code before it.
+    int FLabel = -1;
 
     void Word(qint32 AWord) {
         P.Code.push_back(AWord);
@@ -113,4 +129,7 @@ private:
     }
     void EmitAccess(const TPSLValue& AVal, bool AStore);
     bool FuseHostStore(int ASlot);
+    bool FuseBranch(bool AWhenTrue);
+    // Forgets the last instructions, after code was written without Emit.
+    void ForgetLastOps() { FLastOps[0] = FLastOps[1] = FLastOps[2] = -1; }
 };

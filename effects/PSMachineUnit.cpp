@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 #include <unordered_set>
 
 namespace {
@@ -32,6 +33,32 @@ QString DefaultMessage(TPSExcClass AClass) {
         return QStringLiteral("スタックがあふれました");
     default:
         return QStringLiteral("例外が起きました");
+    }
+}
+
+// The arguments of a typed host call, from their cells to the routine's array. Most
+// routines take one or two: those are copied without the set-up of a loop.
+template <typename T> T Arg(const TPSCell& ACell) {
+    if constexpr (std::is_same_v<T, double>)
+        return ACell.F;
+    else
+        return ACell.I;
+}
+
+template <typename T> void CopyArgs(T* AValues, const TPSCell* AArgs, int ACount) {
+    switch (ACount) {
+    default:
+        for (int i = 2; i < ACount; ++i)
+            AValues[i] = Arg<T>(AArgs[i]);
+        [[fallthrough]];
+    case 2:
+        AValues[1] = Arg<T>(AArgs[1]);
+        [[fallthrough]];
+    case 1:
+        AValues[0] = Arg<T>(AArgs[0]);
+        [[fallthrough]];
+    case 0:
+        break;
     }
 }
 
@@ -519,6 +546,50 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
         case OP(NegF):
             sp[-1].F = -sp[-1].F;
             NEXT(NegF);
+        case OP(AddFG):
+            sp[-1].F += G[ip[1]].F;
+            NEXT(AddFG);
+        case OP(SubFG):
+            sp[-1].F -= G[ip[1]].F;
+            NEXT(SubFG);
+        case OP(MulFG):
+            sp[-1].F *= G[ip[1]].F;
+            NEXT(MulFG);
+        case OP(DivFG): {
+            const double d = G[ip[1]].F;
+            if (d == 0)
+                FAIL(sp[-1].F == 0 || std::isnan(sp[-1].F) ? excInvalidOp : excZeroDivide);
+            sp[-1].F /= d;
+            NEXT(DivFG);
+        }
+        case OP(AddFK):
+            sp[-1].F += P.Consts[ip[1]].F;
+            NEXT(AddFK);
+        case OP(SubFK):
+            sp[-1].F -= P.Consts[ip[1]].F;
+            NEXT(SubFK);
+        case OP(MulFK):
+            sp[-1].F *= P.Consts[ip[1]].F;
+            NEXT(MulFK);
+        case OP(DivFK):
+            sp[-1].F /= P.Consts[ip[1]].F;
+            NEXT(DivFK);
+        case OP(AddFHI):
+            sp[-1].F += double(*static_cast<const qint32*>(host[ip[1]]));
+            NEXT(AddFHI);
+        case OP(SubFHI):
+            sp[-1].F -= double(*static_cast<const qint32*>(host[ip[1]]));
+            NEXT(SubFHI);
+        case OP(MulFHI):
+            sp[-1].F *= double(*static_cast<const qint32*>(host[ip[1]]));
+            NEXT(MulFHI);
+        case OP(DivFHI): {
+            const qint32 d = *static_cast<const qint32*>(host[ip[1]]);
+            if (d == 0)
+                FAIL(sp[-1].F == 0 || std::isnan(sp[-1].F) ? excInvalidOp : excZeroDivide);
+            sp[-1].F /= double(d);
+            NEXT(DivFHI);
+        }
         case OP(I2F):
             sp[-1].F = double(sp[-1].I);
             NEXT(I2F);
@@ -642,6 +713,23 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             JUMP((--sp)->I ? qint32(ip - code) + PSOpLength(TPSOp::JmpF) : ip[1]);
         case OP(JmpT):
             JUMP((--sp)->I ? ip[1] : qint32(ip - code) + PSOpLength(TPSOp::JmpT));
+#define PS_BRANCH(op, field, expr)                                                                 \
+    case OP(op):                                                                                   \
+        sp -= 2;                                                                                   \
+        JUMP(sp[0].field expr sp[1].field ? qint32(ip - code) + PSOpLength(TPSOp::op) : ip[1]);
+            PS_BRANCH(JmpFEqI, I, ==)
+            PS_BRANCH(JmpFNeI, I, !=)
+            PS_BRANCH(JmpFLtI, I, <)
+            PS_BRANCH(JmpFLeI, I, <=)
+            PS_BRANCH(JmpFGtI, I, >)
+            PS_BRANCH(JmpFGeI, I, >=)
+            PS_BRANCH(JmpFEqF, F, ==)
+            PS_BRANCH(JmpFNeF, F, !=)
+            PS_BRANCH(JmpFLtF, F, <)
+            PS_BRANCH(JmpFLeF, F, <=)
+            PS_BRANCH(JmpFGtF, F, >)
+            PS_BRANCH(JmpFGeF, F, >=)
+#undef PS_BRANCH
         case OP(Call): {
             const TPSRoutine& r = routines[ip[1]];
             // A call counts its frame and the routine's first instructions.
@@ -735,8 +823,7 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
             const int n = int(f.IntArgs.size());
             TPSCell* args = sp - n;
             qint64* values = f.IntArgs.data();
-            for (int i = 0; i < n; ++i)
-                values[i] = args[i].I;
+            CopyArgs(values, args, n);
             const qint64 r = f.IntRoutine(values, n);
             sp = args;
             if (const TPSType* t = f.Result) {
@@ -744,6 +831,21 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
                 ++sp;
             }
             NEXT(CallHI);
+        }
+        case OP(CallHF): {
+            // The arguments are reals already.
+            TPSHostFunc& f = P.HostFuncs[ip[1]];
+            const int n = int(f.RealArgs.size());
+            TPSCell* args = sp - n;
+            double* values = f.RealArgs.data();
+            CopyArgs(values, args, n);
+            const double r = f.RealRoutine(values, n);
+            sp = args;
+            if (const TPSType* t = f.Result) {
+                sp->F = t->Base == btSingle ? double(float(r)) : r;
+                ++sp;
+            }
+            NEXT(CallHF);
         }
         case OP(Builtin): {
             // The functions of the math library on one real, which cannot fail, run
@@ -773,8 +875,15 @@ bool TPSMachine::Run(TPSProgram& P, TPSCell* G, qint64 ASteps) {
                 NEXT(Builtin);
             }
         }
-            if (!Builtin(ip[1], ip[2], sp, errClass, errMessage))
-                goto failHere;
+            {
+                // Through a copy: a stack pointer whose address is taken lives in memory
+                // for every instruction, not in a register.
+                TPSCell* top = sp;
+                const bool done = Builtin(ip[1], ip[2], top, errClass, errMessage);
+                sp = top;
+                if (!done)
+                    goto failHere;
+            }
             NEXT(Builtin);
         case OP(Try):
         case OP(TryFin):

@@ -333,13 +333,13 @@ void TPSParser::ParseProgram() {
         Error(QStringLiteral("「begin」が必要ですが%1があります").arg(Describe(Cur())));
         return;
     }
-    P.Routines[0].Entry = FEmit.Here();
+    P.Routines[0].Entry = FEmit.Label();
     FEmit.StartRoutine();
     ParseBlock();
     MarkPos();
     for (int at : FExits)
         FEmit.PatchHere(at);
-    FEmit.Emit(TPSOp::Halt);
+    FEmit.Emit(TPSOp::Halt, 0);
     P.Routines[0].FrameCells = FNextSlot;
     P.Routines[0].MaxStack = FEmit.StackPeak();
     if (!FFailed && !Check(TPSTok::Dot))
@@ -696,7 +696,7 @@ void TPSParser::ParseRoutine() {
         Error(QStringLiteral("「begin」が必要ですが%1があります").arg(Describe(Cur())));
         return;
     }
-    P.Routines[index].Entry = FEmit.Here();
+    P.Routines[index].Entry = FEmit.Label();
     FEmit.StartRoutine();
     ParseBlock();
     MarkPos();

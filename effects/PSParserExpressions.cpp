@@ -348,7 +348,7 @@ void TPSParser::Binary(TPSExpr& L, TPSTok AOp, TPSExpr& R, int ARightStart, cons
         Materialize(R);
     L.IsConst = false;
     MarkPos(AAt);
-    FEmit.Emit(op);
+    FEmit.EmitOperator(op);
     if (post)
         FEmit.EmitConv(post);
     L.Type = result;
@@ -773,7 +773,8 @@ TPSExpr TPSParser::ParseHostCall(int AFunc, const TPSToken& AName) {
         return {};
     }
     MarkPos(AName);
-    FEmit.Emit(P.HostFuncs[AFunc].IntRoutine ? TPSOp::CallHI : TPSOp::CallH, AFunc);
+    const TPSHostFunc& f = P.HostFuncs[AFunc];
+    FEmit.Emit(f.IntRoutine ? TPSOp::CallHI : f.RealRoutine ? TPSOp::CallHF : TPSOp::CallH, AFunc);
     FEmit.Effect(int(params.size()), P.HostFuncs[AFunc].Result ? 1 : 0);
     TPSExpr e;
     e.Type = P.HostFuncs[AFunc].Result;

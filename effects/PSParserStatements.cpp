@@ -271,7 +271,7 @@ void TPSParser::ParseFor() {
     FEmit.Emit(TPSOp::GetL, temp);
     FEmit.Emit(down ? TPSOp::LtI : TPSOp::GtI);
     const int skip = FEmit.EmitJump(TPSOp::JmpT);
-    const int top = FEmit.Here();
+    const int top = FEmit.Label();
     FLoops.push_back({{}, {}, FTries.size(), FFinallyDepth});
     ParseStatement();
     TPSLoop loop = std::move(FLoops.back());
@@ -298,7 +298,7 @@ void TPSParser::ParseFor() {
 void TPSParser::ParseWhile() {
     const TPSToken& keyword = Cur();
     Next();
-    const int top = FEmit.Here();
+    const int top = FEmit.Label();
     ParseValue(TBoolean);
     Expect(TPSTok::KwDo);
     const int exit = FEmit.EmitJump(TPSOp::JmpF);
@@ -317,7 +317,7 @@ void TPSParser::ParseWhile() {
 
 void TPSParser::ParseRepeat() {
     Next();
-    const int top = FEmit.Here();
+    const int top = FEmit.Label();
     FLoops.push_back({{}, {}, FTries.size(), FFinallyDepth});
     ParseStatementList({TPSTok::KwUntil});
     TPSLoop loop = std::move(FLoops.back());

@@ -203,14 +203,21 @@ bool TPSScript::AddRegisteredPTRVariable(const QString& AName, const QString& AT
 bool TPSScript::AddFunction(TPSHostRoutine ARoutine, const QString& ADeclaration) {
     if (!FData->Compiling)
         return false;
-    FData->FuncRegs.push_back({ARoutine, nullptr, ADeclaration});
+    FData->FuncRegs.push_back({ARoutine, nullptr, nullptr, ADeclaration});
     return true;
 }
 
 bool TPSScript::AddFunction(TPSHostIntRoutine ARoutine, const QString& ADeclaration) {
     if (!FData->Compiling)
         return false;
-    FData->FuncRegs.push_back({nullptr, ARoutine, ADeclaration});
+    FData->FuncRegs.push_back({nullptr, ARoutine, nullptr, ADeclaration});
+    return true;
+}
+
+bool TPSScript::AddFunction(TPSHostRealRoutine ARoutine, const QString& ADeclaration) {
+    if (!FData->Compiling)
+        return false;
+    FData->FuncRegs.push_back({nullptr, nullptr, ARoutine, ADeclaration});
     return true;
 }
 

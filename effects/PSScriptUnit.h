@@ -63,6 +63,8 @@ public:
     // The same for a routine on integers; a declaration with a parameter or a result
     // of another type fails the compile.
     bool AddFunction(TPSHostIntRoutine ARoutine, const QString& ADeclaration);
+    // The same for a routine on reals.
+    bool AddFunction(TPSHostRealRoutine ARoutine, const QString& ADeclaration);
 
     // Binding, normally inside OnExecute: the registered variable AName reads and
     // writes *AData (whose kind is AType) for the coming runs. False when the name is

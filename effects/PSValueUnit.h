@@ -60,3 +60,6 @@ using TPSHostRoutine = TPSValue (*)(const TPSValue* AArgs, int ACount);
 // type), called without value records: AArgs[i] is argument i, converted to its
 // parameter's type; the result is converted to the declared result type.
 using TPSHostIntRoutine = qint64 (*)(const qint64* AArgs, int ACount);
+// The same for a routine on reals alone (every parameter and the result of a real
+// type): AArgs[i] is argument i as a double.
+using TPSHostRealRoutine = double (*)(const double* AArgs, int ACount);

@@ -23,10 +23,17 @@ std::mt19937_64& Generator() {
 // The 128-bit product of A and B, whose B is below 2^32: the low word, and the high
 // word in AHigh.
 quint64 MultiplyWide(quint64 A, quint64 B, quint64& AHigh) {
+#if defined(__SIZEOF_INT128__)
+    // One multiplication where the compiler has the 128-bit type.
+    const unsigned __int128 product = static_cast<unsigned __int128>(A) * B;
+    AHigh = quint64(product >> 64);
+    return quint64(product);
+#else
     const quint64 low = (A & 0xFFFFFFFFu) * B;
     const quint64 high = (A >> 32) * B + (low >> 32);
     AHigh = high >> 32;
     return (high << 32) | (low & 0xFFFFFFFFu);
+#endif
 }
 
 // The engine converts the arguments to the declared parameter types, so they
@@ -35,8 +42,8 @@ qint64 RandomRoutine(const qint64* AArgs, int) {
     return Random(qint32(AArgs[0]), qint32(AArgs[1]));
 }
 
-TPSValue SqrtRoutine(const TPSValue* AArgs, int) {
-    return TPSValue::FromFloat(Sqrt(AArgs[0].AsFloat()));
+double SqrtRoutine(const double* AArgs, int) {
+    return Sqrt(AArgs[0]);
 }
 
 // A name stays directly inside the effects folder: no separators, no drive
@@ -71,9 +78,10 @@ const std::array<TScriptVariableEntry, 8> ScriptVariableTable = {{
 }};
 
 const std::array<TScriptFunctionEntry, 2> ScriptFunctionTable = {{
-    {nullptr, RandomRoutine,
+    {nullptr, RandomRoutine, nullptr,
      QLatin1StringView("function Random(const AFrom: Integer; const ATo: Integer): Integer;")},
-    {SqrtRoutine, nullptr, QLatin1StringView("function Sqrt(const AValue: Double): Double;")},
+    {nullptr, nullptr, SqrtRoutine,
+     QLatin1StringView("function Sqrt(const AValue: Double): Double;")},
 }};
 
 void RegisterScriptInterface(TPSScript* AScript, const TPSHostRoutine* ARoutines) {
@@ -85,6 +93,8 @@ void RegisterScriptInterface(TPSScript* AScript, const TPSHostRoutine* ARoutines
             AScript->AddFunction(ARoutines[i], entry.Declaration);
         else if (entry.IntRoutine)
             AScript->AddFunction(entry.IntRoutine, entry.Declaration);
+        else if (entry.RealRoutine)
+            AScript->AddFunction(entry.RealRoutine, entry.Declaration);
         else
             AScript->AddFunction(entry.Routine, entry.Declaration);
     }

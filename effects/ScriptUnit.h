@@ -44,10 +44,11 @@ struct TScriptVariableEntry {
 extern const std::array<TScriptVariableEntry, 8> ScriptVariableTable;
 
 // A function is registered with Routine, or with IntRoutine when it takes and gives
-// integers alone.
+// integers alone, or with RealRoutine when it takes and gives reals alone.
 struct TScriptFunctionEntry {
     TPSHostRoutine Routine;
     TPSHostIntRoutine IntRoutine;
+    TPSHostRealRoutine RealRoutine;
     QLatin1StringView Declaration;
 };
 extern const std::array<TScriptFunctionEntry, 2> ScriptFunctionTable;

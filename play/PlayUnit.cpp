@@ -21,7 +21,8 @@ TPlay::TPlay(const TConfig* AConfig, TWords* AWords, TScores* AScores, THistory*
     : QObject(AParent), FConfig(AConfig), FWords(AWords), FScores(AScores), FHistory(AHistory),
       FPSScript(std::make_unique<TPSScript>()),
       FScriptHost(std::make_unique<TScriptHost>(FPSScript.get())),
-      FTyping(std::make_unique<TTyping>()), FEffect(std::make_unique<TEffect>(FPSScript.get())) {
+      FTyping(std::make_unique<TTyping>()), FEffect(std::make_unique<TEffect>(FPSScript.get())),
+      FTimed(std::make_unique<TTimedPlay>(FTyping.get())) {
     connect(FWords, &TWords::TitleAboutToBeRemoved, this,
             [this](int AIndex) { TitleAboutToBeRemoved(AIndex); });
     connect(FWords, &TWords::TitleChanged, this, [this](int AIndex) { TitleChanged(AIndex); });
@@ -37,41 +38,239 @@ TLoadEffectResult TPlay::Start(qintptr AIndex) {
                        loaded.Outcome == TLoadEffectOutcome::CompileError);
     FIndex = int(AIndex);
     FPlayedItem = AIndex >= 0 && AIndex < FWords->Count() ? FWords->GetItem(FIndex) : nullptr;
+    FTiming.reset();
+    FTimingError.reset();
+    if (FPlayedItem) {
+        TTimingLoad timing = LoadTiming(*FPlayedItem);
+        FTiming = std::move(timing.Timing);
+        FTimingError = std::move(timing.Error);
+    }
     FTyping->Start(FPlayedItem);
-    FClock.Restart();
+    Restart();
     return loaded;
 }
 
-bool TPlay::Key(quint16 AKey) {
+std::optional<TFileError> TPlay::TakeTimingError() {
+    if (!FTimingError || !FPlayedItem || FTimingReported.contains(FPlayedItem->FileName()))
+        return std::nullopt;
+    FTimingReported << FPlayedItem->FileName();
+    return FTimingError;
+}
+
+bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt, std::optional<quint32> ATick) {
     if (FTyping->Finished())
         return false;
-    // Enter gives up the line; any other key is typed, again while the play
-    // passes over characters that cannot be typed.
-    if (AKey == KeyEnter)
+    const quint32 tick = ATick ? *ATick : MonotonicTick();
+    const int missBefore = FTyping->Score().Miss();
+    const int lineBefore = FTyping->Index();
+    FLastKey = TKeyOutcome::None;
+    if (FTimed->Timed()) {
+        // The lines whose time ran out before the key are over first; a key
+        // before the current line's time is ignored, not missed.
+        const qint64 at = AAt ? *AAt - FLatency : Heard();
+        // A key past the end of a pass belongs to none: the tick begins the next.
+        if (FLoop && !LoopAt(at))
+            return false;
+        if (FTimed->CatchUp(at) > 0) {
+            FSpeed.GaveUp();
+            ShowSpeed(std::nullopt);
+            UpdateGuide();
+            if (FTyping->Finished()) {
+                Finish();
+                return true;
+            }
+        }
+        if (!FTimed->Open(at))
+            return false;
+        if (AKey == KeyEnter)
+            FTimed->GiveUp();
+        else
+            // Passing over a line without typeable characters may bring a line
+            // whose time has not come: the key stops there.
+            while (!FTyping->Typing(AKey) && !FTyping->Finished() && FTimed->Open(at)) {
+            }
+    } else if (AKey == KeyEnter) {
+        // Enter gives up the line; any other key is typed, again while the play
+        // passes over characters that cannot be typed.
         FTyping->NextText();
-    else
+    } else {
         while (!FTyping->Typing(AKey) && !FTyping->Finished()) {
         }
+    }
+    Judged(AKey, tick, missBefore, lineBefore);
     // Only the key that ends the play gets here with it finished.
-    if (FTyping->Finished() && FScored)
+    if (FTyping->Finished())
         Finish();
     return true;
 }
 
+void TPlay::Judged(quint16 AKey, quint32 ATick, int AMissBefore, int ALineBefore) {
+    if (AKey == KeyEnter) {
+        FSpeed.GaveUp();
+        FGuide.Typed(AKey, *FTyping);
+        ShowSpeed(std::nullopt);
+        UpdateGuide();
+        return;
+    }
+    FSpeed.Typed(ATick, *FTyping);
+    FGuide.Typed(AKey, *FTyping);
+    UpdateGuide();
+    if (FTyping->Score().Miss() > AMissBefore) {
+        FLastKey = TKeyOutcome::Miss;
+        FMissCue.Miss();
+    } else {
+        FLastKey = FTyping->Index() != ALineBefore ? TKeyOutcome::LineDone : TKeyOutcome::Hit;
+        FMissCue.Clear();
+    }
+    // A line's end shows the figures at once, and the next key again.
+    const bool lineEnded = FTyping->Index() != ALineBefore;
+    ShowSpeed(lineEnded ? std::nullopt : std::optional<quint32>(ATick));
+}
+
+// ATick: the key's time; nothing for a line's end, after which the next key
+// shows the figures again.
+void TPlay::ShowSpeed(std::optional<quint32> ATick) {
+    constexpr quint32 ShownFor = 1000;
+    if (ATick && FShownAt && quint32(*ATick - *FShownAt) < ShownFor)
+        return;
+    FShownSpeed = FSpeed;
+    FShownAt = ATick;
+}
+
+void TPlay::UpdateGuide() {
+    FGuideText = FGuide.Text(*FTyping);
+}
+
+int TPlay::LineNumber() const {
+    return FPlayedItem ? qMin(FTyping->Index() + 1, LineCount()) : 0;
+}
+
+int TPlay::LineCount() const {
+    return FPlayedItem ? int(FPlayedItem->Input().size()) : 0;
+}
+
 void TPlay::Finish() {
     FTyping->UpdateScore();
-    FScores->RegScore(FPlayedItem->FileName(), FTyping->Score());
-    // The store is saved at once, so that a crash later loses no stored play.
-    FStoreError = FScores->SaveFile();
+    // Timed plays have a store of their own: the untimed best keeps its meaning.
+    const bool timed = FTimed->Timed();
+    TScores* store = timed ? FTimedScores : FScores;
+    // A loop's passes and plays at another speed are never a best.
+    const bool best = Records() && Rate() == TLoopPractice::FullRate;
+    // The best as it stood before this play, for the result.
+    const int stored = store ? store->SearchItem(FPlayedItem->FileName()) : -1;
+    const std::optional<TScoreItem> before =
+        stored >= 0 ? std::optional<TScoreItem>(*store->GetItem(stored)) : std::nullopt;
+    FResult = PlayResultOf(FTyping->Score(), FSpeed, before ? &*before : nullptr, best && store);
+    if (!Records())
+        return;
+    if (store && best) {
+        store->RegScore(FPlayedItem->FileName(), FTyping->Score());
+        // The store is saved at once, so that a crash later loses no stored play.
+        FStoreError = store->SaveFile();
+    }
     // Every scored play also goes into the history; a failure waits for the close.
-    FHistory->Append(THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
-                                      FPlayedItem->Title(), FTyping->Score()));
+    THistoryPlay play = THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
+                                         FPlayedItem->Title(), FTyping->Score());
+    play.Timed = timed;
+    play.Rate = timed ? Rate() : TLoopPractice::FullRate;
+    FHistory->Append(play);
     emit Stored();
 }
 
+void TPlay::FinishIfEnded() {
+    if (FTimed->CatchUp(FHeardTime) == 0)
+        return;
+    FSpeed.GaveUp();
+    ShowSpeed(std::nullopt);
+    UpdateGuide();
+    if (FTyping->Finished())
+        Finish();
+}
+
+std::optional<QString> TPlay::StartLoop(int AFirst, int ALast, bool ALadder) {
+    if (!FTimed->Timed() || !FTiming)
+        return QStringLiteral("区間のくり返しは、曲に合わせて進むプレイの中でだけ使えます。");
+    if (const std::optional<QString> wrong = TLoopPractice::Check(*FTiming, AFirst, ALast))
+        return wrong;
+    FLoop.emplace(AFirst, ALast, ALadder);
+    FLooped = true;
+    BeginPass();
+    return std::nullopt;
+}
+
+void TPlay::StopLoop() {
+    if (!FLoop)
+        return;
+    FLoop.reset();
+    emit LoopStopped();
+}
+
+void TPlay::BeginPass() {
+    // Each pass is a play of its own from the stretch's first line: its record
+    // is that pass's.
+    FTyping->Restart(FLoop->First());
+    FMissCue.Clear();
+    FLastKey = TKeyOutcome::None;
+    FResult.reset();
+    UpdateGuide();
+    FTimed->Start(*FTiming);
+    const qint64 start = FLoop->Start(*FTiming);
+    FClock.Restart(start);
+    FHeardTime = start - FLatency;
+    FPassArmed = false;
+    emit LoopPassStarted(start, FLoop->Rate());
+}
+
+bool TPlay::LoopAt(qint64 ANow) {
+    const qint64 end = FLoop->End(*FTiming);
+    if (!FPassArmed) {
+        if (ANow >= end)
+            return false;
+        FPassArmed = true;
+    }
+    if (ANow < end)
+        return true;
+    // What is left of the stretch when its time is over is lost, and the pass
+    // is judged with it.
+    FTimed->CatchUp(end);
+    FLoop->PassEnded(FTyping->Score().Miss() == 0 && FTimed->Lost() == 0);
+    BeginPass();
+    return false;
+}
+
+qint64 TPlay::Heard() {
+    FHeardTime = FClock.Now() - FLatency;
+    return FHeardTime;
+}
+
 void TPlay::Restart() {
+    StopLoop();
+    FLooped = false;
     FTyping->Restart();
+    FSpeed.Clear();
+    FShownSpeed.Clear();
+    FShownAt.reset();
+    FGuide.Clear();
+    FMissCue.Clear();
+    FLastKey = TKeyOutcome::None;
+    FResult.reset();
     FClock.Restart();
+    if (FTimedChosen && FTiming && FPlayedItem)
+        FTimed->Start(*FTiming);
+    else
+        FTimed->Stop();
+    FHeardTime = -FLatency;
+    UpdateGuide();
+}
+
+void TPlay::MusicEnded() {
+    // Without its music the loop is over, and so is the play.
+    StopLoop();
+    if (!FTimed->Running())
+        return;
+    FTimed->EndAll();
+    FSpeed.GaveUp();
+    Finish();
 }
 
 void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
@@ -94,12 +293,28 @@ void TPlay::Step(bool AShown, const TTargetPlace& ATarget) {
 }
 
 void TPlay::Tick(bool AShown, const TTargetPlace& ATarget) {
+    // Time moves a timed play on even while no key comes, and a loop also
+    // after the stretch's last line was typed.
+    if (FLoop) {
+        if (LoopAt(Heard()))
+            FTimed->CatchUp(FHeardTime);
+    } else if (FTimed->Running()) {
+        Heard();
+        FinishIfEnded();
+    }
     Step(AShown, ATarget);
     FTyping->Update();
+    FMissCue.Tick();
 }
 
 bool TPlay::Moving(bool AShown) const {
+    // A timed play moves with the song: its lines end on time, and a loop's
+    // passes.
+    if (FTimed->Running() || FLoop)
+        return true;
     if (FTyping->ComboTime() > 0 || FComboPop != FTyping->ComboTime())
+        return true;
+    if (FMissCue.Showing() && !FTyping->Finished())
         return true;
     if (!AShown || FTyping->Finished())
         return false;
@@ -120,8 +335,15 @@ void TPlay::End() {
 }
 
 void TPlay::EndPlay() {
+    StopLoop();
+    FLooped = false;
     FPlayedItem = nullptr;
+    FTiming.reset();
+    FTimed->Stop();
     FTyping->Start(nullptr);
+    FMissCue.Clear();
+    FGuideText.clear();
+    FResult.reset();
     emit Ended();
 }
 

@@ -6,7 +6,13 @@
 
 #include "data/TextFileUnit.h"
 #include "effects/ScriptUnit.h"
+#include "play/LoopPracticeUnit.h"
+#include "play/MissCueUnit.h"
 #include "play/SongClockUnit.h"
+#include "play/TimedPlayUnit.h"
+#include "typing/PlayResultUnit.h"
+#include "typing/PlaySpeedUnit.h"
+#include "typing/RomajiGuideUnit.h"
 
 #include <QColor>
 #include <QFont>
@@ -36,6 +42,14 @@ struct TTargetPlace {
     QColor Color;
 };
 
+// What the last key press did, for the key sounds.
+enum class TKeyOutcome {
+    None,     // nothing was judged (ignored, or Enter)
+    Hit,      // accepted by a rule
+    Miss,     // fitted no spelling
+    LineDone, // completed the last character of its line
+};
+
 class TPlay : public QObject {
     Q_OBJECT
 public:
@@ -53,12 +67,55 @@ public:
     // One key press (a virtual-key code; 13 gives up the line). False when no
     // play runs and the key was ignored. The key that ends a scored play ranks
     // it, offers it to the score store, saves the store and appends the play to
-    // the history.
-    bool Key(quint16 AKey);
-    // The current title again from its first line, with a cleared score.
+    // the history. AAt is when the key was pressed on the clock, where the
+    // window knows it; else now. A timed play judges the key at that time and
+    // ignores it while the current line waits for its time. ATick is when it was
+    // pressed on the system's tick (its event's own time where the window has
+    // one), which the live speed is measured by; else the tick now.
+    bool Key(quint16 AKey, std::optional<qint64> AAt = std::nullopt,
+             std::optional<quint32> ATick = std::nullopt);
+    // The current title again from its first line, with a cleared score; timed
+    // when timed play is chosen and the title has its timing.
     void Restart();
     // Ends the play without storing it: no title is played until the next start.
     void End();
+
+    // Timed play chosen: the next start or restart of a title with timing plays
+    // in time with the song.
+    bool TimedChosen() const { return FTimedChosen; }
+    void SetTimedChosen(bool AValue) { FTimedChosen = AValue; }
+    // The played title's timing, when it has a file that matches it.
+    const std::optional<TTiming>& Timing() const { return FTiming; }
+    // Why the played title's timing file was not taken, the first time a start
+    // of that title met it; nothing after that.
+    std::optional<TFileError> TakeTimingError();
+    // The rules of the timed play; Timed() is false in an untimed play.
+    const TTimedPlay& Timed() const { return *FTimed; }
+    // The song's time as the player hears it at the last frame or key.
+    qint64 HeardTime() const { return FHeardTime; }
+    // How much later than the clock the player hears the song, in milliseconds.
+    int Latency() const { return FLatency; }
+    void SetLatency(int AValue) { FLatency = AValue; }
+    // The music ended: a timed play ends with it, the rest of its lines lost.
+    void MusicEnded();
+    // Where timed plays are stored, apart from the untimed best; none stores
+    // them nowhere but in the history.
+    void SetTimedScores(TScores* AScores) { FTimedScores = AScores; }
+
+    // How fast the music of a timed play plays, in hundredths. A play finished
+    // at another speed than full goes into the history with its speed, and into
+    // no score store: its best would not compare with the others.
+    int Rate() const { return FLoop ? FLoop->Rate() : FRate; }
+    void SetRate(int AHundredths) { FRate = AHundredths; }
+    // Loops lines AFirst to ALast (from 0) of a running timed play, each pass
+    // from the lead-in; with the speed ladder when ALadder. The play is practice
+    // from then on, also after the loop is stopped: nothing of it is stored.
+    // The reason, for the player, when the loop cannot start.
+    std::optional<QString> StartLoop(int AFirst, int ALast, bool ALadder);
+    // The loop ends; the play goes on from where it is, at full speed.
+    void StopLoop();
+    // The loop while it runs; null otherwise.
+    const TLoopPractice* Loop() const { return FLoop ? &*FLoop : nullptr; }
     // One frame's worth of time while the strip shows the play (AShown): the
     // pieces shown by the last frame move a step on, the characters completed
     // since spawn two effects each where the target stood at the last frame, and
@@ -70,6 +127,28 @@ public:
     // or shrinking combo pop, and while the play shows, live effect pieces, a
     // score roll that has not come to rest or completed characters not spawned.
     bool Moving(bool AShown) const;
+
+    // The live speed and accuracy of the running play, fed key by key.
+    const TPlaySpeed& Speed() const { return FSpeed; }
+    // The figures as the strip shows them: taken anew at most once a second of
+    // keys, and at every line's end, so that they can be read while they change.
+    const TPlaySpeed& ShownSpeed() const { return FShownSpeed; }
+    // The keys still to type in the current line, following the player's
+    // spellings; empty without a running play.
+    const QString& Guide() const { return FGuideText; }
+    // The line being typed, from 1, and the title's line count; 0 of 0 without
+    // a title.
+    int LineNumber() const;
+    int LineCount() const;
+    // The cue of the last miss on the target; the tick moves it on.
+    const TMissCue& MissCue() const { return FMissCue; }
+    // What the last key press did.
+    TKeyOutcome LastKey() const { return FLastKey; }
+
+    // The result of the play that ended last, scored or practice, timed or not:
+    // kept until the next start, restart or end, or until DismissResult.
+    const std::optional<TPlayResult>& Result() const { return FResult; }
+    void DismissResult() { FResult.reset(); }
 
     // What the store's save after the last stored play gave.
     const std::optional<TFileError>& StoreError() const { return FStoreError; }
@@ -102,9 +181,32 @@ signals:
     void Ended();
     // The effect script ran into its limits and was halted; once per load.
     void ScriptHalted();
+    // A pass of the loop begins: the music goes to the pass's start at its rate.
+    void LoopPassStarted(qint64 APosition, int ARate);
+    // The loop ended: the music plays on at full speed.
+    void LoopStopped();
 
 private:
+    // The play's last line is over: it is ranked, its result kept, and a
+    // scored play stored.
     void Finish();
+    // The play ends in the store and the history when it finishes.
+    bool Records() const { return FScored && !FLooped; }
+    void BeginPass();
+    // A tick or key of the loop at ANow: whether ANow lies in the pass. The
+    // rest of the stretch's last line is lost at its end, and the next pass
+    // begins. Times at or past the end before the pass was seen to run (the
+    // music's report of the place before the seek) are passed over.
+    bool LoopAt(qint64 ANow);
+    // Feeds the speed and the guide with what the key press AKey did.
+    void Judged(quint16 AKey, quint32 ATick, int AMissBefore, int ALineBefore);
+    // The shown figures and the guide after a change of the play.
+    void ShowSpeed(std::optional<quint32> ATick);
+    void UpdateGuide();
+    // Ends the play when the time ran out on its last line.
+    void FinishIfEnded();
+    // The song's time now as the player hears it.
+    qint64 Heard();
     void EndPlay();
     void ReportHalt();
     void TitleAboutToBeRemoved(int AIndex);
@@ -127,4 +229,24 @@ private:
     std::optional<TFileError> FStoreError;
     int FEffectX = 0;
     int FComboPop = 0;
+    std::unique_ptr<TTimedPlay> FTimed;
+    bool FTimedChosen = false;
+    std::optional<TTiming> FTiming;
+    std::optional<TFileError> FTimingError;
+    QStringList FTimingReported; // titles whose timing error was told
+    TScores* FTimedScores = nullptr;
+    int FLatency = 0;
+    qint64 FHeardTime = 0;
+    int FRate = 100;
+    std::optional<TLoopPractice> FLoop;
+    bool FLooped = false;    // a loop ran in this play
+    bool FPassArmed = false; // the pass's time was seen before its end
+    TPlaySpeed FSpeed;
+    TPlaySpeed FShownSpeed;
+    std::optional<quint32> FShownAt; // the key time FShownSpeed was taken at
+    QString FGuideText;              // the guide after the last change of the play
+    TRomajiGuide FGuide;
+    TMissCue FMissCue;
+    TKeyOutcome FLastKey = TKeyOutcome::None;
+    std::optional<TPlayResult> FResult;
 };

@@ -11,8 +11,8 @@ void TSongClock::SetSource(const TSongSource* ASource) {
         Take({TSongState::Stopped, 0, FTick(), 0});
 }
 
-void TSongClock::Restart() {
-    Anchor(0, FTick());
+void TSongClock::Restart(qint64 AAt) {
+    Anchor(AAt, FTick());
 }
 
 qint64 TSongClock::Now() {
@@ -25,8 +25,8 @@ qint64 TSongClock::Now() {
     // Moving the anchor along keeps every difference of ticks short, so the
     // clock runs on however often the tick wraps at 2^32.
     if (FState != TSongState::Paused)
-        Anchor(ValueAt(tick), tick);
-    return FValue;
+        AnchorExact(ValueAt(tick), tick);
+    return FValue / 100;
 }
 
 bool TSongClock::FollowsSong() const {
@@ -34,7 +34,7 @@ bool TSongClock::FollowsSong() const {
 }
 
 void TSongClock::Take(const TSongReport& AReport) {
-    const qint64 current = ValueAt(AReport.Tick);
+    const qint64 current = ValueAt(AReport.Tick) / 100;
     switch (AReport.State) {
     case TSongState::Playing:
         // Started or resumed, the clock is the song's; while it plays, only a
@@ -51,6 +51,8 @@ void TSongClock::Take(const TSongReport& AReport) {
             Anchor(current, AReport.Tick);
         break;
     }
+    // A song that stopped no longer sets the pace.
+    FRate = AReport.State == TSongState::Stopped || AReport.Rate <= 0 ? 100 : AReport.Rate;
     FState = AReport.State;
     FSerial = AReport.Serial;
 }
@@ -59,10 +61,14 @@ qint64 TSongClock::ValueAt(quint32 ATick) const {
     if (FState == TSongState::Paused)
         return FValue;
     // Signed, so that a report stamped a moment before the anchor counts back.
-    return FValue + static_cast<qint32>(ATick - FAnchorTick);
+    return FValue + qint64(static_cast<qint32>(ATick - FAnchorTick)) * FRate;
 }
 
 void TSongClock::Anchor(qint64 AValue, quint32 ATick) {
-    FValue = AValue;
+    AnchorExact(AValue * 100, ATick);
+}
+
+void TSongClock::AnchorExact(qint64 AHundredths, quint32 ATick) {
+    FValue = AHundredths;
     FAnchorTick = ATick;
 }

@@ -13,6 +13,8 @@ struct TSongReport {
     qint64 Position = 0; // milliseconds into the song
     quint32 Tick = 0;    // when the report came, on the clock's millisecond tick
     quint64 Serial = 0;  // counts the reports, so that a repeated position is still new
+    int Rate = 100;      // how fast the song plays, in hundredths: the position moves
+                         // Rate / 100 ms per millisecond of the tick
 };
 
 class TSongSource {

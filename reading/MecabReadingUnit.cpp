@@ -340,6 +340,37 @@ QString OtherReadings(MeCab::Lattice& ALattice, const MeCab::Node* ANode, qsizet
     return Others.join(u'／');
 }
 
+// How much more a path may cost than the best one for a native reading of a lone
+// kanji to stand for its Sino-Japanese one. Chosen on the tuned part of the song
+// corpus, where the lines read right stay the same from 300 to 1500.
+constexpr long NativeReadingMargin = 1000;
+
+// A lone kanji noun read in a Sino-Japanese reading: the native reading the
+// dictionary has for the same noun at nearly the same cost, or empty.
+QString NativeReading(MeCab::Lattice& ALattice, const MeCab::Node* ANode, qsizetype AByte,
+                      QStringView AReading) {
+    if (!LooksSinoJapanese(AReading))
+        return {};
+    QString Best;
+    long BestCost = 0;
+    for (const MeCab::Node* Other = ALattice.begin_nodes(size_t(AByte)); Other;
+         Other = Other->bnext) {
+        if (Other == ANode || Other->length != ANode->length ||
+            Other->cost - ANode->cost > NativeReadingMargin ||
+            (!Best.isEmpty() && Other->cost >= BestCost))
+            continue;
+        TFeatures Features(Other);
+        if (!IsNoun(Features) || Features.Field(1) == u8"固有名詞")
+            continue;
+        const QString Reading = DictionaryReading(Other);
+        if (!Reading.isEmpty() && !LooksSinoJapanese(Reading)) {
+            Best = Reading;
+            BestCost = Other->cost;
+        }
+    }
+    return Best;
+}
+
 } // namespace
 
 QString MecabSystemDicDir() {
@@ -773,6 +804,22 @@ bool TMecabReadingService::ReadWords(TAnalyser& AAnalyser, qsizetype AStart, qsi
                         !Voiced.isEmpty())
                         SetReading(Voiced);
                 Everyday = EverydayReading(Surface, Reading());
+                // A lone kanji noun, not the end of a compound, takes the native
+                // reading songs give it (牛 うし, 菜 な, 様 さま) where the dictionary
+                // has one nearly as likely as its Sino-Japanese one, which becomes
+                // the first of its other readings.
+                if (OneChar && Noun && !AState.PrevWasNoun)
+                    if (const QString Native =
+                            NativeReading(Lattice, Node, StartByte - FirstByte, Reading());
+                        !Native.isEmpty()) {
+                        if (AAnalysis == TAnalysis::BestAndOthers) {
+                            QStringList List = Others.split(u'／', Qt::SkipEmptyParts);
+                            List.removeAll(Native);
+                            List.prepend(Reading().toString());
+                            Others = List.join(u'／');
+                        }
+                        SetReading(Native);
+                    }
             }
             // A one-character word keeps its reading for a 々 that follows it.
             AState.ForgetCharReading();

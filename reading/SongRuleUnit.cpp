@@ -195,3 +195,16 @@ QString EverydayReading(QStringView ASurface, QStringView AReading) {
             return ToQString(Everyday) + AReading.sliced(View(Song).size()).toString();
     return {};
 }
+
+bool LooksSinoJapanese(QStringView AReading) {
+    if (AReading.isEmpty())
+        return false;
+    qsizetype I = 1;
+    const bool Small = I < AReading.size() && QStringView(u"ゃゅょ").contains(AReading[I]);
+    if (Small)
+        ++I;
+    if (I == AReading.size())
+        return Small;
+    return I + 1 == AReading.size() && (QStringView(u"んうい").contains(AReading[I]) ||
+                                        (Small && QStringView(u"きくつち").contains(AReading[I])));
+}

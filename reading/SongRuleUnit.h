@@ -41,3 +41,9 @@ int StyleCue(QStringView ASurface, TWordFeatures& AFeatures);
 // 明日 あす → あした): the everyday reading for a word of this surface and reading,
 // or empty.
 QString EverydayReading(QStringView ASurface, QStringView AReading);
+
+// True for a reading shaped like a Sino-Japanese one: a syllable with a small ゃゅょ
+// (しょ, きゅう, りょく), or a syllable and ん, う or い (えん, そう, せい). Native
+// readings of that shape (こい, かい) are few; those ending in き, く, つ or ち
+// (とき, つく, くち) too many to tell.
+bool LooksSinoJapanese(QStringView AReading);

@@ -41,8 +41,8 @@ void TTyping::Start(TPlayTitle* AWords) {
     Restart();
 }
 
-void TTyping::Restart() {
-    FIndex = 0;
+void TTyping::Restart(int AFirstLine) {
+    FIndex = qBound(0, AFirstLine, FWords ? int(FWords->Input().size()) : 0);
     FInputPos = 0;
     FInputLen = 1;
     FTypeChar.clear();

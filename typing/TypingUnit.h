@@ -23,8 +23,9 @@ public:
 
     // AWords may be null (no title); it stays the caller's.
     void Start(TPlayTitle* AWords);
-    // Back to the first line with a cleared score record.
-    void Restart();
+    // Back to the first line (or line AFirstLine, from 0) with a cleared score
+    // record; a line past the last finishes the play.
+    void Restart(int AFirstLine = 0);
     // Opens the title's music.
     void Exec();
     // One key press (a virtual-key code). False: a character without a rule
@@ -39,6 +40,8 @@ public:
 
     bool Enable() const { return FWords != nullptr; }
     bool Finished() const;
+    // The current reading line's index, from 0; the line count once finished.
+    int LineIndex() const { return FIndex; }
     // The lyrics line of the current reading line; empty where the title has
     // no lyrics line for it.
     QString Words() const;

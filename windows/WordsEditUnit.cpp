@@ -12,8 +12,10 @@
 #include "windows/LearnedWordsFormUnit.h"
 #include "windows/MemoUnit.h"
 #include "windows/ReadingMarkUnit.h"
+#include "windows/TapTimingUnit.h"
 #include "windows/ToolBarUnit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,11 +106,16 @@ void TWordsEditForm::BuildForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    layout->addWidget(NewToolBar(
+    QToolBar* toolBar = NewToolBar(
         this,
         {{"ToolButton4", TToolIcon::Save, nullptr, [this] { ToolButton4Click(); }},
          {"ToolButton5", TToolIcon::FillReadings, nullptr, [this] { ToolButton5Click(); }},
-         {"ToolButton6", TToolIcon::LearnedWords, "覚えた読み", [this] { ToolButton6Click(); }}}));
+         {"ToolButton6", TToolIcon::LearnedWords, "覚えた読み", [this] { ToolButton6Click(); }},
+         {"ToolButton7", TToolIcon::Start, "タイミングを打ち込む",
+          [this] { ToolButton7Click(); }}});
+    ToolButton7 = toolBar->findChild<QAction*>(QStringLiteral("ToolButton7"));
+    ToolButton7->setEnabled(false);
+    layout->addWidget(toolBar);
 
     auto* panel1 = new QWidget(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
@@ -244,6 +252,26 @@ void TWordsEditForm::LearnReadings(const QStringList& ALyrics, const QStringList
 
 void TWordsEditForm::ToolButton4Click() {
     SaveWords();
+}
+
+void TWordsEditForm::SetTapPlayer(TTapPlayer* APlayer, int AReaction) {
+    FTapPlayer = APlayer;
+    FReaction = AReaction;
+    ToolButton7->setEnabled(APlayer != nullptr);
+}
+
+void TWordsEditForm::ToolButton7Click() {
+    // The times belong to the lines as the title holds them.
+    ConfirmSave();
+    const QString music = FWords->ExecUrl().toLocalFile();
+    if (!FTapPlayer || !QFileInfo(music).isFile()) {
+        MessageDlg(this,
+                   QStringLiteral("音楽ファイルが見つからないため、タイミングを打ち込めません。"),
+                   TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
+    TTapTimingForm form(this, FWords, FTapPlayer, FReaction);
+    form.exec();
 }
 
 void TWordsEditForm::ToolButton5Click() {

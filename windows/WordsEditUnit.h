@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,6 +16,7 @@ class QSplitter;
 class QToolButton;
 class TReadingMarks;
 class TReadingService;
+class TTapPlayer;
 class TWordsItem;
 
 class TWordsEditForm : public QDialog {
@@ -27,6 +29,10 @@ public:
     TWordsEditForm(QWidget* AOwner, TWordsItem* AWords, TReadingService* AReading = nullptr);
     ~TWordsEditForm() override;
 
+    // The timing mode plays the title's music on APlayer (borrowed; none: the
+    // mode is off) and stamps lines AReaction milliseconds before the presses.
+    void SetTapPlayer(TTapPlayer* APlayer, int AReaction);
+
     // True when a control changed since the last load, save or save question.
     bool Change() const { return FChange; }
 
@@ -37,6 +43,8 @@ public:
     void ToolButton5Click();
     // Opens the list of the learned words.
     void ToolButton6Click();
+    // The timing mode for the title's lines as saved.
+    void ToolButton7Click();
     void SpeedButton1Click();
     void Memo1Change();
     void Memo2Change();
@@ -55,6 +63,9 @@ private:
     TWordsItem* FWords;
     bool FChange = false;
     TReadingService* FReading;
+    TTapPlayer* FTapPlayer = nullptr;
+    int FReaction = 0;
+    QAction* ToolButton7 = nullptr; // the timing mode
 
     QLineEdit* Edit4 = nullptr;
     QComboBox* ComboBox1 = nullptr;

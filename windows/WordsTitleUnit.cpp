@@ -1,9 +1,12 @@
 #include "windows/WordsTitleUnit.h"
 
 #include "data/ConfigUnit.h"
+#include "data/HistoryUnit.h"
 #include "data/LearnedWordsUnit.h"
 #include "data/LyricImportUnit.h"
 #include "data/ScoresUnit.h"
+#include "data/TimingUnit.h"
+#include "data/TitleDemandUnit.h"
 #include "data/WordsUnit.h"
 #include "reading/LearnedReadingUnit.h"
 #include "reading/ReadingUnit.h"
@@ -23,6 +26,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPointer>
+#include <QSet>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -48,6 +52,15 @@ const QString ImportCaption = QStringLiteral("歌詞ファイルを取り込む"
 const QString ImportFilter =
     QStringLiteral("歌詞ファイル|*.lrc;*.ass;*.ssa;*.txt|すべてのファイル|*");
 const QString ImportFailed = QStringLiteral("次のファイルを取り込めませんでした");
+
+// The value a column of figures sorts by; rows without one sort first.
+constexpr int SortRole = Qt::UserRole;
+
+void SetFigure(QTreeWidgetItem* ARow, int AColumn, const QString& AText, double AValue) {
+    ARow->setText(AColumn, AText);
+    ARow->setData(AColumn, SortRole, AValue);
+    ARow->setTextAlignment(AColumn, Qt::AlignRight | Qt::AlignVCenter);
+}
 
 } // namespace
 
@@ -93,7 +106,11 @@ void TLyrikeyTitleForm::BuildForm() {
     ListView1 = NewReportList(this, QStringLiteral("ListView1"),
                               {{QStringLiteral("タイトル名"), 200},
                                {QStringLiteral("ジャンル1"), 100},
-                               {QStringLiteral("ジャンル2"), 100}});
+                               {QStringLiteral("ジャンル2"), 100},
+                               {QStringLiteral("曲に合わせて"), 90},
+                               {QStringLiteral("かな数"), 60},
+                               {QStringLiteral("最高 かな/秒"), 85},
+                               {QStringLiteral("必要レベル"), 85}});
     ListView1->setIconSize(QSize(RankIconSize, RankIconSize));
     // Rows are ordered only by a header click, never by the view on its own.
     ListView1->header()->setSectionsClickable(true);
@@ -160,10 +177,21 @@ void TLyrikeyTitleForm::UpdateList() {
     ListView1->clear();
     QList<QTreeWidgetItem*> rows;
     rows.reserve(FWords->Count());
-    // A pattern row per rank with its icon, shared by the rows of the rank (an
-    // icon drawn for each of thousands of titles took much of the start), and
-    // every row a copy of its rank's pattern: a copy has all its columns at
-    // once, where a new row grows them one column at a time.
+    // One icon per rank, shared by its rows: an icon drawn for each of
+    // thousands of titles took much of the start, and memory besides. The
+    // icons are kept for the next refill: the application's pixmap cache keeps
+    // the drawn forms (plain and selected) of every icon pixmap shown, so new
+    // icons at every stored play would pile up there, never drawn again.
+    QHash<int, QIcon>& icons = FRankIcons;
+    const auto rankIcon = [&icons](int ARank) {
+        auto icon = icons.constFind(ARank);
+        if (icon == icons.cend())
+            icon = icons.insert(ARank, QIcon(RankIcon(ARank)));
+        return *icon;
+    };
+    // Every row a copy of a pattern row of its rank, with the rank's icon: a
+    // copy has all its columns at once, where a new row grows them one column
+    // at a time.
     QHash<int, QTreeWidgetItem*> rankRows;
     // The stored ranks by file name, made once: the store's own search per row
     // would compare every title with every stored score. Made from the last
@@ -173,13 +201,23 @@ void TLyrikeyTitleForm::UpdateList() {
     ranks.reserve(FScore->Count());
     for (int i = FScore->Count() - 1; i >= 0; --i)
         ranks.insert(FScore->GetItem(i)->Name(), FScore->GetItem(i)->Rank());
+    // The best speeds from the history and the timing files there are, each
+    // read once for the whole list.
+    std::vector<THistoryPlay> plays;
+    if (FHistory)
+        FHistory->ReadFile(plays);
+    const QHash<QString, double> best = BestSpeeds(plays);
+    const QString timingFolder = QString::fromLatin1(TimingFolder);
+    QSet<QString> timed;
+    for (const QString& name : QDir(timingFolder).entryList(QDir::Files | QDir::System))
+        timed.insert(timingFolder + u'/' + name);
     for (int i = 0; i < FWords->Count(); ++i) {
         const TWordsItem* words = FWords->GetItem(i);
         const int rank = ranks.value(words->FileName(), RankNone);
         auto pattern = rankRows.constFind(rank);
         if (pattern == rankRows.cend()) {
-            auto* made = new QTreeWidgetItem(QStringList{QString(), QString(), QString()});
-            made->setIcon(0, QIcon(RankIcon(rank)));
+            auto* made = new QTreeWidgetItem(QStringList(ListView1->columnCount(), QString()));
+            made->setIcon(0, rankIcon(rank));
             made->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
             pattern = rankRows.insert(rank, made);
         }
@@ -187,6 +225,28 @@ void TLyrikeyTitleForm::UpdateList() {
         row->setText(0, words->Title());
         row->setText(1, words->Genre1());
         row->setText(2, words->Genre2());
+        // The rank of the best timed play beside, where the title has one.
+        if (FTimedScore && FTimedScore->SearchItem(words->FileName()) >= 0) {
+            const int timed = FTimedScore->GetRank(words->FileName());
+            row->setIcon(3, rankIcon(timed));
+        }
+        const int chars = TypeableCount(words->Input());
+        SetFigure(row, CharsColumn, QString::number(chars), chars);
+        if (const auto at = best.constFind(words->FileName()); at != best.cend())
+            SetFigure(row, BestColumn, QString::number(*at, 'f', 2), *at);
+        else
+            row->setData(BestColumn, SortRole, -1.0);
+        row->setData(LevelColumn, SortRole, -1.0);
+        if (timed.contains(TimingFileName(words->FileName()))) {
+            if (const std::optional<TTiming> timing = LoadTiming(*words).Timing) {
+                if (const std::optional<double> needed = NeededSpeed(words->Input(), *timing))
+                    SetFigure(row, LevelColumn,
+                              QStringLiteral("Lv.%1（%2）")
+                                  .arg(SpeedLevel(*needed))
+                                  .arg(*needed, 0, 'f', 1),
+                              *needed);
+            }
+        }
         rows.append(row);
     }
     qDeleteAll(rankRows);
@@ -208,7 +268,14 @@ int TLyrikeyTitleForm::ListView1Compare(const QTreeWidgetItem* AItem1,
     if (FListViewSort == 0)
         return 0;
     const int column = std::abs(FListViewSort) - 1;
-    const int compare = FCollator.compare(AItem1->text(column), AItem2->text(column));
+    int compare = 0;
+    if (column >= CharsColumn) {
+        const double a = AItem1->data(column, SortRole).toDouble();
+        const double b = AItem2->data(column, SortRole).toDouble();
+        compare = a < b ? -1 : (a > b ? 1 : 0);
+    } else {
+        compare = FCollator.compare(AItem1->text(column), AItem2->text(column));
+    }
     return FListViewSort < 0 ? -compare : compare;
 }
 
@@ -340,6 +407,7 @@ void TLyrikeyTitleForm::EditTitle() {
     const QPointer<TLyrikeyTitleForm> self(this);
     QPointer<TWordsEditForm> form =
         new TWordsEditForm(this, FWords->GetItem(index), FReading.get());
+    form->SetTapPlayer(FTapPlayer, FConfig->Reaction());
     form->exec();
     delete form;
     if (self)

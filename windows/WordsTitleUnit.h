@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QCollator>
+#include <QHash>
+#include <QIcon>
 #include <QWidget>
 
 #include <memory>
@@ -11,8 +13,10 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 class TConfig;
+class THistory;
 class TReadingService;
 class TScores;
+class TTapPlayer;
 class TWords;
 
 class TLyrikeyTitleForm : public QWidget {
@@ -27,8 +31,25 @@ public:
 
     // Refills the rows from the collection, in collection order.
     void UpdateList();
+    // The player the lyrics editor's timing mode plays the music on, borrowed.
+    void SetTapPlayer(TTapPlayer* APlayer) { FTapPlayer = APlayer; }
+    // The store of the timed plays, borrowed: a title with a timed record shows
+    // its rank in the last column too. None shows none.
+    void SetTimedScores(TScores* AScores) {
+        FTimedScore = AScores;
+        UpdateList();
+    }
 
-    // 0 unsorted; +k ascending, -k descending by column k (1 title, 2 and 3 genres).
+    // The history the best speeds come from, borrowed, from the next refill
+    // on; none shows none.
+    void SetHistory(const THistory* AHistory) { FHistory = AHistory; }
+
+    // 0 unsorted; +k ascending, -k descending by column k (1 title, 2 and 3
+    // genres, 4 the timed rank, 5 the characters to type, 6 the best speed, 7
+    // the level a timed title needs).
+    static constexpr int CharsColumn = 4;
+    static constexpr int BestColumn = 5;
+    static constexpr int LevelColumn = 6;
     int ListViewSort() const { return FListViewSort; }
 
     void ToolButton5Click();
@@ -68,6 +89,9 @@ private:
     TConfig* FConfig;
     TWords* FWords;
     TScores* FScore;
+    TScores* FTimedScore = nullptr;
+    const THistory* FHistory = nullptr;
+    TTapPlayer* FTapPlayer = nullptr;
     int FListViewSort = 0;
 
     // The user's locale, case counting: how the list sorts its texts.
@@ -75,5 +99,7 @@ private:
     // The reading service every editor opened from here fills with: its
     // dictionaries load on the first fill and stay loaded for the next titles.
     std::unique_ptr<TReadingService> FReading;
+    // The rows' rank icons, made once per rank and kept for every refill.
+    QHash<int, QIcon> FRankIcons;
     QTreeWidget* ListView1 = nullptr;
 };

@@ -1,6 +1,7 @@
 // The strip's redraw with a background picture and a full effect pool, a timer
 // tick (the pool's step and the redraw), and one key press with its frame and
-// redraw, on the offscreen platform at 800 x 170.
+// redraw, on the offscreen platform at 800 x 170. The redraw is to take at most
+// 0.1 ms: most texts stand still between redraws and come from memory.
 #include "app/LyrikeyUnit.h"
 
 #include "data/ConfigUnit.h"

@@ -261,3 +261,47 @@ TEST_F(LayoutModeTest, TheBackgroundPictureChangesAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// The play's figures are text items like the others: dragged into place and
+// given a colour in the layout mode, and kept in the settings file.
+TEST_F(LayoutModeTest, TheFiguresAreMovedAndColouredLikeTheOtherTexts) {
+    const struct {
+        int Label;
+        TTextItem Item;
+        const char* Section;
+    } figures[] = {{10, TTextItem::Speed, "SPEED"},
+                   {11, TTextItem::Accuracy, "ACCURACY"},
+                   {12, TTextItem::Line, "LINE"},
+                   {13, TTextItem::Guide, "GUIDE"}};
+    Responder->OnColor = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
+    Mode->Enter();
+    const QPoint origin = Surface->pos();
+    for (const auto& f : figures) {
+        EXPECT_EQ(Label(f.Label)->pos(), origin + QPoint(Config->X(f.Item), Config->Y(f.Item)))
+            << f.Section;
+        const QPoint at = Label(f.Label)->pos();
+        Drag(Label(f.Label), QPoint(4, 4), QPoint(-9, 6));
+        EXPECT_EQ(Label(f.Label)->pos(), at + QPoint(-9, 6)) << f.Section;
+        QTest::mouseClick(Label(f.Label), Qt::RightButton, Qt::ControlModifier, QPoint(4, 4));
+    }
+    // Where the guide lies under the romaji's sample, a click reaches the romaji.
+    Label(13)->move(Label(4)->pos());
+    const QPoint romaji = Label(4)->mapTo(Panel, QPoint(2, 2));
+    EXPECT_EQ(Panel->childAt(romaji), Label(4));
+    Label(13)->move(origin + QPoint(Config->GuideX() - 9, Config->GuideY() + 6));
+
+    const TFontSpec before = Config->SpeedFont();
+    Mode->Leave();
+    ASSERT_FALSE(Config->Write());
+    const TConfig read(Config->FileName());
+    for (const auto& f : figures) {
+        EXPECT_EQ(read.Font(f.Item).Color, 0x00563412u) << f.Section;
+        EXPECT_EQ(read.X(f.Item), TextItems[int(f.Item)].X - 9) << f.Section;
+        EXPECT_EQ(read.Y(f.Item), TextItems[int(f.Item)].Y + 6) << f.Section;
+    }
+    EXPECT_EQ(read.SpeedSize(), before.Size);
+}
+
+} // namespace

@@ -4,6 +4,8 @@
 #include "app/KeyHelpUnit.h"
 #include "app/LayoutModeUnit.h"
 #include "app/StripNoticeUnit.h"
+#include "app/StripUnit.h"
+#include "app/TextCacheUnit.h"
 #include "data/ConfigUnit.h"
 #include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
@@ -662,7 +664,7 @@ TEST_F(DrawStripTest, EachCompletionSpawnsTwoEffectsWhereTheCharacterStood) {
     EXPECT_GT(form.Effect()->Item(2).Data(0).X, double(kanaX));
 }
 
-TEST_F(DrawStripTest, OnlyTheBackgroundInTheLayoutModeAndAfterThePlay) {
+TEST_F(DrawStripTest, OnlyTheBackgroundInTheLayoutModeAndTheResultAfterThePlay) {
     Start(0);
     TLyrikeyForm& form = Form();
     form.LayoutButton()->setChecked(true);
@@ -673,14 +675,22 @@ TEST_F(DrawStripTest, OnlyTheBackgroundInTheLayoutModeAndAfterThePlay) {
 
     Type("KAKIAI");
     ASSERT_TRUE(form.Typing()->Finished());
-    // The key that finished the play leaves its completion undrawn.
+    // The key that finished the play leaves its completion undrawn: the strip
+    // shows the play's result in the reading line's colour, and nothing of the
+    // play once a key put it away.
     EXPECT_FALSE(form.Typing()->FinishChar().isEmpty());
+    form.DrawStrip();
+    EXPECT_LT(FindInk(form.StripImage(), form.StripImage().rect(), Qt::white).Count,
+              form.StripImage().width() * form.StripImage().height());
+    EXPECT_GT(FindInk(form.StripImage(), form.StripImage().rect(), Qt::black).Count, 500);
+    EXPECT_EQ(FindInk(form.StripImage(), form.StripImage().rect(), Qt::blue).Count, 0);
+    Type("A");
     form.DrawStrip();
     EXPECT_EQ(FindInk(form.StripImage(), form.StripImage().rect(), Qt::white).Count,
               form.StripImage().width() * form.StripImage().height());
 }
 
-TEST_F(DrawStripTest, WithoutBackgroundEarlierTextsStay) {
+TEST_F(DrawStripTest, WithoutBackgroundAFrameShowsOnlyTheState) {
     QFile::remove(QStringLiteral("back.png"));
     Start(0);
     TLyrikeyForm& form = Form();
@@ -688,9 +698,84 @@ TEST_F(DrawStripTest, WithoutBackgroundEarlierTextsStay) {
     const QRect typed(0, form.Config()->KanaY(),
                       form.Config()->KanaX() + kana.horizontalAdvance(QStringLiteral("か")) - 1,
                       kana.height());
-    Type("KA");
+    Type("KAK"); // the effects of か were shown for one key and are gone now
+    const QImage shown = form.StripImage().copy();
+    // The typed part is blank: the strip starts from the window colour.
+    EXPECT_EQ(FindInk(shown, typed, Qt::black).Count, 0);
+    EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() - 1),
+              form.palette().color(QPalette::Window));
+    // Texts drawn again over themselves would darken their edges.
     form.DrawStrip();
-    EXPECT_GT(FindInk(form.StripImage(), typed, Qt::black).Count, 0);
+    EXPECT_TRUE(form.StripImage() == shown);
+}
+
+// The strip drawn from remembered texts is the strip drawn anew, pixel for pixel,
+// at one and two device pixels a unit, with and without a background, through a
+// play with its effects, the layout mode, texts laid over each other and the end.
+TEST_F(DrawStripTest, RememberedTextsGiveTheSamePicture) {
+    // Long-lived pieces that fly over the texts.
+    WriteFile(QStringLiteral("effects/左上.txt"),
+              "begin\r\n  if State = 0 then begin EnableTime := 50; DX := 3; DY := 2; end\r\n"
+              "  else begin X := X + DX; Y := Y + DY; end;\r\nend.\r\n");
+    QImage picture(QStringLiteral(LYRIKEY_SOURCE_DIR "/sample/back.png"));
+    ASSERT_FALSE(picture.isNull());
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage none;
+    Start(0);
+    TLyrikeyForm& form = Form();
+    const TPlay& play = *form.Play();
+    const QImage* backs[] = {&picture, &none};
+    std::unique_ptr<TStrip> kept[2][2];
+    std::unique_ptr<TStrip> drawn[2];
+    for (int b = 0; b < 2; ++b) {
+        for (int r = 0; r < 2; ++r)
+            kept[b][r] = std::make_unique<TStrip>(form.Config(), backs[b]);
+        drawn[b] =
+            std::make_unique<TStrip>(form.Config(), backs[b], TTextCache::TUse::DrawEachTime);
+    }
+    const auto check = [&](const char* AState, bool AShowPlay) {
+        for (int b = 0; b < 2; ++b)
+            for (int r = 0; r < 2; ++r) {
+                QImage expected(QSize(800, 170) * (r + 1), QImage::Format_RGB32);
+                expected.setDevicePixelRatio(r + 1);
+                QImage image = expected;
+                image.detach();
+                drawn[b]->Paint(expected, play, AShowPlay, form.palette());
+                // The second picture comes from memory.
+                for (int i = 0; i < 2; ++i) {
+                    kept[b][r]->Paint(image, play, AShowPlay, form.palette());
+                    EXPECT_TRUE(image == expected) << AState << ", background " << (b == 0)
+                                                   << ", ratio " << r + 1 << ", picture " << i;
+                }
+            }
+    };
+    check("started", true);
+    Type("KA");
+    check("completed", true);
+    Type("KX");
+    check("pending and missed", true);
+    form.Timer1Timer();
+    form.Timer1Timer();
+    check("ticks", true);
+    check("layout mode", false);
+    TConfig& config = *form.Config();
+    config.SetX(TTextItem::Score, 120);
+    config.SetY(TTextItem::Score, 60);
+    config.SetY(TTextItem::Success, config.ComboY() + 4);
+    config.SetX(TTextItem::Success, config.ComboX() - 20);
+    config.SetX(TTextItem::Miss, config.KanaX());
+    config.SetY(TTextItem::Miss, config.KanaY() + 20);
+    check("laid over each other", true);
+    // What lies under the labels changes while they stay.
+    Type("I");
+    check("laid over, the next line", true);
+    form.Timer1Timer();
+    check("laid over, a tick", true);
+    Type("A");
+    check("laid over, a key", true);
+    Type("I");
+    ASSERT_TRUE(form.Typing()->Finished());
+    check("finished", true);
 }
 
 TEST_F(DrawStripTest, TheImageFollowsTheSurfaceSize) {

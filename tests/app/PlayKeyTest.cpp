@@ -13,6 +13,8 @@ TEST(PlayKey, ModifiersAndLocksNeverReachThePlayCommandsAreTheirOwn) {
     EXPECT_EQ(PlayKeyOf(27), TPlayKey::EndPlay);
     EXPECT_EQ(PlayKeyOf(116), TPlayKey::Restart);
     EXPECT_EQ(PlayKeyOf(112), TPlayKey::Help);
+    EXPECT_EQ(PlayKeyOf(120), TPlayKey::LoopLadder);
+    EXPECT_EQ(PlayKeyOf(122), TPlayKey::Loop);
     // Letters, digits, marks, Enter, Space, Backspace and the other function
     // keys reach the play as before.
     for (quint16 key : {65, 90, 48, 57, 188, 190, 189, 108, 110, 109, 13, 32, 8, 113, 93, 101})

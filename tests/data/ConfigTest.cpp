@@ -144,9 +144,10 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
     const QByteArray expected =
         "[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\nBACK_IMAGE=back.png\r\n"
         "EFFECT=\x8d\xb6\x8f\xe3.txt\r\nVOLUME=100\r\nHOME_PAGE=https://lyrikey.example.org/\r\n"
-        "ROMAJI_GUIDE=1\r\n"
+        "ROMAJI_GUIDE=1\r\nKEY_SOUND=0\r\n"
         "[TITLE_FORM]\r\nX=0\r\nY=0\r\nWIDTH=450\r\nHEIGHT=400\r\n"
         "[SCORE_FORM]\r\nX=450\r\nY=0\r\nWIDTH=280\r\nHEIGHT=380\r\n"
+        "[TIMED]\r\nLATENCY=0\r\nREACTION=200\r\n"
         "[WORDS]\r\nX=10\r\nY=10\r\nFONT_STYLE=1\r\nFONT_PITCH=0\r\nFONT_COLOR=clBlack\r\n"
         "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=19\r\nFONT_CHARSET=1\r\n"
         "[KANA]\r\nX=15\r\nY=40\r\nFONT_STYLE=1\r\nFONT_PITCH=0\r\nFONT_COLOR=clBlack\r\n"
@@ -160,9 +161,21 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
         "[SUCCESS]\r\nX=380\r\nY=90\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clPurple\r\n"
         "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=16\r\nFONT_CHARSET=1\r\n"
         "[MISS]\r\nX=680\r\nY=90\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clPurple\r\n"
-        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=16\r\nFONT_CHARSET=1\r\n";
+        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=16\r\nFONT_CHARSET=1\r\n"
+        "[TIME]\r\nX=15\r\nY=118\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clGreen\r\n"
+        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=9\r\nFONT_CHARSET=1\r\n"
+        "[COUNT]\r\nX=420\r\nY=112\r\nFONT_STYLE=1\r\nFONT_PITCH=0\r\nFONT_COLOR=clRed\r\n"
+        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=14\r\nFONT_CHARSET=1\r\n"
+        "[SPEED]\r\nX=172\r\nY=96\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clTeal\r\n"
+        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=10\r\nFONT_CHARSET=1\r\n"
+        "[ACCURACY]\r\nX=466\r\nY=96\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clTeal\r\n"
+        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=10\r\nFONT_CHARSET=1\r\n"
+        "[LINE]\r\nX=566\r\nY=96\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clTeal\r\n"
+        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=10\r\nFONT_CHARSET=1\r\n"
+        "[GUIDE]\r\nX=15\r\nY=70\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clGray\r\n"
+        "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=10\r\nFONT_CHARSET=1\r\n";
     EXPECT_EQ(Get(), expected);
-    EXPECT_EQ(Get().count('='), 71);
+    EXPECT_EQ(Get().count('='), 122);
 }
 
 TEST_F(ConfigFile, ReadsValuesAndFallsBackPerKey) {

@@ -94,10 +94,11 @@ TEST(History, WritesOneQuotedUtf8LinePerPlay) {
     play.Title = QStringLiteral("「夢」の \"歌\"");
     EXPECT_EQ(THistory::PlayLine(play),
               QStringLiteral("2026-12-16T10:15:30+09:00,\"a,b.txt\",\"「夢」の \"\"歌\"\"\","
-                             "120,100,20,42,60000,3210,NONE\r\n")
+                             "120,100,20,42,60000,3210,NONE,untimed,1.00\r\n")
                   .toUtf8());
-    EXPECT_EQ(THistory::HeaderLine(),
-              "date,file,title,characters,successes,misses,combo,time_ms,score,rank\r\n");
+    EXPECT_EQ(
+        THistory::HeaderLine(),
+        "date,file,title,characters,successes,misses,combo,time_ms,score,rank,timed,rate\r\n");
 }
 
 TEST(History, PlayOfTakesTheRecordAndTheLocalTimeWithItsOffset) {
@@ -139,13 +140,72 @@ TEST(History, RejectsLinesThatAreNotWholePlays) {
         "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,4294967296,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1,x,0,1,10,5,S",
         "2026-12-16T10:00:00Z,a.txt,t,1, 1,0,1,10,5,S",
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,s",   // rank letters are capitals
-        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,",  // eleven fields
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,s",             // rank letters are capitals
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,",            // an empty last field
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,1.00,", // thirteen fields
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,0.00",  // no speed
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,.75",
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,0.750",
+        "2026-12-16T10:00:00Z,a.txt,t,1,1,0,1,10,5,S,timed,0,75",
         "2026-12-16T10:00:00Z,a.txt,\"t,1,1,0,1,10,5,S", // a quote that never closes
         "\x00\x00\x00\x00",
     };
     for (const char* line : bad) {
         EXPECT_FALSE(THistory::ParsePlay(QByteArrayView(line))) << line;
+        EXPECT_FALSE(THistory::ParseOlderPlay(QByteArrayView(line))) << line;
+    }
+}
+
+TEST(History, EveryRowSaysWhetherThePlayWasTimedAndHowFastAndOlderRowsWereNeither) {
+    THistoryPlay timed = Play("2026-12-16T10:15:30Z", "a.txt", 100, 20, 60000, 3210);
+    timed.Timed = true;
+    timed.Rate = 80;
+    const QByteArray line = THistory::PlayLine(timed);
+    EXPECT_TRUE(line.endsWith(",A,timed,0.80\r\n"));
+    EXPECT_EQ(THistory::ParsePlay(line.chopped(2)), timed);
+
+    // Files begun by older versions: their header and rows lack the last
+    // fields, and the newer rows appended later have them.
+    const QByteArray untimedRow = "2026-12-16T10:15:30Z,a.txt,t,120,100,20,42,60000,3210,B";
+    const QByteArray oldest = "date,file,title,characters,successes,misses,combo,time_ms,"
+                              "score,rank\r\n" +
+                              untimedRow + "\r\n";
+    const QByteArray timedRow = "2026-12-16T10:15:31Z,a.txt,t,120,100,20,42,60000,3210,B,timed";
+    const QByteArray older = "date,file,title,characters,successes,misses,combo,time_ms,"
+                             "score,rank,timed\r\n" +
+                             timedRow + "\r\n";
+    int skipped = -1;
+    std::vector<THistoryPlay> plays =
+        THistory::ReadBytes(oldest + timedRow + "\r\n" + line, &skipped);
+    ASSERT_EQ(plays.size(), 3u);
+    EXPECT_FALSE(plays[0].Timed);
+    EXPECT_EQ(plays[0].Rate, 100);
+    EXPECT_EQ(plays[0].Success, 100);
+    EXPECT_TRUE(plays[1].Timed);
+    EXPECT_EQ(plays[1].Rate, 100);
+    EXPECT_EQ(plays[2].Rate, 80);
+    EXPECT_EQ(skipped, 0);
+    plays = THistory::ReadBytes(older + line, &skipped);
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0].Rate, 100);
+    EXPECT_EQ(plays[1].Rate, 80);
+    EXPECT_FALSE(THistory::ParsePlay(untimedRow));
+    EXPECT_FALSE(THistory::ParsePlay(timedRow));
+    EXPECT_TRUE(THistory::ParseOlderPlay(timedRow));
+
+    // A row cut right after a field is no older row: not in a file begun since,
+    // nor after a newer row, nor with fewer fields than its file's header.
+    const QByteArray cut = line.first(line.lastIndexOf(','));
+    const QByteArray cutAtRank = cut.first(cut.lastIndexOf(','));
+    const QByteArray cases[] = {
+        THistory::HeaderLine() + cut + "\r\n",
+        older + line + cut + "\r\n",
+        oldest + line + cutAtRank + "\r\n",
+        older + cutAtRank + "\r\n",
+    };
+    for (const QByteArray& bytes : cases) {
+        THistory::ReadBytes(bytes, &skipped);
+        EXPECT_EQ(skipped, 1) << bytes.constData();
     }
 }
 

@@ -91,7 +91,7 @@ grep -aq '^RANK=0' score.txt || fail "the play is not ranked S: $(cat score.txt)
 grep -aq '^SUCCESS=4' score.txt || fail "not every character was counted: $(cat score.txt)"
 grep -aq '^MISS=0' score.txt || fail "misses were counted (a modifier, F5 or Escape?): $(cat score.txt)"
 # The play is also a line of the history.
-grep -aqE '^[0-9T:+-]+,e2e\.txt,テスト,4,4,0,4,[0-9]+,[0-9]+,S'$'\r''$' history.csv ||
+grep -aqE '^[0-9T:+-]+,e2e\.txt,テスト,4,4,0,4,[0-9]+,[0-9]+,S,untimed,1\.00'$'\r''$' history.csv ||
     fail "history.csv has no line of the play: $(cat history.csv 2>&1)"
 [ "$(grep -ac e2e.txt history.csv)" = 1 ] || fail "the play ended by Escape was stored: $(cat history.csv)"
 grep -aq '^X=' lyrikey.ini || fail "the settings were not written"

@@ -64,6 +64,8 @@ const TRunCase RunCases[] = {
     {"DivisionByZero", "var n: Integer;\nbegin\n  X := 5;\n  State := 1 div n;\n  X := 6;\nend.",
      "ゼロで割りました", 4, "X=5"},
     {"RealDivisionByZero", "begin\n  X := 5;\n  Y := X / 0;\nend.", "実数をゼロで割りました", 3, "X=5"},
+    {"RealDivisionByZeroGlobal", "var d: Double;\nbegin\n  X := 5;\n  Y := X / d;\nend.", "実数をゼロで割りました", 4, "X=5"},
+    {"RealDivisionByZeroHostInteger", "begin\n  X := 5;\n  Y := (X - 5) / BaseX;\nend.", "実数の演算ができません", 3, "X=5"},
     {"IndexOutOfRange", "var a: array[0..2] of Integer; i: Integer;\nbegin\n  X := 5;\n  i := 3;\n  a[i] := 1;\nend.",
      "値が範囲を超えています", 5, "X=5"},
     {"DynamicIndexOutOfRange", "var a: array of Integer;\nbegin\n  X := 5;\n  a[0] := 1;\nend.", "値が範囲を超えています", 4, "X=5"},
@@ -287,6 +289,33 @@ TEST(ScriptLifeCycle, IntegerHostRoutinesTakeAndGiveIntegers) {
         SCOPED_TRACE(bad);
         declaration = QString::fromLatin1(bad);
         EXPECT_FALSE(script.Compile());
+    }
+}
+
+double Mix(const double* AArgs, int ACount) {
+    return ACount == 2 ? AArgs[0] + AArgs[1] : -1;
+}
+
+// A routine on reals gets its arguments as reals of their parameter types, and its
+// result is rounded to a Single result; a declaration with any other type fails.
+TEST(ScriptLifeCycle, RealHostRoutinesTakeAndGiveReals) {
+    TPSScript script;
+    QString declaration = QStringLiteral("function Mix(A: Double; const B: Single): Single;");
+    script.SetOnCompile(
+        [&](TPSScript* AScript) { EXPECT_TRUE(AScript->AddFunction(&Mix, declaration)); });
+    script.Script() << "var r, s: Double; begin r := Mix(0.1, 0.2); s := Mix(1, 2) * 2; end.";
+    ASSERT_TRUE(script.Compile()) << script.CompilerMessageText(0).toStdString();
+    ASSERT_TRUE(script.Execute()) << script.ExecErrorText().toStdString();
+    EXPECT_EQ(script.GetVariable("r").FloatValue, double(float(0.1 + double(float(0.2)))));
+    EXPECT_EQ(script.GetVariable("s").FloatValue, 6.0);
+    for (const char* bad :
+         {"function Mix(A: Integer): Double;", "function Mix(A: Double): Integer;",
+          "function Mix(S: string): Double;"}) {
+        SCOPED_TRACE(bad);
+        declaration = QString::fromLatin1(bad);
+        EXPECT_FALSE(script.Compile());
+        EXPECT_TRUE(script.CompilerMessageText(0).contains(
+            "実数のホストのルーチンの引数と戻り値は実数型でなければなりません"));
     }
 }
 

@@ -11,8 +11,8 @@ namespace {
 class TFakeSong : public TSongSource {
 public:
     TSongReport Report() const override { return FReport; }
-    void Send(TSongState AState, qint64 APosition) {
-        FReport = {AState, APosition, FakeTickNow, FReport.Serial + 1};
+    void Send(TSongState AState, qint64 APosition, int ARate = 100) {
+        FReport = {AState, APosition, FakeTickNow, FReport.Serial + 1, ARate};
     }
 
 private:
@@ -104,6 +104,43 @@ TEST_F(SongClockTest, SmallDriftsDoNotAddUpPastTheLimit) {
         worst = std::max(worst, qAbs(Clock.Now() - i * 96));
     }
     EXPECT_LE(worst, TSongClock::DriftLimit);
+}
+
+TEST_F(SongClockTest, AtAnotherRateRunsAtThatRateBetweenReports) {
+    for (const int rate : {75, 80, 95, 100, 150}) {
+        TSongClock clock(FakeTick);
+        clock.SetSource(&Song);
+        Song.Send(TSongState::Playing, 10000, rate);
+        clock.Now();
+        // Read every millisecond between reports every 100 ms: no fraction is
+        // lost, and the reports never find the clock off by a millisecond.
+        qint64 worst = 0;
+        for (int ms = 1; ms <= 2000; ++ms) {
+            FakeTickNow += 1;
+            if (ms % 100 == 0)
+                Song.Send(TSongState::Playing, 10000 + ms * rate / 100, rate);
+            worst = std::max(worst, qAbs(clock.Now() - (10000 + ms * rate / 100)));
+        }
+        EXPECT_LE(worst, 1) << rate;
+        // Back to full speed, and stopped: the tick alone at full speed.
+        Song.Send(TSongState::Playing, 20000, 100);
+        FakeTickNow += 40;
+        EXPECT_EQ(clock.Now(), 20040) << rate;
+        Song.Send(TSongState::Stopped, 0, rate);
+        FakeTickNow += 60;
+        EXPECT_EQ(clock.Now(), 20100) << rate;
+    }
+}
+
+TEST_F(SongClockTest, RestartAtAPlaceReadsThatPlace) {
+    Clock.SetSource(&Song);
+    Song.Send(TSongState::Playing, 9000, 75);
+    EXPECT_EQ(After(100), 9075);
+    Clock.Restart(3000);
+    EXPECT_EQ(After(100), 3075);
+    // The player's report of the seek, a moment later, is within the limit.
+    Song.Send(TSongState::Playing, 3078, 75);
+    EXPECT_EQ(After(4), 3078);
 }
 
 TEST_F(SongClockTest, PausedStandsStillAndResumesFromThePosition) {

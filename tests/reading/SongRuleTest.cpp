@@ -3,6 +3,7 @@
 #include "ReadingCase.h"
 
 #include "reading/NumeralUnit.h"
+#include "reading/SongRuleUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@ const TReadingCase SongCases[] = {
     {"a compound voices its last word", u"リンゴ畑 囲炉裏火 友舟",
      u"りんごばたけ いろりび ともぶね"},
     {"no voicing across a particle", u"海の火 山の川", u"うみのひ やまのかわ"},
+    {"a lone kanji takes its native reading", u"牛を追う 菜を洗う", u"うしをおう なをあらう"},
+    {"native readings in compounds and readings of no Sino-Japanese shape stay",
+     u"野牛の群れ 時の鐘 愛の歌", u"やぎゅうのむれ ときのかね あいのうた"},
 };
 
 class SongRuleTable : public testing::TestWithParam<TReadingCase> {};
@@ -95,6 +99,15 @@ TEST(SongStyle, CuesOfModernLyrics) {
             << Case.What;
         Service->Close();
     }
+}
+
+TEST(SongRules, ReadingsOfSinoJapaneseShape) {
+    for (const char16_t* Reading : {u"しょ", u"きゅう", u"りょく", u"えん", u"そう", u"せい"})
+        EXPECT_TRUE(LooksSinoJapanese(QString::fromUtf16(Reading)))
+            << QString::fromUtf16(Reading).toStdString();
+    for (const char16_t* Reading : {u"", u"な", u"うし", u"とき", u"かく", u"さかい"})
+        EXPECT_FALSE(LooksSinoJapanese(QString::fromUtf16(Reading)))
+            << QString::fromUtf16(Reading).toStdString();
 }
 
 TEST(Numerals, KanjiNumeralValues) {

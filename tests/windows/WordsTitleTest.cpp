@@ -1,6 +1,7 @@
 #include "WindowsTestSupport.h"
 
 #include "data/ConfigUnit.h"
+#include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
 #include "windows/FaceUnit.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -156,6 +158,39 @@ TEST_F(TitleListTest, RowsComeInCollectionOrderWithRankIcons) {
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(ImageOf(List()->topLevelItem(row)->icon(0)), ImageOf(RankIcon(ranks[row])))
             << "row " << row;
+}
+
+// A refill after every stored play keeps each rank's icon: the pixmap cache keeps
+// the drawn forms of every icon pixmap it has seen, so new ones at every refill
+// would pile up there. A rank that changes still gets its own icon.
+TEST_F(TitleListTest, RefillsKeepOneIconPerRank) {
+    QFile score(QStringLiteral("score.txt"));
+    ASSERT_TRUE(score.open(QIODevice::WriteOnly));
+    score.write("NAME=a.txt\r\nRANK=1\r\n");
+    score.close();
+    Scores.LoadFile();
+    AddTitles({{"a", "", ""}, {"b", "", ""}, {"c", "", ""}});
+    const auto keys = [this] {
+        std::vector<qint64> keys;
+        for (int row = 0; row < List()->topLevelItemCount(); ++row)
+            keys.push_back(List()->topLevelItem(row)->icon(0).cacheKey());
+        return keys;
+    };
+    const std::vector<qint64> first = keys();
+    EXPECT_EQ(first[1], first[2]);
+    EXPECT_NE(first[0], first[1]);
+    for (int refill = 0; refill < 3; ++refill) {
+        Form().UpdateList();
+        EXPECT_EQ(keys(), first) << "refill " << refill;
+    }
+
+    // "b" is ranked A too now: it shares the icon of "a".
+    TScoreItem played;
+    played.SetRank(1);
+    played.SetScore(10);
+    Scores.RegScore(QStringLiteral("b.txt"), played);
+    Form().UpdateList();
+    EXPECT_EQ(keys(), std::vector<qint64>({first[0], first[0], first[1]}));
 }
 
 // Tahoma 11 pixels high, drawn with the installed face that stands in for it.
@@ -432,4 +467,59 @@ TEST_F(TitleListTest, FreedWhileItsDialogsRunWithoutHarm) {
         Press("ToolButton4");
         EXPECT_EQ(Words.GetItem(0)->Title(), QStringLiteral("a")) << asking;
     }
+}
+
+// The figures after the three columns: the characters to type, the best speed of
+// the history and the level a timed title needs, sorted by their values.
+TEST_F(TitleListTest, FigureColumnsShowWhatATitleAsksAndSortByValue) {
+    AddTitles({{"a", "", ""}, {"b", "", ""}, {"c", "", ""}});
+    const struct {
+        QStringList Base;
+        QStringList Input;
+    } lines[] = {{{"一", "二"}, {"あいうえおかきくけこ", "さし漢す"}},
+                 {{"三"}, {"あいうえおかきくけ"}},
+                 {{"四"}, {"かか"}}};
+    for (int i = 0; i < 3; ++i) {
+        Words.GetItem(i)->Base() = lines[i].Base;
+        Words.GetItem(i)->Input() = lines[i].Input;
+    }
+    // Ten characters in five seconds, then three in one: the busier line counts.
+    QDir().mkdir(QStringLiteral("timing"));
+    QFile timing(QStringLiteral("timing/a.lrc"));
+    ASSERT_TRUE(timing.open(QIODevice::WriteOnly));
+    timing.write("[00:00.00]一\r\n[00:05.00]二\r\n[00:06.00]\r\n");
+    timing.close();
+    THistory history;
+    for (const auto& [name, success, ms] :
+         {std::tuple{"b.txt", 9, 3000u}, {"b.txt", 9, 4500u}, {"c.txt", 2, 500u}}) {
+        THistoryPlay play;
+        play.FileName = QString::fromLatin1(name);
+        play.Success = success;
+        play.TotalTime = ms;
+        ASSERT_TRUE(history.Append(play));
+    }
+    Form().SetHistory(&history);
+    Form().UpdateList();
+
+    EXPECT_EQ(Column(TLyrikeyTitleForm::CharsColumn), QStringList({"13", "9", "2"}));
+    EXPECT_EQ(Column(TLyrikeyTitleForm::BestColumn), QStringList({"", "3.00", "4.00"}));
+    EXPECT_EQ(Column(TLyrikeyTitleForm::LevelColumn),
+              QStringList({QStringLiteral("Lv.3（3.0）"), "", ""}));
+
+    const struct {
+        int Column;
+        QStringList Titles;
+    } steps[] = {
+        {TLyrikeyTitleForm::CharsColumn, {"c", "b", "a"}}, // by number, not by text
+        {TLyrikeyTitleForm::CharsColumn, {"a", "b", "c"}},
+        {TLyrikeyTitleForm::BestColumn, {"a", "b", "c"}}, // none first
+        {TLyrikeyTitleForm::BestColumn, {"c", "b", "a"}},
+        {TLyrikeyTitleForm::LevelColumn, {"c", "b", "a"}},
+    };
+    for (const auto& step : steps) {
+        ClickHeader(step.Column);
+        EXPECT_EQ(Column(), step.Titles) << "column " << step.Column;
+    }
+    // The rank icons stay in the first column.
+    EXPECT_FALSE(List()->topLevelItem(0)->icon(0).isNull());
 }

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# A timed play of a bundled song on a virtual X screen, its music in the null
+# output of a sound server of its own: the timed play button starts the song and
+# the play together; keys typed before a line's time count nothing, the first
+# line is typed in its time, the second runs out and is lost, and the play ends
+# at the end of the last line. The record goes to "score-timed.txt", score.txt
+# stays without it, and the history row says the play was timed. Skipped (status
+# 77) where no sound server can be started.
+# Usage: timed.sh <lyrikey executable> <background picture> <song>
+set -euo pipefail
+
+exe=$(realpath "$1")
+back=$(realpath "$2")
+song=$(realpath "$3")
+
+source "$(dirname "$0")/e2e.sh"
+e2e_on_screen "$exe" "$back" "$song"
+e2e_begin
+
+skip() {
+    echo "e2e: skipped: $*"
+    exit 77
+}
+command -v pulseaudio >/dev/null && command -v pactl >/dev/null ||
+    skip "no sound server here (pulseaudio and pactl; scripts/packages.sh lists them)"
+mkdir -m 700 "$work/pulse"
+export XDG_RUNTIME_DIR=$work/pulse
+export PULSE_SERVER=unix:$work/pulse/native
+HOME=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --disable-shm=yes -L "module-null-sink sink_name=e2e_null" \
+    -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
+    >"$work/pulse.log" 2>&1 &
+pulse_pid=$!
+stop_pulse() {
+    kill "$pulse_pid" 2>/dev/null || true
+    wait "$pulse_pid" 2>/dev/null || true
+}
+e2e_more_cleanup=stop_pulse
+for _ in $(seq 1 50); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "$pulse_pid" 2>/dev/null || break
+    sleep 0.1
+done
+pactl info >/dev/null 2>&1 || skip "the sound server did not start: $(tail -n 3 "$work/pulse.log")"
+
+cd "$work"
+mkdir words effects music timing
+cp "$back" back.png
+cp "$song" music/song.ogg
+# Two lines: あいう from 2 s, かき from 5 s to 8 s.
+printf '\xef\xbb\xbfTITLE=テスト\r\nGENRE1=\r\nGENRE2=\r\nDATA=music/song.ogg\r\nBASE_WORDS=\r\n歌\r\n詞\r\nINPUT_WORDS=\r\nあいう\r\nかき\r\n' \
+    >words/e2e.txt
+printf '\xef\xbb\xbf[00:02.00]歌\r\n[00:05.00]詞\r\n[00:08.00]\r\n' >timing/e2e.lrc
+printf 'begin\r\nend.\r\n' >effects/左上.txt
+printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
+    >lyrikey.ini
+
+start_program
+list=$(find_window '^一覧$') || fail "the title list did not show"
+strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
+sleep 1
+xdotool mousemove --sync --window "$list" 80 58
+xdotool click --repeat 2 --delay 100 1
+sleep 1
+# The timed play button: after the music and restart buttons, a gap of 8 and the
+# 136-wide mode box, behind the 3-pixel edge.
+xdotool mousemove --sync --window "$strip" $((3 + 35 + 35 + 8 + 136 + 17)) 15
+xdotool click 1
+start=$(date +%s%N)
+# Waits until $1 seconds after the play started.
+at() {
+    local now
+    now=$(date +%s%N)
+    local left=$(((start + $1 * 1000000000 - now) / 1000000))
+    if [ "$left" -gt 0 ]; then
+        sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
+    fi
+}
+xdotool windowfocus --sync "$strip"
+at 1
+# Before the first line's time: neither typed nor missed.
+xdotool key --delay 60 a x
+at 3
+xdotool key --delay 60 a i u
+# The second line waits: these keys count nothing either.
+xdotool key --delay 60 k a
+at 6
+xdotool key --delay 60 k a
+# き is not typed: its line runs out at 8 s and the play ends.
+at 10
+xdotool mousemove --sync --window "$strip" $((800 - 3 - 183 + 148 + 17)) 15
+xdotool click 1
+wait_end "the exit button"
+
+[ -f score-timed.txt ] || fail "no score-timed.txt"
+value() { tr -d '\r' <"$1" | sed -n "s/^$2=//p"; }
+[ "$(value score-timed.txt NAME)" = e2e.txt ] || fail "the timed record is not the title's: $(cat score-timed.txt)"
+[ "$(value score-timed.txt SUCCESS)" = 4 ] || fail "the timed record: $(cat score-timed.txt)"
+[ "$(value score-timed.txt MISS)" = 0 ] || fail "keys while waiting were missed: $(cat score-timed.txt)"
+[ "$(value score-timed.txt CHAR_COUNT)" = 5 ] || fail "the timed record: $(cat score-timed.txt)"
+[ ! -s score.txt ] || fail "the timed play reached score.txt: $(cat score.txt)"
+tail -n 1 history.csv | tr -d '\r' | grep -q ',timed,1\.00$' || fail "the history row: $(cat history.csv)"
+echo "e2e: the lines ended on time and the timed record was stored apart: $(tail -n 1 history.csv)"

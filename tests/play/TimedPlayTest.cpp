@@ -1,0 +1,234 @@
+// The play in time with the song, on a song whose clock the test sets: which keys
+// count at which time, which lines end on time with what lost, and where the
+// record of a timed play goes.
+#include "play/PlayUnit.h"
+
+#include "data/ConfigUnit.h"
+#include "data/HistoryUnit.h"
+#include "data/ScoresUnit.h"
+#include "data/WordsUnit.h"
+#include "typing/TypingUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Three lines of two, two and one characters.
+const char* const TitleFile =
+    "\xEF\xBB\xBFTITLE=歌\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n"
+    "歌一\r\n歌二\r\n歌三\r\nINPUT_WORDS=\r\nかき\r\nくけ\r\nこ\r\n";
+// Line one from 1 s, line two from 3 s, line three from 5 s to 7 s.
+const char* const TimingFile =
+    "\xEF\xBB\xBF[00:01.00]歌一\r\n[00:03.00]歌二\r\n[00:05.00]歌三\r\n[00:07.00]\r\n";
+
+void WriteFile(const QString& APath, const QByteArray& AData) {
+    QFile file(APath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
+    file.write(AData);
+}
+
+// A song held still wherever the test puts it: the clock reads its position.
+class TStillSong : public TSongSource {
+public:
+    void Seek(qint64 APosition) {
+        FReport.State = TSongState::Paused;
+        FReport.Position = APosition;
+        ++FReport.Serial;
+    }
+    TSongReport Report() const override { return FReport; }
+
+private:
+    TSongReport FReport;
+};
+
+class TimedPlayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FOldDir = QDir::currentPath();
+        QDir::setCurrent(FDir.path());
+        QDir().mkdir(QStringLiteral("words"));
+        QDir().mkdir(QStringLiteral("timing"));
+        WriteFile(QStringLiteral("words/t.txt"), TitleFile);
+        WriteFile(QStringLiteral("timing/t.lrc"), TimingFile);
+        FConfig.SetEffect(QString());
+        FWords = std::make_unique<TWords>();
+        EXPECT_TRUE(FWords->ReadData().empty());
+        FPlay = std::make_unique<TPlay>(&FConfig, FWords.get(), &FScores, &FHistory);
+        FPlay->SetTimedScores(&FTimedScores);
+        FPlay->Clock().SetSource(&FSong);
+        FPlay->SetTimedChosen(true);
+    }
+    void TearDown() override {
+        FPlay.reset();
+        FWords.reset();
+        QDir::setCurrent(FOldDir);
+    }
+
+    // Events as words: "KA@1100" types K and A at 1.1 s of the song, "\n@1200"
+    // gives up the line, "@3000" is a timer tick at 3 s, "end@4000" the music
+    // ending there.
+    void Run(const char* AEvents) {
+        std::istringstream in(AEvents);
+        std::string word;
+        while (in >> word) {
+            const size_t at = word.find('@');
+            const std::string keys = word.substr(0, at);
+            const qint64 time = std::stoll(word.substr(at + 1));
+            FSong.Seek(time);
+            if (keys.empty())
+                FPlay->Tick(true, {});
+            else if (keys == "end")
+                FPlay->MusicEnded();
+            else if (keys == "\\n")
+                FPlay->Key(13, time);
+            else
+                for (char c : keys)
+                    FPlay->Key(quint16(c), time);
+        }
+    }
+
+    QTemporaryDir FDir;
+    QString FOldDir;
+    TConfig FConfig;
+    std::unique_ptr<TWords> FWords;
+    TScores FScores;
+    TScores FTimedScores{QStringLiteral("score-timed.txt")};
+    THistory FHistory;
+    TStillSong FSong;
+    std::unique_ptr<TPlay> FPlay;
+};
+
+TEST_F(TimedPlayTest, LinesOpenAndEndOnTime) {
+    const struct {
+        const char* Name;
+        const char* Events;
+        int Line; // the typing's line afterwards; 3: finished
+        int Success;
+        int Miss;
+        int Lost;
+        int Rank; // of the timed store's record; -1: nothing stored
+    } cases[] = {
+        {"typed in time", "KAKI@1100 KUKE@3100 KO@5100", 3, 5, 0, 0, 0},
+        {"nothing to type before the first line", "KA@500 X@900", 0, 0, 0, 0, -1},
+        {"the line opens at its time", "KA@500 KA@1000", 0, 1, 0, 0, -1},
+        {"what is left when the time runs out is lost", "KA@1100 @3000", 1, 1, 0, 1, -1},
+        {"finished early, keys wait unjudged", "KAKI@1100 KUX@2000 KU@3100", 1, 3, 0, 0, -1},
+        {"a late key ends the line before it first", "KA@1100 KU@3500", 1, 2, 0, 1, -1},
+        {"Enter gives up the rest", "KA@1100 \\n@1200 KU@1300", 1, 1, 0, 1, -1},
+        {"Enter while waiting gives up nothing", "KAKI@1100 \\n@1500 KU@3100", 1, 3, 0, 0, -1},
+        {"a miss counts while the line is open", "X@1100", 0, 0, 1, 0, -1},
+        {"the play ends at the end of the last line", "KA@1100 @7000", 3, 1, 0, 4, 4},
+        {"a long pause loses every line it spans", "KAKI@1100 @5500 KO@6900", 3, 3, 0, 2, 3},
+        {"the music's end ends the play", "KAKI@1100 end@4000", 3, 2, 0, 3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        while (FTimedScores.Count() > 0)
+            FTimedScores.DeleteScore(0);
+        FSong.Seek(0);
+        FPlay->Start(0);
+        ASSERT_TRUE(FPlay->Timed().Timed());
+        Run(c.Events);
+        const TTyping& typing = *FPlay->Typing();
+        EXPECT_EQ(typing.LineIndex(), c.Line);
+        EXPECT_EQ(typing.Score().Success(), c.Success);
+        EXPECT_EQ(typing.Score().Miss(), c.Miss);
+        EXPECT_EQ(FPlay->Timed().Lost(), c.Lost);
+        const int index = FTimedScores.SearchItem(QStringLiteral("t.txt"));
+        EXPECT_EQ(index >= 0 ? FTimedScores.GetItem(index)->Rank() : -1, c.Rank);
+        // The untimed best is never touched by a timed play.
+        EXPECT_EQ(FScores.Count(), 0);
+    }
+}
+
+TEST_F(TimedPlayTest, TheLatencyMovesTheLinesLater) {
+    FPlay->SetLatency(200);
+    FSong.Seek(0);
+    FPlay->Start(0);
+    // Heard at 0.9 s: the first line has not come yet.
+    Run("KA@1100");
+    EXPECT_EQ(FPlay->Typing()->Score().Success(), 0);
+    Run("KA@1200 @3100");
+    EXPECT_EQ(FPlay->Typing()->Score().Success(), 1);
+    EXPECT_EQ(FPlay->Typing()->LineIndex(), 0); // 2.9 s heard: line one still runs
+    Run("@3200");
+    EXPECT_EQ(FPlay->Typing()->LineIndex(), 1);
+}
+
+TEST_F(TimedPlayTest, TheTimedRecordIsStoredApartAndTheHistorySaysSo) {
+    FSong.Seek(0);
+    FPlay->Start(0);
+    Run("KAKI@1100 KUKE@3100 KO@5100");
+    // Untimed, the same keys at any time.
+    FPlay->SetTimedChosen(false);
+    FPlay->Start(0);
+    EXPECT_FALSE(FPlay->Timed().Timed());
+    Run("KA@0 \\n@0 \\n@0 \\n@0");
+
+    TScores timed(QStringLiteral("score-timed.txt"));
+    ASSERT_FALSE(timed.LoadFile());
+    ASSERT_EQ(timed.Count(), 1);
+    EXPECT_EQ(timed.GetItem(0)->Success(), 5);
+    TScores untimed;
+    ASSERT_FALSE(untimed.LoadFile());
+    ASSERT_EQ(untimed.Count(), 1);
+    EXPECT_EQ(untimed.GetItem(0)->Success(), 1);
+
+    std::vector<THistoryPlay> rows;
+    ASSERT_FALSE(FHistory.ReadFile(rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].Timed);
+    EXPECT_FALSE(rows[1].Timed);
+}
+
+TEST_F(TimedPlayTest, PracticeStoresNothing) {
+    FPlay->SetScored(false);
+    FSong.Seek(0);
+    FPlay->Start(0);
+    Run("KA@1100 @7000");
+    EXPECT_TRUE(FPlay->Typing()->Finished());
+    EXPECT_EQ(FTimedScores.Count(), 0);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("history.csv")));
+}
+
+TEST_F(TimedPlayTest, AMismatchingTimingIsToldOnceAndThePlayIsUntimed) {
+    WriteFile(QStringLiteral("timing/t.lrc"),
+              "\xEF\xBB\xBF[00:01.00]歌一\r\n[00:00.50]歌二\r\n[00:05.00]歌三\r\n");
+    FPlay->Start(0);
+    EXPECT_FALSE(FPlay->Timed().Timed());
+    const std::optional<TFileError> error = FPlay->TakeTimingError();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->FileName.endsWith(QStringLiteral("t.lrc")));
+    EXPECT_FALSE(FPlay->TakeTimingError());
+    FPlay->Start(0);
+    EXPECT_FALSE(FPlay->TakeTimingError());
+    // It plays untimed: keys count at any time.
+    Run("KA@0");
+    EXPECT_EQ(FPlay->Typing()->Score().Success(), 1);
+}
+
+TEST_F(TimedPlayTest, TheStripKeepsSteppingWhileTheTimedPlayRuns) {
+    FSong.Seek(0);
+    FPlay->Start(0);
+    EXPECT_TRUE(FPlay->Moving(true));
+    Run("@2000");
+    ASSERT_TRUE(FPlay->Timed().TimeLeft(FPlay->HeardTime()));
+    EXPECT_DOUBLE_EQ(*FPlay->Timed().TimeLeft(FPlay->HeardTime()), 0.5);
+    Run("KAKI@2500");
+    EXPECT_FALSE(FPlay->Timed().TimeLeft(FPlay->HeardTime()));
+    Run("@2600");
+    EXPECT_EQ(FPlay->Timed().Waiting(FPlay->HeardTime()), 400);
+    Run("@7000");
+    EXPECT_FALSE(FPlay->Timed().Running());
+}
+
+} // namespace
