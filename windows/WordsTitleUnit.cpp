@@ -15,6 +15,7 @@
 #include "windows/IconUnit.h"
 #include "windows/MessageUnit.h"
 #include "windows/ReportListUnit.h"
+#include "windows/TitleRowUnit.h"
 #include "windows/ToolBarUnit.h"
 #include "windows/WordsEditUnit.h"
 
@@ -73,6 +74,19 @@ TLyrikeyTitleForm::TLyrikeyTitleForm(QWidget* AOwner, QObject* AParent, TConfig*
     FCollator.setCaseSensitivity(Qt::CaseSensitive);
     BuildForm();
     FormCreate();
+    // A row counts its title's characters when first shown: a title about to
+    // go is no longer counted, and one whose lines changed is counted anew.
+    const auto retitle = [this](int AIndex, bool AStays) {
+        const TWordsItem* title = FWords->GetItem(AIndex);
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+            auto* row = dynamic_cast<TTitleRow*>(ListView1->topLevelItem(i));
+            if (row && row->Title() == title)
+                row->SetTitle(AStays ? title : nullptr);
+        }
+    };
+    connect(FWords, &TWords::TitleAboutToBeRemoved, this,
+            [retitle](int AIndex) { retitle(AIndex, false); });
+    connect(FWords, &TWords::TitleChanged, this, [retitle](int AIndex) { retitle(AIndex, true); });
 }
 
 TLyrikeyTitleForm::~TLyrikeyTitleForm() {
@@ -192,7 +206,7 @@ void TLyrikeyTitleForm::UpdateList() {
     // Every row a copy of a pattern row of its rank, with the rank's icon: a
     // copy has all its columns at once, where a new row grows them one column
     // at a time.
-    QHash<int, QTreeWidgetItem*> rankRows;
+    QHash<int, TTitleRow*> rankRows;
     // The stored ranks by file name, made once: the store's own search per row
     // would compare every title with every stored score. Made from the last
     // record to the first, so that the first of equal names is the one kept,
@@ -216,12 +230,13 @@ void TLyrikeyTitleForm::UpdateList() {
         const int rank = ranks.value(words->FileName(), RankNone);
         auto pattern = rankRows.constFind(rank);
         if (pattern == rankRows.cend()) {
-            auto* made = new QTreeWidgetItem(QStringList(ListView1->columnCount(), QString()));
+            auto* made = new TTitleRow(ListView1->columnCount(), CharsColumn, SortRole);
             made->setIcon(0, rankIcon(rank));
             made->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
             pattern = rankRows.insert(rank, made);
         }
-        QTreeWidgetItem* row = (*pattern)->clone();
+        auto* row = static_cast<TTitleRow*>((*pattern)->clone());
+        row->SetTitle(words);
         row->setText(0, words->Title());
         row->setText(1, words->Genre1());
         row->setText(2, words->Genre2());
@@ -230,8 +245,6 @@ void TLyrikeyTitleForm::UpdateList() {
             const int timed = FTimedScore->GetRank(words->FileName());
             row->setIcon(3, rankIcon(timed));
         }
-        const int chars = TypeableCount(words->Input());
-        SetFigure(row, CharsColumn, QString::number(chars), chars);
         if (const auto at = best.constFind(words->FileName()); at != best.cend())
             SetFigure(row, BestColumn, QString::number(*at, 'f', 2), *at);
         else
