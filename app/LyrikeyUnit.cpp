@@ -51,6 +51,8 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <future>
+#include <system_error>
 
 namespace {
 
@@ -126,6 +128,15 @@ TLyrikeyForm::TLyrikeyForm(QWidget* AParent)
     : QWidget(AParent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("LyrikeyForm"));
     setWindowTitle(QStringLiteral("LyrikeyForm"));
+    // The titles are read from the current directory while the window is
+    // built; nothing else touches them until FormCreate has them.
+    FWords = std::make_unique<TWords>();
+    try {
+        FWordsRead =
+            std::async(std::launch::async, [words = FWords.get()] { return words->ReadData(); });
+    } catch (const std::system_error&) {
+        // read by FormCreate instead
+    }
     BuildForm();
     FormCreate();
     // Keys are previewed before any control of the window sees them.
@@ -274,10 +285,9 @@ void TLyrikeyForm::FormCreate() {
     FConfig = std::make_unique<TConfig>();
     if (firstStart)
         SetFirstPlaces(*FConfig, screen()->availableGeometry());
-    FWords = std::make_unique<TWords>();
     QStringList unread;
     AddFailures(unread, FConfig->LoadError());
-    AddFailures(unread, FWords->ReadData());
+    AddFailures(unread, FWordsRead.valid() ? FWordsRead.get() : FWords->ReadData());
     FScore = std::make_unique<TScores>();
     AddFailures(unread, FScore->LoadFile());
     FTimedScore = std::make_unique<TScores>(QStringLiteral("score-timed.txt"));

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "app/WindowMoveUnit.h"
+#include "data/TextFileUnit.h"
 #include "play/KeyTimeUnit.h"
 
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -193,6 +195,10 @@ private:
     // Owned by the window, in the order they are made.
     std::unique_ptr<TConfig> FConfig;
     std::unique_ptr<TWords> FWords;
+    // The titles' load, started before the window is built so that it runs
+    // beside the building; FormCreate takes its failures. Not valid when no
+    // thread could run it: FormCreate loads them itself then.
+    std::future<TFileErrors> FWordsRead;
     std::unique_ptr<TScores> FScore;
     // The best timed play of every title, apart from the untimed best.
     std::unique_ptr<TScores> FTimedScore;

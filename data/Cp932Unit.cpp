@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -169,8 +170,12 @@ private:
     std::array<char16_t, 65536> FDouble;
 };
 
+// Set once the table is made, for those that would rather not wait for it.
+std::atomic<bool> TableMade = false;
+
 const TCp932Table& Table() {
     static const TCp932Table table;
+    TableMade.store(true, std::memory_order_release);
     return table;
 }
 
@@ -181,6 +186,14 @@ const TCp932Table& Table() {
 void Cp932Prepare() {
 #ifndef Q_OS_WIN
     Table();
+#endif
+}
+
+bool Cp932Prepared() {
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return TableMade.load(std::memory_order_acquire);
 #endif
 }
 

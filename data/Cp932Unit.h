@@ -20,6 +20,8 @@ void Cp932Decode(QByteArrayView ABytes, QString& AText, bool* AExact = nullptr);
 // Makes the decoding table now, so that the first decoding does not wait for
 // it; a load can make it while it lists its folder.
 void Cp932Prepare();
+// Whether the decoding table is made: a decoding now would not wait for it.
+bool Cp932Prepared();
 
 // Encodes text in code page 932, or nothing when some character would not come
 // back unchanged from the bytes (an emoji, a Korean syllable, or a character

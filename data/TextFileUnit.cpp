@@ -307,54 +307,71 @@ std::optional<QByteArray> ReadFileBytes(const TFilePath& AFileName, TFileError* 
     return bytes;
 }
 
-bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError,
-                   qint64 AMaxSize) {
-    QString reason;
 #ifdef Q_OS_UNIX
+
+bool ReadFileBytesAt(int AFolder, const char* ANative,
+                     const std::function<char*(qsizetype)>& AMemory, qsizetype& ASize,
+                     QString& AReason, qint64 AMaxSize) {
     // Loading the titles opens thousands of small files at start: one open,
     // one fstat and the reads, which is half the system calls QFile makes.
     // The open does not wait (a pipe's would, for a writer that never comes)
     // and the fstat says whether the file is one to read at all.
-    const int fd =
-        ::open(AFileName.Native().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(AFolder, ANative, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
-        reason = FileErrorReason(errno);
+        AReason = FileErrorReason(errno);
     } else if (S_ISDIR(info.st_mode)) {
-        reason = FileErrorReason(EISDIR);
+        AReason = FileErrorReason(EISDIR);
     } else if (!S_ISREG(info.st_mode)) {
-        reason = NotRegularText();
+        AReason = NotRegularText();
     } else if (info.st_size > AMaxSize) {
-        reason = TooLargeText(AMaxSize);
+        AReason = TooLargeText(AMaxSize);
     } else {
         // Read to the size the file has now: no read to learn that nothing
         // follows.
         const qsizetype expected = qsizetype(info.st_size);
-        QByteArray& bytes = ABytes;
-        if (bytes.isDetached() && bytes.capacity() >= expected) {
-            bytes.resize(expected);
-        } else {
-            // Exactly the size: the caller may keep the bytes.
-            bytes = QByteArray(expected, Qt::Uninitialized);
-        }
+        char* const data = AMemory(expected);
         qsizetype size = 0;
         for (;;) {
             const ssize_t count =
-                size == expected ? 0 : ::read(fd, bytes.data() + size, size_t(expected - size));
+                size == expected ? 0 : ::read(fd, data + size, size_t(expected - size));
             if (count > 0) {
                 size += count;
             } else if (count == 0) {
                 ::close(fd);
-                bytes.truncate(size);
+                ASize = size;
                 return true;
             } else if (errno != EINTR) {
-                reason = FileErrorReason(errno);
+                AReason = FileErrorReason(errno);
                 break;
             }
         }
     }
     if (fd >= 0) {
         ::close(fd);
+    }
+    return false;
+}
+
+#endif
+
+bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError,
+                   qint64 AMaxSize) {
+    QString reason;
+#ifdef Q_OS_UNIX
+    const auto memory = [&ABytes](qsizetype ASize) {
+        if (ABytes.isDetached() && ABytes.capacity() >= ASize) {
+            ABytes.resize(ASize);
+        } else {
+            // Exactly the size: the caller may keep the bytes.
+            ABytes = QByteArray(ASize, Qt::Uninitialized);
+        }
+        return ABytes.data();
+    };
+    qsizetype size = 0;
+    if (ReadFileBytesAt(AT_FDCWD, AFileName.Native().constData(), memory, size, reason, AMaxSize)) {
+        ABytes.truncate(size);
+        return true;
     }
 #else
     const QFileInfo info(AFileName.Text());

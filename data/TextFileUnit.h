@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -105,6 +106,15 @@ struct TTextBuffers {
 // cannot be opened or read (ABytes then holds nothing of use).
 bool ReadFileBytes(const TFilePath& AFileName, QByteArray& ABytes, TFileError* AError = nullptr,
                    qint64 AMaxSize = MaxTextFileSize);
+#ifdef Q_OS_UNIX
+// ReadFileBytes of the file ANative names inside the folder open as AFolder (a
+// descriptor, or AT_FDCWD): a load of many files of one folder walks no path
+// per file. The bytes go into the memory AMemory(size) returns for the size
+// the file has; ASize tells how many were read, AReason why none could be.
+bool ReadFileBytesAt(int AFolder, const char* ANative,
+                     const std::function<char*(qsizetype)>& AMemory, qsizetype& ASize,
+                     QString& AReason, qint64 AMaxSize = MaxTextFileSize);
+#endif
 // Reads, decodes and splits the file into ABuffers, as ReadTextLines does.
 bool ReadTextLines(const TFilePath& AFileName, TTextBuffers& ABuffers,
                    TFileError* AError = nullptr);

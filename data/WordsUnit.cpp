@@ -2,6 +2,7 @@
 
 #include "data/Cp932Unit.h"
 #include "data/FileThreadsUnit.h"
+#include "data/FolderListingUnit.h"
 #include "data/TimingUnit.h"
 #include "reading/ReadingUnit.h"
 
@@ -14,17 +15,11 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -160,68 +155,28 @@ bool IsPlainNativeName(const QByteArray& AName) {
            !AName.contains('\0');
 }
 
-// A listed file: its bytes where the system names files by bytes (decoded
-// into a name on the loading threads), else its name.
-struct TListedFile {
-    QString Name;
-    QByteArray NativeName;
+// The files of one listed block, and their titles and failures at the same
+// places once read.
+struct TTitleBlock {
+    std::vector<TListedFile> Files;
+    std::vector<std::unique_ptr<TWordsItem>> Items;
+    std::vector<std::optional<TFileError>> Failures;
 };
 
-std::optional<QList<TListedFile>> ListRegularFiles(const QString& AFolder) {
-    QList<TListedFile> names;
-#ifdef Q_OS_UNIX
-    // The directory entries' own types spare a stat per file where the file
-    // system gives them.
-    DIR* dir = ::opendir(QFile::encodeName(AFolder).constData());
-    if (!dir) {
-        return std::nullopt;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            regular = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISREG(info.st_mode);
-        }
-        if (regular) {
-            names.append({QString(), QByteArray(entry->d_name)});
-        }
-    }
-    ::closedir(dir);
-#else
-    if (!QDir(AFolder).isReadable()) {
-        return std::nullopt;
-    }
-    const QFileInfoList entries =
-        QDir(AFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isFile() && !entry.isSymLink()) {
-            names.append({entry.fileName(), QByteArray()});
-        }
-    }
-#endif
-    return names;
-}
+// A title whose bytes are read but not yet decoded.
+struct TUndecodedTitle {
+    TWordsItem* Item;
+    TKeptBytes Bytes;
+};
 
-// Makes the titles of AFiles into AItems and reads their files, a failure
-// into AFailures at the same place; a title is made and read by one thread
-// only, each thread with buffers of its own.
-void ReadTitles(const QList<TListedFile>& AFiles, std::vector<std::unique_ptr<TWordsItem>>& AItems,
-                std::vector<std::optional<TFileError>>& AFailures, size_t AMostThreads) {
-    ForEachOnFileThreads<TTextBuffers>(
-        AItems.size(), FileThreadCount(AItems.size(), AMostThreads),
-        [&](size_t AIndex, TTextBuffers& ABuffers) {
-            const TListedFile& file = AFiles[qsizetype(AIndex)];
-            auto item = std::make_unique<TWordsItem>();
-            item->SetFileName(file.Name.isNull() ? DecodeFileName(file.NativeName) : file.Name,
-                              file.NativeName);
-            TFileError error;
-            if (!item->ReadFile(ABuffers, &error)) {
-                AFailures[AIndex] = error;
-            }
-            AItems[AIndex] = std::move(item);
-        });
-}
+// A loading thread's own memory: buffers reused from one file to the next,
+// the blocks the kept bytes are cut from, and the titles read while the
+// decoding table was still being made.
+struct TTitleReading {
+    TTextBuffers Buffers;
+    TByteBlocks Blocks;
+    std::vector<TUndecodedTitle> Undecoded;
+};
 
 } // namespace
 
@@ -272,15 +227,47 @@ bool TWordsItem::ReadFile(TTextBuffers& ABuffers, TFileError* AError) {
         FPartlyLoaded = true;
         return false;
     }
+    ReadBytes(ABuffers.Bytes, ABuffers, [&ABuffers](qsizetype ASize) {
+        return TKeptBytes::Own(std::move(ABuffers.Bytes), ASize);
+    });
+    return true;
+}
+
+#ifdef Q_OS_UNIX
+
+TKeptBytes TWordsItem::ReadListedBytes(int AFolder, TByteBlocks& ABlocks, TFileError* AError) {
+    const auto fail = [&](const QString& AReason) {
+        FPartlyLoaded = true;
+        if (AError) {
+            *AError = {FilePath().Text(), AReason};
+        }
+        return TKeptBytes();
+    };
+    if (!IsPlainNativeName(FNativeName)) {
+        return fail(QStringLiteral("この名前はフォルダーの中のファイル名にできません。"));
+    }
+    qsizetype size = 0;
+    QString reason;
+    if (!ReadFileBytesAt(
+            AFolder, FNativeName.constData(),
+            [&ABlocks](qsizetype ASize) { return ABlocks.Room(ASize); }, size, reason)) {
+        return fail(reason);
+    }
+    return ABlocks.Keep(size);
+}
+
+#endif
+
+void TWordsItem::ReadBytes(QByteArrayView ABytes, TTextBuffers& ABuffers,
+                           const std::function<TKeptBytes(qsizetype)>& AKeep) {
     SplitKeptText();
     // Lines to append to, or a file in another encoding, are read at once.
-    if (!FBase.isEmpty() || !FInput.isEmpty() || !KeepBytes(ABuffers.Bytes, ABuffers.Text.Text)) {
-        DecodeText(ABuffers.Bytes, ABuffers.Text);
+    if (!FBase.isEmpty() || !FInput.isEmpty() || !KeepBytes(ABytes, ABuffers.Text.Text, AKeep)) {
+        DecodeText(ABytes, ABuffers.Text);
         SplitLines(ABuffers.Text.Text, ABuffers.Lines);
         ReadLines(ABuffers.Lines);
         FPartlyLoaded = FPartlyLoaded || !ABuffers.Text.Exact;
     }
-    return true;
 }
 
 void TWordsItem::ReadLines(const QStringList& ALines) {
@@ -305,7 +292,8 @@ template <typename TLines> void TWordsItem::ReadLinesOf(const TLines& ALines) {
     FPartlyLoaded = progress.Lost || progress.State != StateInput;
 }
 
-bool TWordsItem::KeepBytes(QByteArray& ABytes, QString& ALine) {
+bool TWordsItem::KeepBytes(QByteArrayView ABytes, QString& ALine,
+                           const std::function<TKeptBytes(qsizetype)>& AKeep) {
     QByteArrayView bytes(ABytes);
     if (HasByteOrderMark(bytes)) {
         return false;
@@ -336,9 +324,7 @@ bool TWordsItem::KeepBytes(QByteArray& ABytes, QString& ALine) {
         FPartlyLoaded = true;
         return true;
     }
-    ABytes.truncate(bytes.size());
-    FKeptBytes = std::move(ABytes);
-    ABytes = QByteArray();
+    FKeptBytes = AKeep(bytes.size());
     FKeptFrom = at;
     FKeptLost = progress.Lost;
     FKeptExact = exact;
@@ -347,7 +333,7 @@ bool TWordsItem::KeepBytes(QByteArray& ABytes, QString& ALine) {
 
 void TWordsItem::SplitKeptTextNow() const {
     bool exact = true;
-    const QString text = Cp932Decode(QByteArrayView(FKeptBytes).sliced(FKeptFrom), &exact);
+    const QString text = Cp932Decode(FKeptBytes.View().sliced(FKeptFrom), &exact);
     std::vector<QStringView> lines;
     SplitLines(text, lines);
     TReadProgress progress;
@@ -356,7 +342,7 @@ void TWordsItem::SplitKeptTextNow() const {
     progress.Lost = FKeptLost;
     ReadSections(lines, 0, progress, FBase, FInput);
     FPartlyLoaded = progress.Lost || progress.State != StateInput || !FKeptExact || !exact;
-    FKeptBytes = QByteArray();
+    FKeptBytes = TKeptBytes();
 }
 
 QStringList TWordsItem::WriteLines() const {
@@ -501,7 +487,7 @@ TFileErrors TWords::ReadData(size_t AMostThreads) {
         errors.append({folder, QStringLiteral("フォルダーを作れません。")});
     }
     Clear();
-    // The decoding table is made while the folder is listed.
+    // The decoding table is made while the first files are listed and read.
     std::thread prepare;
     try {
         prepare = std::thread(Cp932Prepare);
@@ -510,25 +496,83 @@ TFileErrors TWords::ReadData(size_t AMostThreads) {
     }
     // What a save killed half-way left behind.
     RemoveSaveTemporaries(folder);
-    const std::optional<QList<TListedFile>> listed = ListRegularFiles(folder);
-    if (prepare.joinable()) {
-        prepare.join();
-    }
-    if (!listed && errors.isEmpty()) {
+    TFolderListing listing(folder);
+    if (!listing.IsOpen() && errors.isEmpty()) {
         // Not an empty folder: the player's titles may all be in it.
         errors.append({folder, QStringLiteral("フォルダーの中を読めません。")});
     }
-    const QList<TListedFile> files = listed.value_or(QList<TListedFile>());
-    std::vector<std::unique_ptr<TWordsItem>> items(size_t(files.size()));
-    std::vector<std::optional<TFileError>> failures(items.size());
-    ReadTitles(files, items, failures, AMostThreads);
-    // The titles join in the listing's order, with their failures.
-    FItem.reserve(FItem.size() + items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (failures[i]) {
-            errors.append(*failures[i]);
+    // The files are read while the next ones are listed, a title made and
+    // read by one thread only, each thread with memory of its own.
+    std::deque<TTitleBlock> blocks;
+    const auto list = [&](const auto& APush) {
+        for (;;) {
+            TTitleBlock& block = blocks.emplace_back();
+            if (!listing.Next(block.Files)) {
+                blocks.pop_back();
+                return;
+            }
+            block.Items.resize(block.Files.size());
+            block.Failures.resize(block.Files.size());
+            APush(&block, block.Files.size());
         }
-        Append(std::move(items[i]));
+    };
+    // The titles read while the decoding table is made are decoded once it is
+    // (or once the thread has read all it can): the files are read meanwhile.
+    const auto decode = [](TWordsItem& AItem, const TKeptBytes& ABytes, TTitleReading& AReading) {
+        AItem.ReadBytes(ABytes.View(), AReading.Buffers,
+                        [&ABytes](qsizetype ASize) { return ABytes.First(ASize); });
+    };
+    const auto decodeWaiting = [&](TTitleReading& AReading) {
+        for (const TUndecodedTitle& title : AReading.Undecoded) {
+            decode(*title.Item, title.Bytes, AReading);
+        }
+        AReading.Undecoded.clear();
+    };
+    const auto read = [&](TTitleBlock& ABlock, TTitleReading& AReading) {
+        bool prepared = Cp932Prepared();
+        if (prepared && !AReading.Undecoded.empty()) {
+            decodeWaiting(AReading);
+        }
+        for (size_t i = 0; i < ABlock.Files.size(); ++i) {
+            const TListedFile& file = ABlock.Files[i];
+            auto item = std::make_unique<TWordsItem>();
+            item->SetFileName(file.Name.isNull() ? DecodeFileName(file.NativeName) : file.Name,
+                              file.NativeName);
+            TFileError error;
+#ifdef Q_OS_UNIX
+            TKeptBytes bytes = item->ReadListedBytes(listing.Descriptor(), AReading.Blocks, &error);
+            if (bytes.IsNull()) {
+                ABlock.Failures[i] = error;
+            } else if (prepared || (prepared = Cp932Prepared())) {
+                decode(*item, bytes, AReading);
+            } else {
+                AReading.Undecoded.push_back({item.get(), std::move(bytes)});
+            }
+#else
+            if (!item->ReadFile(AReading.Buffers, &error)) {
+                ABlock.Failures[i] = error;
+            }
+#endif
+            ABlock.Items[i] = std::move(item);
+        }
+    };
+    ForEachListedOnFileThreads<TTitleReading, TTitleBlock>(AMostThreads, list, read, decodeWaiting);
+    if (prepare.joinable()) {
+        prepare.join();
+    }
+    // The titles join in the listing's order, with their failures.
+    size_t count = FItem.size();
+    for (const TTitleBlock& block : blocks) {
+        count += block.Items.size();
+    }
+    FItem.reserve(count);
+    for (TTitleBlock& block : blocks) {
+        for (size_t i = 0; i < block.Items.size(); ++i) {
+            if (block.Failures[i]) {
+                errors.append(*block.Failures[i]);
+            }
+            Append(std::move(block.Items[i]));
+        }
     }
     return errors;
 }

@@ -2,6 +2,7 @@
 // collection of all titles, one file each in the "words" folder.
 #pragma once
 
+#include "data/ByteBlocksUnit.h"
 #include "data/TextFileUnit.h"
 #include "typing/PlayTitleUnit.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -118,12 +120,23 @@ public:
 private:
     friend class TWords;
     template <typename TLines> void ReadLinesOf(const TLines& ALines);
-    // Reads a file's bytes in code page 932 up to the lyrics into the fields and
-    // keeps the rest for SplitKeptText; false when the file is not of that kind.
-    // ALine is memory to decode a line into.
-    bool KeepBytes(QByteArray& ABytes, QString& ALine);
+#ifdef Q_OS_UNIX
+    // The bytes of the file of a name listed from the folder open as AFolder,
+    // in memory from ABlocks; null when the file cannot be read (AError then
+    // says why, and the item is marked as loaded in part).
+    TKeptBytes ReadListedBytes(int AFolder, TByteBlocks& ABlocks, TFileError* AError);
+#endif
+    // Reads the file's bytes ABytes into the fields through ABuffers: a file
+    // in code page 932 up to its lyrics, keeping what AKeep(size) keeps of the
+    // first size bytes of ABytes for SplitKeptText; any other file at once.
+    void ReadBytes(QByteArrayView ABytes, TTextBuffers& ABuffers,
+                   const std::function<TKeptBytes(qsizetype)>& AKeep);
+    // The first of those; false when the file is not in code page 932. ALine
+    // is memory to decode a line into.
+    bool KeepBytes(QByteArrayView ABytes, QString& ALine,
+                   const std::function<TKeptBytes(qsizetype)>& AKeep);
     void SplitKeptText() const {
-        if (!FKeptBytes.isNull()) {
+        if (!FKeptBytes.IsNull()) {
             SplitKeptTextNow();
         }
     }
@@ -143,7 +156,7 @@ private:
     // The file's bytes while its lines are not split yet (null once they are):
     // the lyrics begin at FKeptFrom. FKeptLost and FKeptExact tell of the lines
     // before them and of the whole file.
-    mutable QByteArray FKeptBytes;
+    mutable TKeptBytes FKeptBytes;
     qsizetype FKeptFrom = 0;
     bool FKeptLost = false;
     bool FKeptExact = true;

@@ -15,6 +15,7 @@
 #include "windows/IconUnit.h"
 #include "windows/MessageUnit.h"
 #include "windows/ReportListUnit.h"
+#include "windows/TitleRowUnit.h"
 #include "windows/ToolBarUnit.h"
 #include "windows/WordsEditUnit.h"
 
@@ -73,6 +74,19 @@ TLyrikeyTitleForm::TLyrikeyTitleForm(QWidget* AOwner, QObject* AParent, TConfig*
     FCollator.setCaseSensitivity(Qt::CaseSensitive);
     BuildForm();
     FormCreate();
+    // A row counts its title's characters when first shown: a title about to
+    // go is no longer counted, and one whose lines changed is counted anew.
+    const auto retitle = [this](int AIndex, bool AStays) {
+        const TWordsItem* title = FWords->GetItem(AIndex);
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+            auto* row = dynamic_cast<TTitleRow*>(ListView1->topLevelItem(i));
+            if (row && row->Title() == title)
+                row->SetTitle(AStays ? title : nullptr);
+        }
+    };
+    connect(FWords, &TWords::TitleAboutToBeRemoved, this,
+            [retitle](int AIndex) { retitle(AIndex, false); });
+    connect(FWords, &TWords::TitleChanged, this, [retitle](int AIndex) { retitle(AIndex, true); });
 }
 
 TLyrikeyTitleForm::~TLyrikeyTitleForm() {
@@ -176,12 +190,23 @@ void TLyrikeyTitleForm::UpdateList() {
     ListView1->setUpdatesEnabled(false);
     ListView1->clear();
     QList<QTreeWidgetItem*> rows;
+    rows.reserve(FWords->Count());
     // One icon per rank, shared by its rows: an icon drawn for each of
     // thousands of titles took much of the start, and memory besides. The
     // icons are kept for the next refill: the application's pixmap cache keeps
     // the drawn forms (plain and selected) of every icon pixmap shown, so new
     // icons at every stored play would pile up there, never drawn again.
     QHash<int, QIcon>& icons = FRankIcons;
+    const auto rankIcon = [&icons](int ARank) {
+        auto icon = icons.constFind(ARank);
+        if (icon == icons.cend())
+            icon = icons.insert(ARank, QIcon(RankIcon(ARank)));
+        return *icon;
+    };
+    // Every row a copy of a pattern row of its rank, with the rank's icon: a
+    // copy has all its columns at once, where a new row grows them one column
+    // at a time.
+    QHash<int, TTitleRow*> rankRows;
     // The stored ranks by file name, made once: the store's own search per row
     // would compare every title with every stored score. Made from the last
     // record to the first, so that the first of equal names is the one kept,
@@ -202,25 +227,24 @@ void TLyrikeyTitleForm::UpdateList() {
         timed.insert(timingFolder + u'/' + name);
     for (int i = 0; i < FWords->Count(); ++i) {
         const TWordsItem* words = FWords->GetItem(i);
-        auto* row = new QTreeWidgetItem;
-        row->setText(0, words->Title());
         const int rank = ranks.value(words->FileName(), RankNone);
-        auto icon = icons.constFind(rank);
-        if (icon == icons.cend())
-            icon = icons.insert(rank, QIcon(RankIcon(rank)));
-        row->setIcon(0, *icon);
+        auto pattern = rankRows.constFind(rank);
+        if (pattern == rankRows.cend()) {
+            auto* made = new TTitleRow(ListView1->columnCount(), CharsColumn, SortRole);
+            made->setIcon(0, rankIcon(rank));
+            made->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+            pattern = rankRows.insert(rank, made);
+        }
+        auto* row = static_cast<TTitleRow*>((*pattern)->clone());
+        row->SetTitle(words);
+        row->setText(0, words->Title());
         row->setText(1, words->Genre1());
         row->setText(2, words->Genre2());
         // The rank of the best timed play beside, where the title has one.
         if (FTimedScore && FTimedScore->SearchItem(words->FileName()) >= 0) {
             const int timed = FTimedScore->GetRank(words->FileName());
-            auto timedIcon = icons.constFind(timed);
-            if (timedIcon == icons.cend())
-                timedIcon = icons.insert(timed, QIcon(RankIcon(timed)));
-            row->setIcon(3, *timedIcon);
+            row->setIcon(3, rankIcon(timed));
         }
-        const int chars = TypeableCount(words->Input());
-        SetFigure(row, CharsColumn, QString::number(chars), chars);
         if (const auto at = best.constFind(words->FileName()); at != best.cend())
             SetFigure(row, BestColumn, QString::number(*at, 'f', 2), *at);
         else
@@ -236,9 +260,9 @@ void TLyrikeyTitleForm::UpdateList() {
                               *needed);
             }
         }
-        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
         rows.append(row);
     }
+    qDeleteAll(rankRows);
     ListView1->addTopLevelItems(rows);
     ListView1->setUpdatesEnabled(true);
 }

@@ -297,6 +297,39 @@ TEST_F(WordsFolder, EveryTitleReadsAsItsLinesAlone) {
     EXPECT_EQ(again.Input(), input + input);
 }
 
+// The first load of a process reads files while the decoding table is still
+// being made, and decodes them once it is: run alone in a process of its own,
+// every title must still come out whole and in the listing's order.
+TEST_F(WordsFolder, TheFirstLoadOfAProcessReadsEveryTitleWhole) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int Count = 600;
+    ASSERT_TRUE(QDir().mkdir("words"));
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        Put(QStringLiteral("words/%1.txt").arg(i),
+            "TITLE=\x82\xa0" + n + "\r\nGENRE1=g\r\nGENRE2=\r\nDATA=d" + n +
+                "\r\nBASE_WORDS=\r\n\x82\xa2" + n + "\r\nINPUT_WORDS=\r\n" + n + "\r\n");
+    }
+    const auto load = [] {
+        TWords words;
+        const bool read = words.ReadData().isEmpty();
+        const QStringList listed = QDir("words").entryList(QDir::Files, QDir::Unsorted);
+        int whole = 0;
+        for (int i = 0; i < words.Count(); ++i) {
+            const TWordsItem& item = *words.GetItem(i);
+            const QString n = item.FileName().section(u'.', 0, 0);
+            whole += item.FileName() == listed.value(i) &&
+                     item.Title() == QStringLiteral("あ") + n && item.Genre1() == u"g" &&
+                     item.ExecData() == QStringLiteral("d") + n &&
+                     item.Base() == QStringList{QStringLiteral("い") + n} &&
+                     item.Input() == QStringList{n} && !item.PartlyLoaded();
+        }
+        std::fprintf(stderr, "%d whole\n", whole);
+        std::_Exit(read && whole == Count ? 0 : 1);
+    };
+    EXPECT_EXIT(load(), testing::ExitedWithCode(0), "600 whole");
+}
+
 TEST_F(WordsFolder, LoadsOnlyRegularFilesDirectlyInside) {
     ASSERT_TRUE(QDir().mkpath("words/sub"));
     Put("words/a.txt", "TITLE=a\r\n");

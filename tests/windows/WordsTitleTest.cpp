@@ -523,3 +523,18 @@ TEST_F(TitleListTest, FigureColumnsShowWhatATitleAsksAndSortByValue) {
     // The rank icons stay in the first column.
     EXPECT_FALSE(List()->topLevelItem(0)->icon(0).isNull());
 }
+
+// The count of characters to type is counted when it is first shown: a title
+// whose lines are replaced is counted anew, and a row whose title went before
+// the list was refilled counts nothing instead of reading a freed title.
+TEST_F(TitleListTest, CharacterCountsFollowTheirTitles) {
+    AddTitles({{"a", "", ""}, {"b", "", ""}});
+    Words.GetItem(0)->Input() = QStringList{"かか"};
+    Words.GetItem(1)->Input() = QStringList{"あいう"};
+    Form().UpdateList();
+    EXPECT_EQ(Column(TLyrikeyTitleForm::CharsColumn), QStringList({"2", "3"}));
+    Words.GetItem(0)->SetWords({"一"}, {"かかかか"});
+    EXPECT_EQ(Column(TLyrikeyTitleForm::CharsColumn), QStringList({"4", "3"}));
+    Words.Delete(1);
+    EXPECT_EQ(Column(TLyrikeyTitleForm::CharsColumn), QStringList({"4", ""}));
+}
