@@ -16,8 +16,16 @@
 
 namespace {
 
-// The strip's tool bar row above the drawing surface.
+// The strip's tool bar row above the drawing surface, and the window's edge
+// around both.
 constexpr int ToolBarHeight = 25;
+constexpr int EdgeWidth = 3;
+
+// The drawing surface of the strip's window.
+QRect Surface(const TConfig& AConfig) {
+    return QRect(0, 0, AConfig.Width() - 2 * EdgeWidth,
+                 AConfig.Height() - ToolBarHeight - 2 * EdgeWidth);
+}
 
 int Height(const TFontSpec& AFont) {
     return QFontMetrics(MakeFont(AFont)).height();
@@ -25,7 +33,7 @@ int Height(const TFontSpec& AFont) {
 
 TEST(SampleSettings, StripTextsKeepClearOfEachOther) {
     const TConfig config(QStringLiteral(LYRIKEY_SOURCE_DIR "/sample/lyrikey.ini"));
-    const int surface = config.Height() - ToolBarHeight;
+    const int surface = Surface(config).height();
     // The lyrics line above the reading line.
     EXPECT_LE(config.WordY() + Height(config.WordFont()), config.KanaY() + 2);
     // The romaji stands under the reading, one line of "あ" in its own font lower.
@@ -35,7 +43,7 @@ TEST(SampleSettings, StripTextsKeepClearOfEachOther) {
     EXPECT_LE(config.ComboY() + Height(config.ComboFont()), surface);
     EXPECT_LE(config.SuccessY() + Height(config.SuccessFont()), surface);
     EXPECT_LE(config.MissY() + Height(config.MissFont()), surface);
-    EXPECT_LE(config.ScoreX(), config.Width());
+    EXPECT_LE(config.ScoreX(), Surface(config).width());
 }
 
 // The play's figures stand in the gaps of the count row and the guide on the
@@ -47,7 +55,7 @@ TEST(SampleSettings, FiguresKeepClearOfTheCountsAndEachOther) {
     };
     for (const char* file : {LYRIKEY_SOURCE_DIR "/sample/lyrikey.ini", "no-such-dir/lyrikey.ini"}) {
         const TConfig config{QString::fromUtf8(file)};
-        const int surface = config.Height() - ToolBarHeight;
+        const int surface = Surface(config).height();
         // The counts with up to four digits before their words.
         const auto count = [&](int AX, int AY, const TFontSpec& AFont, const char* AWord) {
             const int digits = width(AFont, "9999");
@@ -71,7 +79,7 @@ TEST(SampleSettings, FiguresKeepClearOfTheCountsAndEachOther) {
                 EXPECT_FALSE(figures[i].intersects(other)) << file << " " << i;
             for (std::size_t j = i + 1; j < std::size(figures); ++j)
                 EXPECT_FALSE(figures[i].intersects(figures[j])) << file << " " << i << " " << j;
-            EXPECT_LE(figures[i].right(), config.Width()) << file << " " << i;
+            EXPECT_LE(figures[i].right(), Surface(config).width()) << file << " " << i;
             EXPECT_LE(figures[i].bottom(), surface) << file << " " << i;
         }
         // The guide stands on the romaji's row, under the reading line.
@@ -138,7 +146,7 @@ TEST(SampleSettings, EveryTextItemKeepsClearOfTheOthers) {
         const char* file =
             sample ? LYRIKEY_SOURCE_DIR "/sample/lyrikey.ini" : "no-such-dir/lyrikey.ini";
         const TConfig config{QString::fromUtf8(file)};
-        const QRect surface(0, 0, config.Width(), config.Height() - ToolBarHeight);
+        const QRect surface = Surface(config);
         const std::array<QRect, TextItemCount> boxes = Boxes(config);
         for (int i = 0; i < TextItemCount; ++i) {
             const char* name = TextItems[i].Section;
