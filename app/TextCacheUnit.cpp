@@ -1,32 +1,13 @@
 #include "app/TextCacheUnit.h"
 
+#include "effects/PlainCanvasUnit.h"
+
 #include <QFontMetrics>
-#include <QPaintDevice>
 #include <QPainter>
 
-#include <cmath>
 #include <cstring>
 
 namespace {
-
-// The image the painter draws on, when a text drawn there can be remembered as
-// pixels: a 32-bit image in whole device pixels per unit, painted without a
-// transformation, clip, opacity or other composition, so that drawing a text
-// changes each pixel by what was there and the text alone.
-QImage* PlainTarget(QPainter& APainter, int& ARatio) {
-    QPaintDevice* device = APainter.device();
-    if (!device || device->devType() != QInternal::Image)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    const qreal ratio = image->devicePixelRatio();
-    if (image->depth() != 32 || ratio < 1 || ratio != std::round(ratio) ||
-        APainter.worldTransform().type() != QTransform::TxNone || APainter.hasClipping() ||
-        APainter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        APainter.opacity() != 1.0)
-        return nullptr;
-    ARatio = int(ratio);
-    return image;
-}
 
 // Whether the pixels of AArea on AImage are those of APixels.
 bool SamePixels(const QImage& AImage, const QRect& AArea, const QImage& APixels) {
@@ -105,7 +86,7 @@ int TTextCache::TextHeight(const QFont& AFont) {
 
 void TTextCache::TextOut(QPainter& APainter, int AX, int AY, const QString& AText) {
     int ratio = 1;
-    QImage* target = FUse == TUse::Remember ? PlainTarget(APainter, ratio) : nullptr;
+    QImage* target = FUse == TUse::Remember ? PlainCanvas(APainter, ratio) : nullptr;
     if (!target) {
         APainter.drawText(AX, AY + QFontMetrics(APainter.font()).ascent(), AText);
         return;

@@ -2,8 +2,9 @@
 // settings file and the layout mode's sample labels all follow it. An item is
 // placed by its own position, or follows the reading line (the romaji). The last
 // two show only in a timed play: the bar of the line's time left with the lost
-// characters, and the count-in before a line; by default they stand in the band
-// below the counts, where none of the others is. After them the play's live
+// characters (and a loop's pass after them), by default in the band below the
+// counts, and the count-in before a line, under the score at the end of the
+// romaji's row, where none of the others is. After them the play's live
 // figures: the speed, the accuracy and the line the player is on, in the gaps of
 // the count row; and the romaji guide, on the romaji's row, where it gives way
 // to the romaji typed under the target.
@@ -20,8 +21,8 @@
     PLACED(Combo, "COMBO", 80, 90, 0, 0, "clPurple", 16)                                           \
     PLACED(Success, "SUCCESS", 380, 90, 0, 0, "clPurple", 16)                                      \
     PLACED(Miss, "MISS", 680, 90, 0, 0, "clPurple", 16)                                            \
-    PLACED(Time, "TIME", 15, 118, 0, 0, "clGreen", 9)                                              \
-    PLACED(Count, "COUNT", 420, 112, 1, 0, "clRed", 14)                                            \
+    PLACED(Time, "TIME", 15, 122, 0, 0, "clGreen", 9)                                              \
+    PLACED(Count, "COUNT", 735, 52, 1, 0, "clRed", 14)                                             \
     PLACED(Speed, "SPEED", 172, 96, 0, 0, "clTeal", 10)                                            \
     PLACED(Accuracy, "ACCURACY", 466, 96, 0, 0, "clTeal", 10)                                      \
     PLACED(Line, "LINE", 566, 96, 0, 0, "clTeal", 10)                                              \

@@ -1,9 +1,9 @@
 #include "effects/EffectUnit.h"
 
 #include "effects/PSScriptUnit.h"
+#include "effects/PlainCanvasUnit.h"
 #include "effects/ScriptUnit.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <cmath>
@@ -38,30 +38,6 @@ private:
     TPSScript* FScript;
 };
 
-constexpr QRgb OpaqueWhite = 0xFFFFFFFFu;
-
-// Copies the cell of ABase at (ALeft, ATop) onto the whole of APiece, with pure
-// white made transparent once here so that drawing is a plain alpha copy. Where
-// the cell lies outside the base image the piece is transparent.
-void CutPiece(const QImage& ABase, int ALeft, int ATop, QImage& APiece) {
-    const int w = APiece.width();
-    const int h = APiece.height();
-    for (int y = 0; y < h; ++y) {
-        QRgb* dst = reinterpret_cast<QRgb*>(APiece.scanLine(y));
-        const int sy = ATop + y;
-        if (sy >= ABase.height()) {
-            std::fill(dst, dst + w, 0u);
-            continue;
-        }
-        const QRgb* src = reinterpret_cast<const QRgb*>(ABase.constScanLine(sy));
-        for (int x = 0; x < w; ++x) {
-            const int sx = ALeft + x;
-            const QRgb px = sx < ABase.width() ? (src[sx] | 0xFF000000u) : OpaqueWhite;
-            dst[x] = px == OpaqueWhite ? 0u : px;
-        }
-    }
-}
-
 // Rounds a piece position to whole pixels, a half to the even neighbour (the
 // default rounding mode). A position that is not finite or lies far beyond any
 // canvas is not drawn: it would be invisible anyway, and converting it to int
@@ -74,6 +50,42 @@ bool RoundPos(double AValue, int& AResult) {
     return true;
 }
 
+// The image a piece can be copied onto as the painter would draw it over: a
+// piece's pixels are opaque or wholly transparent (premultiplied zero), and over
+// an opaque or premultiplied image at one device pixel a unit the painter gives
+// the opaque ones as they are and leaves the image under the transparent ones.
+QImage* PieceCanvas(QPainter& APainter) {
+    int ratio = 0;
+    QImage* image = PlainCanvas(APainter, ratio);
+    if (!image || ratio != 1 ||
+        (image->format() != QImage::Format_RGB32 &&
+         image->format() != QImage::Format_ARGB32_Premultiplied))
+        return nullptr;
+    return image;
+}
+
+// Puts the opaque pixels of APiece onto ACanvas with its top-left corner at
+// (AX, AY), as far as the canvas reaches.
+void CopyPiece(QImage& ACanvas, int AX, int AY, const QImage& APiece) {
+    const QRect area = QRect(AX, AY, APiece.width(), APiece.height()).intersected(ACanvas.rect());
+    if (area.isEmpty())
+        return;
+    // Whole rows are reached from the first, so that the image is asked for its
+    // pixels once.
+    const qsizetype canvasLine = ACanvas.bytesPerLine();
+    const qsizetype pieceLine = APiece.bytesPerLine();
+    uchar* dstRow = ACanvas.bits() + area.top() * canvasLine + area.left() * 4;
+    const uchar* srcRow =
+        APiece.constBits() + (area.top() - AY) * pieceLine + (area.left() - AX) * 4;
+    const int width = area.width();
+    for (int y = 0; y < area.height(); ++y, dstRow += canvasLine, srcRow += pieceLine) {
+        const auto* src = reinterpret_cast<const QRgb*>(srcRow);
+        auto* dst = reinterpret_cast<QRgb*>(dstRow);
+        for (int x = 0; x < width; ++x)
+            dst[x] = src[x] != 0 ? src[x] : dst[x];
+    }
+}
+
 } // namespace
 
 TEffectItem::TEffectItem(TPSScript* APSScript)
@@ -81,38 +93,20 @@ TEffectItem::TEffectItem(TPSScript* APSScript)
     FBaseImg.fill(Qt::white);
 }
 
-void TEffectItem::SetData(int AX, int AY, const QFont& AFont, const QColor& AColor,
-                          const QString& AChar) {
+void TEffectItem::SetData(int AX, int AY, const TEffectCut& ACut) {
     FNum = PieceCount;
-
-    // The text cell is painted opaque white behind the glyphs; white is the
-    // transparent colour of the pieces, so only the glyphs remain visible.
-    FBaseImg.fill(Qt::white);
-    QPainter painter(&FBaseImg);
-    painter.setFont(AFont);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int textWidth = metrics.horizontalAdvance(AChar);
-    const int textHeight = metrics.height();
-    painter.setPen(AColor);
-    painter.drawText(0, metrics.ascent(), AChar);
-    painter.end();
-
-    const int w = textWidth / PieceRows;
-    const int h = textHeight / PieceRows;
-    FBaseX = AX + textWidth / 2;
-    FBaseY = AY + textHeight / 2;
+    FBaseImg = ACut.Base;
+    const int w = ACut.TextWidth / PieceRows;
+    const int h = ACut.TextHeight / PieceRows;
+    FBaseX = AX + ACut.TextWidth / 2;
+    FBaseY = AY + ACut.TextHeight / 2;
 
     TScriptVariables& vars = ScriptVariables;
     const TBatch batch(FPSScript);
     for (int row = 0; row < PieceRows; ++row) {
         for (int column = 0; column < PieceRows; ++column) {
             TEffectData& data = FData[row * PieceRows + column];
-            if (data.Img.width() != w || data.Img.height() != h)
-                data.Img =
-                    w > 0 && h > 0 ? QImage(w, h, QImage::Format_ARGB32_Premultiplied) : QImage();
-            if (!data.Img.isNull())
-                CutPiece(FBaseImg, column * w, row * h, data.Img);
-
+            data.Img = ACut.Pieces[row * PieceRows + column];
             const double x = AX + column * w;
             const double y = AY + row * h;
             // EnableTime, DX and DY keep what the previous run left.
@@ -138,11 +132,16 @@ void TEffectItem::Draw(QPainter& ACanvas) {
 }
 
 void TEffectItem::Paint(QPainter& ACanvas) const {
+    QImage* canvas = FNum > 0 ? PieceCanvas(ACanvas) : nullptr;
     for (int i = 0; i < FNum; ++i) {
         const TEffectData& data = FData[i];
         int x = 0;
         int y = 0;
-        if (!data.Img.isNull() && RoundPos(data.X, x) && RoundPos(data.Y, y))
+        if (data.Img.isNull() || !RoundPos(data.X, x) || !RoundPos(data.Y, y))
+            continue;
+        if (canvas)
+            CopyPiece(*canvas, x, y, data.Img);
+        else
             ACanvas.drawImage(QPoint(x, y), data.Img);
     }
 }
@@ -185,7 +184,7 @@ TEffect::~TEffect() = default;
 void TEffect::Add(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar) {
     if (!FActive)
         return;
-    FItem[FIndex]->SetData(AX, AY, AFont, AColor, AChar);
+    FItem[FIndex]->SetData(AX, AY, FCuts.Cut(AFont, AColor, AChar));
     FIndex = (FIndex + 1) % ItemCount;
 }
 

@@ -3,6 +3,8 @@
 // script. A ring of 64 items, created once and reused by every spawn.
 #pragma once
 
+#include "effects/EffectCutUnit.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -16,7 +18,7 @@ class TPSScript;
 
 // One piece of a spawned character.
 struct TEffectData {
-    QImage Img; // white pixels already made transparent, so drawing is a plain copy
+    QImage Img; // one of the cut's pieces
     qint32 EnableTime = 0;
     double X = 0;
     double Y = 0;
@@ -27,14 +29,16 @@ struct TEffectData {
 // One spawned character: its base image and its 16 pieces.
 class TEffectItem {
 public:
-    static constexpr int PieceRows = 4;
-    static constexpr int PieceCount = PieceRows * PieceRows;
-    static constexpr int BaseSize = 64;
+    static constexpr int PieceRows = TEffectCut::PieceRows;
+    static constexpr int PieceCount = TEffectCut::PieceCount;
+    static constexpr int BaseSize = TEffectCut::BaseSize;
 
     explicit TEffectItem(TPSScript* APSScript);
 
-    // Prepares the item anew (all former content is dropped) and makes it live.
-    void SetData(int AX, int AY, const QFont& AFont, const QColor& AColor, const QString& AChar);
+    // Prepares the item anew from the cut of its character, with the text cell's
+    // top-left corner at (AX, AY) (all former content is dropped), and makes it
+    // live.
+    void SetData(int AX, int AY, const TEffectCut& ACut);
     // Draws the live pieces, then moves them one step on.
     void Draw(QPainter& ACanvas);
     // Draws the live pieces where they stand.
@@ -92,4 +96,5 @@ private:
     int FIndex = 0;
     bool FActive = true;
     std::array<std::unique_ptr<TEffectItem>, ItemCount> FItem;
+    TEffectCuts FCuts;
 };

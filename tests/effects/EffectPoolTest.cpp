@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -384,6 +385,93 @@ TEST_F(EffectPool, PositionsBeyondAnyCanvasAreNotDrawn) {
     DrawOn(canvas);
     EXPECT_TRUE(AllTransparent(canvas));
     EXPECT_TRUE(FPool->Item(0).Enable());
+}
+
+// A background whose every pixel differs from its neighbours.
+QImage Background(QImage::Format AFormat, qreal ARatio) {
+    QImage image(QSize(400, 200) * ARatio, AFormat);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * 5 ^ y * 11) % 256, y % 256));
+    image.setDevicePixelRatio(ARatio);
+    return image;
+}
+
+// The pieces painted on a strip give the very pixels the painter's own drawing
+// of each piece image gives, on an opaque and on a premultiplied image, at one
+// and two device pixels a unit, at half pixels and over every edge, and under a
+// painter that moves or clips.
+TEST_F(EffectPool, PaintedPiecesAreThePaintersDrawing) {
+    FScript = [](TScriptVariables& v) {
+        if (v.State == 0) {
+            v.EnableTime = 10;
+            v.DX = 0.5;
+            v.DY = -1.5;
+        }
+    };
+    for (const QPoint& place : {QPoint(100, 50), QPoint(-20, -25), QPoint(385, 180)})
+        for (const QColor& color : {QColor(Qt::black), QColor(200, 30, 90)})
+            FPool->Add(place.x(), place.y(), FFont, color, FChar);
+    QImage moved = TransparentCanvas();
+    DrawOn(moved); // moves every piece by a half pixel, across and up
+
+    const std::function<void(QPainter&)> setups[] = {
+        [](QPainter&) {},
+        [](QPainter& APainter) { APainter.translate(3, -2); },
+        [](QPainter& APainter) { APainter.setClipRect(90, 40, 50, 30); },
+    };
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+        for (const qreal ratio : {1.0, 2.0})
+            for (int s = 0; s < 3; ++s) {
+                QImage painted = Background(format, ratio);
+                QImage expected = painted;
+                {
+                    QPainter painter(&painted);
+                    setups[s](painter);
+                    FPool->Paint(painter);
+                }
+                {
+                    QPainter painter(&expected);
+                    setups[s](painter);
+                    for (int item = 0; item < TEffect::ItemCount; ++item)
+                        for (int i = 0; i < FPool->Item(item).Num(); ++i) {
+                            const TEffectData& data = FPool->Item(item).Data(i);
+                            painter.drawImage(
+                                QPoint(int(std::nearbyint(data.X)), int(std::nearbyint(data.Y))),
+                                data.Img);
+                        }
+                }
+                EXPECT_TRUE(painted == expected)
+                    << "format " << format << ", ratio " << ratio << ", painter " << s;
+            }
+}
+
+// A character spawned again, after others in other fonts and colours, is cut
+// into the very pieces a fresh pool cuts it into.
+TEST_F(EffectPool, RespawnedCharactersHaveTheirOwnPieces) {
+    UseLifetime(50);
+    struct TSpawn {
+        QFont Font;
+        QColor Color;
+        QString Char;
+    };
+    const TSpawn spawns[] = {
+        {FFont, Qt::black, FChar},         {TestFont(20), Qt::black, FChar},
+        {FFont, QColor(200, 0, 0), FChar}, {FFont, Qt::black, QStringLiteral("ゃ")},
+        {FFont, Qt::black, FChar},         {TestFont(20), QColor(200, 0, 0), FChar},
+        {TestFont(3), Qt::black, FChar},   {TestFont(90), Qt::black, QStringLiteral("歌")},
+    };
+    int slot = 0;
+    for (const TSpawn& s : spawns) {
+        FPool->Add(10, 10, s.Font, s.Color, s.Char);
+        TEffect fresh(&FEngine);
+        fresh.Add(10, 10, s.Font, s.Color, s.Char);
+        const TEffectItem& item = FPool->Item(slot);
+        EXPECT_TRUE(item.BaseImg() == fresh.Item(0).BaseImg()) << slot;
+        for (int i = 0; i < TEffectItem::PieceCount; ++i)
+            EXPECT_TRUE(item.Data(i).Img == fresh.Item(0).Data(i).Img) << slot << ", piece " << i;
+        ++slot;
+    }
 }
 
 } // namespace
