@@ -88,8 +88,9 @@ public:
     // Which earlier play of the title races the player as the ghost: 0 none, 1
     // the best, 2 the play before; any other value is the best.
     TGhostChoice Ghost() const {
-        return FGhost == 0 ? TGhostChoice::None
-                           : FGhost == 2 ? TGhostChoice::Previous : TGhostChoice::Best;
+        return FGhost == 0   ? TGhostChoice::None
+               : FGhost == 2 ? TGhostChoice::Previous
+                             : TGhostChoice::Best;
     }
     void SetGhost(TGhostChoice AValue) { FGhost = int(AValue); }
     // How much later than the game's clock the player hears the music, in

@@ -28,10 +28,9 @@ TGhost::TGhost(const TKeyLogData& ALog, TPlayTitle& ATitle, const TTiming* ATimi
 
 TGhostPlace TGhost::PlaceAt(qint64 AAt) const {
     // The last point at or before AAt.
-    const auto after = std::upper_bound(FPoints.begin() + 1, FPoints.end(), AAt,
-                                        [](qint64 AValue, const TPoint& APoint) {
-                                            return AValue < APoint.At;
-                                        });
+    const auto after =
+        std::upper_bound(FPoints.begin() + 1, FPoints.end(), AAt,
+                         [](qint64 AValue, const TPoint& APoint) { return AValue < APoint.At; });
     return std::prev(after)->Place;
 }
 

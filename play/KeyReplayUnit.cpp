@@ -45,8 +45,9 @@ void ReplayKeys(const TKeyLogData& ALog, TTyping& ATyping, quint32& ATick, const
     auto catchUp = [&](qint64 AUntil) {
         while (timed->Running()) {
             const int line = ATyping.LineIndex();
-            const std::optional<qint64> end =
-                line < ATiming->LineCount() ? ATiming->LineEnd(line) : std::optional<qint64>(AUntil);
+            const std::optional<qint64> end = line < ATiming->LineCount()
+                                                  ? ATiming->LineEnd(line)
+                                                  : std::optional<qint64>(AUntil);
             if (!end || *end > AUntil || timed->CatchUp(*end) == 0)
                 return;
             after(*end, false);

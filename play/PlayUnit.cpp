@@ -92,13 +92,13 @@ void TPlay::ChooseGhost() {
     FPlaceAt = 0;
     FPlaceMoved = false;
     // A drill and a replay race nobody.
-    const bool ownTitle = FIndex >= 0 && FIndex < FWords->Count() &&
-                          FWords->GetItem(FIndex) == FPlayedItem;
+    const bool ownTitle =
+        FIndex >= 0 && FIndex < FWords->Count() && FWords->GetItem(FIndex) == FPlayedItem;
     if (!FPlayedItem || !ownTitle || FReplaying || FConfig->Ghost() == TGhostChoice::None)
         return;
     const bool timed = FTimed->Timed();
-    const std::optional<TKeyLogData> log = FKeyLogs.GhostLog(
-        FPlayedItem->FileName(), timed, FConfig->Ghost() == TGhostChoice::Best);
+    const std::optional<TKeyLogData> log =
+        FKeyLogs.GhostLog(FPlayedItem->FileName(), timed, FConfig->Ghost() == TGhostChoice::Best);
     if (!log || log->Keys.empty())
         return;
     FGhost = std::make_unique<TGhost>(*log, *FPlayedItem, timed ? &*FTiming : nullptr);
@@ -166,8 +166,8 @@ bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt, std::optional<quint32> 
     const quint32 time = FKeyTick - FStartTick; // across the wrap of the tick
     // Enter gives up the line; any other key is typed, again while the play
     // passes over characters that cannot be typed.
-    const TKeyLogEntry entry = heard ? PlayTimedKey(*FTyping, *FTimed, AKey, *heard, time)
-                                     : PlayKey(*FTyping, AKey, time);
+    const TKeyLogEntry entry =
+        heard ? PlayTimedKey(*FTyping, *FTimed, AKey, *heard, time) : PlayKey(*FTyping, AKey, time);
     if (!FReplaying)
         FKeyLogs.Add(entry);
     Judged(AKey, tick, missBefore, lineBefore);

@@ -289,8 +289,8 @@ private:
     TKeyOutcome FLastKey = TKeyOutcome::None;
     std::optional<TPlayResult> FResult;
     std::unique_ptr<TGhost> FGhost;
-    qint64 FGhostNow = 0;   // the play's time on the ghost's clock
-    TGhostPlace FPlace;     // where the player stands
-    qint64 FPlaceAt = 0;    // when they got there, on the ghost's clock
+    qint64 FGhostNow = 0;     // the play's time on the ghost's clock
+    TGhostPlace FPlace;       // where the player stands
+    qint64 FPlaceAt = 0;      // when they got there, on the ghost's clock
     bool FPlaceMoved = false; // the player left the start
 };

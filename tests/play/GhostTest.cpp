@@ -52,7 +52,8 @@ TEST(Ghost, PlaceOverTimes) {
         {"the next line's first kana", 850, {1, 1}},
         {"after Enter, which ended the play", 900, {2, 0}},
         {"long after the end", 3600000, {2, 0}},
-        {"across the wrap of the tick", TGhost::Since(log.Head.StartTick, 4294967000u + 510u),
+        {"across the wrap of the tick",
+         TGhost::Since(log.Head.StartTick, 4294967000u + 510u),
          {1, 0}},
     };
     for (const auto& c : cases) {
@@ -78,8 +79,7 @@ TEST(Ghost, ATimedGhostLosesLinesAtTheirTime) {
     log.Head.Timed = true;
     log.Head.Latency = 30;
     // The ticks run beside the song's time; the song's time is the ghost's.
-    log.Keys = {Key(530, 'K', 500), Key(630, 'A', 600), Key(2530, 'K', 2500),
-                Key(2630, 'U', 2600)};
+    log.Keys = {Key(530, 'K', 500), Key(630, 'A', 600), Key(2530, 'K', 2500), Key(2630, 'U', 2600)};
     const TGhost ghost(log, title, &timing);
     EXPECT_TRUE(ghost.Timed());
     const struct {
