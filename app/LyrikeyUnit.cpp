@@ -23,11 +23,13 @@
 #include "data/WordsUnit.h"
 #include "effects/ScriptUnit.h"
 #include "play/PlayUnit.h"
+#include "play/ReplayUnit.h"
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/IconUnit.h"
 #include "windows/InfoUnit.h"
 #include "windows/MessageUnit.h"
+#include "windows/ReplayListUnit.h"
 #include "windows/ScoreFormUnit.h"
 #include "windows/WeakKanaPageUnit.h"
 #include "windows/WordsTitleUnit.h"
@@ -274,6 +276,10 @@ void TLyrikeyForm::BuildForm() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    FReplayTimer = new QTimer(this);
+    FReplayTimer->setSingleShot(true);
+    FReplayTimer->setTimerType(Qt::PreciseTimer);
+    connect(FReplayTimer, &QTimer::timeout, this, [this] { FeedReplay(); });
 
     setFocusProxy(Panel1);
 }
@@ -336,6 +342,8 @@ void TLyrikeyForm::FormCreate() {
     FScoreForm = std::make_unique<TScoreForm>(this, this, FScore.get(), FConfig.get());
     connect(FScoreForm->WeakKanaPage(), &TWeakKanaPage::DrillRequested, this,
             [this](bool ACurrentTitle) { StartDrill(ACurrentTitle); });
+    connect(FScoreForm->ReplayList(), &TReplayList::ReplayRequested, this,
+            [this](const QString& ALogName, int ASpeed) { StartReplay(ALogName, ASpeed); });
     // The layout mode's tool panel and sample labels, hidden until it is on.
     FLayout = new TLayoutMode(
         FConfig.get(), Panel1, Image1,
@@ -363,6 +371,8 @@ QStringList TLyrikeyForm::FormDestroy() {
         return {};
     FDestroyed = true;
     Timer1->stop();
+    FReplayTimer->stop();
+    FReplay.reset();
     // The music ends with the strip.
     FPlay->Clock().SetSource(nullptr);
     FMusic.reset();
@@ -451,21 +461,89 @@ bool TLyrikeyForm::LayoutMode() const {
 }
 
 TTargetPlace TLyrikeyForm::TargetPlace() const {
-    return FStrip->TargetPlace(*FPlay->Typing(), palette());
+    return FStrip->TargetPlace(*ShownPlay().Typing(), palette());
+}
+
+const TPlay& TLyrikeyForm::ShownPlay() const {
+    return FReplay ? FReplay->Play() : *FPlay;
 }
 
 void TLyrikeyForm::DrawStrip() {
     if (!FPlay || !FStrip)
         return;
     // Only the background while the layout mode is on.
-    FStrip->Draw(Image1->size(), *FPlay, !LayoutMode(), palette());
+    FStrip->Draw(Image1->size(), ShownPlay(), !LayoutMode(), palette());
     Image1->update();
 }
 
-void TLyrikeyForm::StepStrip() {
-    FPlay->Step(!LayoutMode(), TargetPlace());
+void TLyrikeyForm::StartReplay(const QString& ALogName, int ASpeed) {
+    if (!FCreated || FDestroyed)
+        return;
+    const std::optional<TKeyLogData> log = FPlay->KeyLogs().Read(ALogName);
+    if (!log) {
+        MessageDlg(FScoreForm.get(),
+                   QStringLiteral("このプレイのキー記録「%1」を読めませんでした。").arg(ALogName),
+                   TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    int index = -1;
+    for (int i = 0; i < FWords->Count() && index < 0; ++i)
+        if (FWords->GetItem(i)->FileName() == log->Head.FileName)
+            index = i;
+    if (index < 0) {
+        MessageDlg(FScoreForm.get(), QStringLiteral("このプレイのタイトルはもうありません。"),
+                   TMsgDlgType::mtInformation, mbOK);
+        return;
+    }
+    StopReplay();
+    FReplay = std::make_unique<TReplay>(FConfig.get(), FWords.get(), *log, ASpeed);
+    // A title that goes or changes ends its replay.
+    connect(&FReplay->Play(), &TPlay::Ended, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { StopReplay(); }, Qt::QueuedConnection);
+    });
+    FReplayReported = false;
+    FReplay->Start(index);
+    FNotice->Notify(ASpeed == 1 ? QStringLiteral("再生中（キーを押すと止まります）")
+                                : QStringLiteral("2倍速で再生中（キーを押すと止まります）"));
+    StepStrip();
+    FeedReplay();
+}
+
+void TLyrikeyForm::StopReplay() {
+    FReplayTimer->stop();
+    if (!FReplay)
+        return;
+    // Its play's signals reach here queued: it is not within one of them.
+    FReplay.reset();
     DrawStrip();
-    if (FPlay->Moving(!LayoutMode()))
+    WakeStrip();
+}
+
+void TLyrikeyForm::FeedReplay() {
+    if (!FReplay)
+        return;
+    while (FReplay->FeedKey())
+        StepStrip();
+    TPlay& play = FReplay->Play();
+    if (play.Typing()->Finished() && !FReplayReported &&
+        qEnvironmentVariableIsSet("LYRIKEY_REPLAY_REPORT")) {
+        // For the end-to-end checks: the record the replay reached.
+        FReplayReported = true;
+        std::fprintf(stderr, "lyrikey: replay score %d success %d miss %d\n",
+                     play.Typing()->Score().Score(), play.Typing()->Score().Success(),
+                     play.Typing()->Score().Miss());
+        std::fflush(stderr);
+    }
+    if (const std::optional<qint64> next = FReplay->NextKeyIn())
+        FReplayTimer->start(int(qMin<qint64>(*next, 1000)));
+}
+
+void TLyrikeyForm::StepStrip() {
+    TPlay& play = FReplay ? FReplay->Play() : *FPlay;
+    play.Step(!LayoutMode(), TargetPlace());
+    DrawStrip();
+    if (play.Moving(!LayoutMode()) || FReplay)
         WakeStrip();
 }
 
@@ -618,6 +696,21 @@ void TLyrikeyForm::WMTitleUpdate() {
 void TLyrikeyForm::Timer1Timer() {
     if (!FCreated || FDestroyed)
         return;
+    // A replay moves on its own time; the play waits behind it.
+    if (FReplay) {
+        FReplay->Tick(!LayoutMode(), TargetPlace());
+        FeedReplay();
+        // A log that ended before its play did ends the replay; a play that
+        // finished shows its result until a key.
+        if (FReplay->Done() && !FReplay->Play().Typing()->Finished()) {
+            StopReplay();
+            return;
+        }
+        DrawStrip();
+        if (FReplay->Done() && !FReplay->Play().Moving(!LayoutMode()))
+            Timer1->stop();
+        return;
+    }
     FPlay->Tick(!LayoutMode(), TargetPlace());
     DrawStrip();
     // Nothing moves: the strip sleeps until the next key or change.
@@ -912,6 +1005,12 @@ bool TLyrikeyForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
         WakeStrip();
     if (AEvent->type() != QEvent::KeyPress || !AWatched->isWidgetType())
         return false;
+    // Any key, in any window of the program, stops a replay, and does nothing
+    // else.
+    if (FReplay) {
+        StopReplay();
+        return true;
+    }
     auto* widget = static_cast<QWidget*>(AWatched);
     // A key event travels up from the focus widget to its window and passes this
     // filter at each step; it is taken once, at its first receiver.

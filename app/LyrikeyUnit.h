@@ -31,6 +31,7 @@ class TLayoutMode;
 class TLyrikeyTitleForm;
 class TMusicPlayer;
 class TPlay;
+class TReplay;
 class TScoreForm;
 class TScores;
 class TSongClock;
@@ -98,6 +99,14 @@ public:
     TKeySound* KeySound() const { return FKeySound.get(); }
     TSongClock& Clock();
     bool Topmost() const { return FTopmost; }
+    // The replay the strip shows instead of the play; null while none does.
+    TReplay* Replay() const { return FReplay.get(); }
+
+    // Shows the kept play whose key log is ALogName on the strip at ASpeed
+    // times its pace, until it ends or a key is pressed.
+    void StartReplay(const QString& ALogName, int ASpeed);
+    // The strip shows the play again.
+    void StopReplay();
 
     // Button handlers.
     void ToolButton1Click();
@@ -175,6 +184,11 @@ private:
     void StepStrip();
     // Where the play's target stands on the strip now.
     TTargetPlace TargetPlace() const;
+    // The play the strip shows: a replay's while one runs, else the player's.
+    const TPlay& ShownPlay() const;
+    // Feeds the replay the keys whose time has come, each shown as a key of
+    // the player's would be, and waits for the next.
+    void FeedReplay();
     // Something may have changed on the strip: the timer runs again, and its next
     // tick shows it.
     void WakeStrip();
@@ -210,6 +224,11 @@ private:
     std::unique_ptr<QImage> FBackImage;
     // The drawing of the typing display onto the surface's off-screen image.
     std::unique_ptr<TStrip> FStrip;
+
+    // A kept play shown on the strip, and the timer that brings its keys.
+    std::unique_ptr<TReplay> FReplay;
+    QTimer* FReplayTimer = nullptr;
+    bool FReplayReported = false; // the replay's record went to standard error
 
     // The played title's music, made at the first press of the music button;
     // the play's clock follows it.

@@ -2,6 +2,7 @@
 
 #include "app/FiguresStripUnit.h"
 #include "app/FontMapUnit.h"
+#include "app/GhostStripUnit.h"
 #include "app/LoopStripUnit.h"
 #include "app/ResultStripUnit.h"
 #include "app/TimedStripUnit.h"
@@ -177,6 +178,7 @@ void TStrip::DrawPlay(QPainter& APainter, const TPlay& APlay, const QPalette& AP
     DrawTimed(*this, APainter, config, APlay, APalette);
     DrawLoop(*this, APainter, config, APlay, APalette);
     DrawFigures(*this, APainter, config, APlay, APalette, targetX);
+    DrawGhost(*this, APainter, config, APlay, APalette);
 
     APlay.Effect()->Paint(APainter);
 }

@@ -40,6 +40,7 @@ std::span<const TConfig::TKey> TConfig::Keys() {
             {"MAIN", "HOME_PAGE", &TConfig::FHomePage, 0, "https://lyrikey.example.org/"},
             {"MAIN", "ROMAJI_GUIDE", &TConfig::FRomajiGuide, 1},
             {"MAIN", "KEY_SOUND", &TConfig::FKeySound, 0},
+            {"MAIN", "GHOST", &TConfig::FGhost, 1},
             {"TITLE_FORM", "X", &TConfig::FTitleFormX, 0},
             {"TITLE_FORM", "Y", &TConfig::FTitleFormY, 0},
             {"TITLE_FORM", "WIDTH", &TConfig::FTitleFormWidth, 450},

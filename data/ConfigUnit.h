@@ -32,6 +32,9 @@ struct TFontSpec {
     friend bool operator==(const TFontSpec&, const TFontSpec&) = default;
 };
 
+// Which earlier play races the player.
+enum class TGhostChoice { None = 0, Best = 1, Previous = 2 };
+
 class TConfig {
 public:
     // Reads "lyrikey.ini" of the current directory; the file keeps that path
@@ -82,6 +85,14 @@ public:
     // Whether keys, misses and finished lines sound; any value but 0 is on.
     bool KeySound() const { return FKeySound != 0; }
     void SetKeySound(bool AValue) { FKeySound = AValue ? 1 : 0; }
+    // Which earlier play of the title races the player as the ghost: 0 none, 1
+    // the best, 2 the play before; any other value is the best.
+    TGhostChoice Ghost() const {
+        return FGhost == 0   ? TGhostChoice::None
+               : FGhost == 2 ? TGhostChoice::Previous
+                             : TGhostChoice::Best;
+    }
+    void SetGhost(TGhostChoice AValue) { FGhost = int(AValue); }
     // How much later than the game's clock the player hears the music, in
     // milliseconds: a timed play's lines come that much later.
     int Latency() const { return FLatency; }
@@ -226,6 +237,7 @@ private:
     QString FHomePage;
     int FRomajiGuide = 0;
     int FKeySound = 0;
+    int FGhost = 1;
     int FTitleFormX = 0;
     int FTitleFormY = 0;
     int FTitleFormWidth = 0;

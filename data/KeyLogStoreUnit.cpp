@@ -130,6 +130,25 @@ void TKeyLogStore::Prune(const QString& AFileName) const {
     }
 }
 
+std::optional<TKeyLogData> TKeyLogStore::GhostLog(const QString& AFileName, bool ATimed,
+                                                  bool ABest) const {
+    const QString mark = TKeyLog::TitleMark(AFileName);
+    std::optional<TKeyLogData> found;
+    for (const QString& name : Names()) { // newest first
+        if (name.mid(20, 8) != mark || name == FName)
+            continue;
+        std::optional<TKeyLogData> log = Read(name);
+        if (!log || log->Head.FileName != AFileName || log->Head.Timed != ATimed)
+            continue;
+        if (!ABest)
+            return log;
+        // Of equal scores the older one, as the score store keeps the first.
+        if (log->Score && (!found || *log->Score >= *found->Score))
+            found = std::move(log);
+    }
+    return found;
+}
+
 std::vector<TKeyLogData> TKeyLogStore::Recent(int ACount) const {
     std::vector<TKeyLogData> logs;
     for (const QString& name : Names()) {

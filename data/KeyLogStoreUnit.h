@@ -49,6 +49,10 @@ public:
     // best scored play (the most points; of equal ones the first). Only regular
     // files with a log's name and this title's head are touched.
     void Prune(const QString& AFileName) const;
+    // The log of the title AFileName to race: its best scored play (the most
+    // points; of equal ones the first) or, with ABest false, its newest play;
+    // only plays timed like ATimed, never the running play's.
+    std::optional<TKeyLogData> GhostLog(const QString& AFileName, bool ATimed, bool ABest) const;
     // The newest ACount logs that could be read, newest first.
     std::vector<TKeyLogData> Recent(int ACount) const;
     // The log named AName in the folder; nothing when it cannot be read or has

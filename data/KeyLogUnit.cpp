@@ -9,7 +9,10 @@
 namespace {
 
 constexpr QByteArrayView HeadMark = "lyrikey-keylog";
-constexpr QByteArrayView FormatVersion = "1";
+// The first kind of head has no fields for a timed play; the second adds them
+// before its last field.
+constexpr QByteArrayView FormatVersion = "2";
+constexpr QByteArrayView FirstVersion = "1";
 constexpr QByteArrayView ScoreMark = "score";
 constexpr QByteArrayView ScoreEnd = "end";
 constexpr QByteArrayView HeadEnd = "keys"; // the head's last field
@@ -34,8 +37,9 @@ template <typename T> std::optional<T> ParseNumber(QByteArrayView AText) {
 }
 
 std::optional<TKeyLogHead> HeadOfFields(const std::vector<QByteArrayView>& AFields) {
-    if (AFields.size() != 6 || AFields[0] != HeadMark || AFields[1] != FormatVersion ||
-        AFields[5] != HeadEnd) {
+    const bool first = AFields.size() == 6 && AFields[1] == FirstVersion;
+    const bool second = AFields.size() == 9 && AFields[1] == FormatVersion;
+    if ((!first && !second) || AFields[0] != HeadMark || AFields.back() != HeadEnd) {
         return std::nullopt;
     }
     const auto tick = ParseNumber<quint32>(AFields[4]);
@@ -46,11 +50,24 @@ std::optional<TKeyLogHead> HeadOfFields(const std::vector<QByteArrayView>& AFiel
     head.FileName = QString::fromUtf8(AFields[2]);
     head.Title = QString::fromUtf8(AFields[3]);
     head.StartTick = *tick;
+    if (second) {
+        const auto timed = ParseNumber<int>(AFields[5]);
+        const auto latency = ParseNumber<int>(AFields[6]);
+        const auto rate = ParseNumber<int>(AFields[7]);
+        if (!timed || (*timed != 0 && *timed != 1) || !latency || !rate || *rate <= 0) {
+            return std::nullopt;
+        }
+        head.Timed = *timed == 1;
+        head.Latency = *latency;
+        head.Rate = *rate;
+    }
     return head;
 }
 
+// A key line has four fields, a timed play's five: the song's time before the
+// letter.
 std::optional<TKeyLogEntry> KeyOfFields(const std::vector<QByteArrayView>& AFields) {
-    if (AFields.size() != 4 || AFields[3].size() != 1) {
+    if ((AFields.size() != 4 && AFields.size() != 5) || AFields.back().size() != 1) {
         return std::nullopt;
     }
     const auto time = ParseNumber<quint32>(AFields[0]);
@@ -61,8 +78,14 @@ std::optional<TKeyLogEntry> KeyOfFields(const std::vector<QByteArrayView>& AFiel
     TKeyLogEntry entry;
     entry.Time = *time;
     entry.Key = *key;
+    if (AFields.size() == 5) {
+        entry.Heard = ParseNumber<qint64>(AFields[3]);
+        if (!entry.Heard) {
+            return std::nullopt;
+        }
+    }
     const auto letter =
-        std::find(std::begin(ActionLetters), std::end(ActionLetters), AFields[3][0]);
+        std::find(std::begin(ActionLetters), std::end(ActionLetters), AFields.back()[0]);
     if (letter == std::end(ActionLetters)) {
         return std::nullopt;
     }
@@ -110,12 +133,16 @@ QByteArray TKeyLog::HeadLine(const TKeyLogHead& AHead) {
     // A line break inside a field would split the line; none belongs in a title.
     auto oneLine = [](QString AText) { return AText.replace(u'\r', u' ').replace(u'\n', u' '); };
     return CsvLine({HeadMark.toByteArray(), FormatVersion.toByteArray(), oneLine(AHead.FileName),
-                    oneLine(AHead.Title), QString::number(AHead.StartTick), HeadEnd.toByteArray()});
+                    oneLine(AHead.Title), QString::number(AHead.StartTick),
+                    QString::number(AHead.Timed ? 1 : 0), QString::number(AHead.Latency),
+                    QString::number(AHead.Rate), HeadEnd.toByteArray()});
 }
 
 QByteArray TKeyLog::KeyLine(const TKeyLogEntry& AEntry) {
-    return CsvLine({QString::number(AEntry.Time), QString::number(AEntry.Key), AEntry.Kana,
-                    QString(QLatin1Char(ActionLetters[int(AEntry.What)]))});
+    QStringList fields = {QString::number(AEntry.Time), QString::number(AEntry.Key), AEntry.Kana};
+    if (AEntry.Heard)
+        fields << QString::number(*AEntry.Heard);
+    return CsvLine(fields << QString(QLatin1Char(ActionLetters[int(AEntry.What)])));
 }
 
 QByteArray TKeyLog::ScoreLine(int AScore) {

@@ -37,6 +37,9 @@ struct TKeyLogEntry {
     // Completed, LineDone: the kana completed (two for a combination spelling); otherwise
     // the target character when the key had done its work; empty at the end.
     QString Kana;
+    // In a timed play: the song's time as the player heard it at the key, in
+    // milliseconds, which the key was judged at.
+    std::optional<qint64> Heard;
 
     bool operator==(const TKeyLogEntry&) const = default;
 };
@@ -46,6 +49,13 @@ struct TKeyLogHead {
     QString FileName; // the title's file name, its key in the score store
     QString Title;
     quint32 StartTick = 0; // the tick at the play's start: times count from it
+    // A play in time with the song: its keys were judged at the song's time,
+    // Latency milliseconds behind the clock, the music playing at Rate
+    // hundredths of full speed. A log of the first kind names none of these:
+    // an untimed play.
+    bool Timed = false;
+    int Latency = 0;
+    int Rate = 100;
 
     bool operator==(const TKeyLogHead&) const = default;
 };

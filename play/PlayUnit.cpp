@@ -74,34 +74,80 @@ std::optional<TFileError> TPlay::TakeTimingError() {
 void TPlay::BeginLog() {
     FStartTick = FTick();
     FKeyTick = FStartTick;
-    if (!FPlayedItem) {
+    if (!FPlayedItem || FReplaying) {
         FKeyLogs.End();
         return;
     }
-    FKeyLogs.Begin({FPlayedItem->FileName(), FPlayedItem->Title(), FStartTick},
-                   QDateTime::currentDateTime());
+    TKeyLogHead head{FPlayedItem->FileName(), FPlayedItem->Title(), FStartTick};
+    head.Timed = FTimed->Timed();
+    head.Latency = head.Timed ? FLatency : 0;
+    head.Rate = head.Timed ? Rate() : TLoopPractice::FullRate;
+    FKeyLogs.Begin(head, QDateTime::currentDateTime());
+}
+
+void TPlay::ChooseGhost() {
+    FGhost.reset();
+    FGhostNow = 0;
+    FPlace = {};
+    FPlaceAt = 0;
+    FPlaceMoved = false;
+    // A drill and a replay race nobody.
+    const bool ownTitle =
+        FIndex >= 0 && FIndex < FWords->Count() && FWords->GetItem(FIndex) == FPlayedItem;
+    if (!FPlayedItem || !ownTitle || FReplaying || FConfig->Ghost() == TGhostChoice::None)
+        return;
+    const bool timed = FTimed->Timed();
+    const std::optional<TKeyLogData> log =
+        FKeyLogs.GhostLog(FPlayedItem->FileName(), timed, FConfig->Ghost() == TGhostChoice::Best);
+    if (!log || log->Keys.empty())
+        return;
+    FGhost = std::make_unique<TGhost>(*log, *FPlayedItem, timed ? &*FTiming : nullptr);
+    FPlace = TGhostPlace::Of(*FTyping);
+    FGhostNow = timed ? FHeardTime : 0;
+}
+
+void TPlay::FollowGhost(std::optional<qint64> AHeard, quint32 ATick) {
+    if (!FGhost)
+        return;
+    // A timed ghost runs on the song's time, an untimed one on the play's.
+    FGhostNow = FGhost->Timed() ? AHeard.value_or(FHeardTime) : TGhost::Since(FStartTick, ATick);
+    const TGhostPlace place = TGhostPlace::Of(*FTyping);
+    if (place != FPlace) {
+        FPlace = place;
+        FPlaceAt = FGhostNow;
+        FPlaceMoved = true;
+    }
+}
+
+std::optional<TGhostPlace> TPlay::GhostPlace() const {
+    if (!FGhost)
+        return std::nullopt;
+    return FGhost->PlaceAt(FGhostNow);
+}
+
+std::optional<qint64> TPlay::GhostBehind() const {
+    if (!FGhost || !FPlaceMoved)
+        return std::nullopt;
+    return FGhost->Behind(FPlace, FPlaceAt);
 }
 
 bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt, std::optional<quint32> ATick) {
     if (FTyping->Finished())
         return false;
     const quint32 tick = ATick ? *ATick : FTick();
-    // The record and the log time the key by its tick, never before the key
-    // before, so that the record's line times stay whole.
-    if (qint32(tick - FKeyTick) > 0)
-        FKeyTick = tick;
-    const quint32 time = FKeyTick - FStartTick; // across the wrap of the tick
     const int missBefore = FTyping->Score().Miss();
     const int lineBefore = FTyping->Index();
     FLastKey = TKeyOutcome::None;
+    std::optional<qint64> heard;
     if (FTimed->Timed()) {
-        // The lines whose time ran out before the key are over first; a key
-        // before the current line's time is ignored, not missed.
-        const qint64 at = AAt ? *AAt - FLatency : Heard();
+        // The lines whose time ran out before the key are over first, at the
+        // tick of the key before, as a tick would have ended them; a key before
+        // the current line's time is ignored, not missed.
+        heard = AAt ? *AAt - FLatency : Heard();
         // A key past the end of a pass belongs to none: the tick begins the next.
-        if (FLoop && !LoopAt(at))
+        if (FLoop && !LoopAt(*heard))
             return false;
-        if (FTimed->CatchUp(at) > 0) {
+        if (FTimed->CatchUp(*heard) > 0) {
             FSpeed.GaveUp();
             ShowSpeed(std::nullopt);
             UpdateGuide();
@@ -110,23 +156,22 @@ bool TPlay::Key(quint16 AKey, std::optional<qint64> AAt, std::optional<quint32> 
                 return true;
             }
         }
-        if (!FTimed->Open(at))
+        if (!FTimed->Open(*heard))
             return false;
-        const TKeyWatch watch(*FTyping);
-        if (AKey == KeyEnter)
-            FTimed->GiveUp();
-        else
-            // Passing over a line without typeable characters may bring a line
-            // whose time has not come: the key stops there.
-            while (!FTyping->Typing(AKey) && !FTyping->Finished() && FTimed->Open(at)) {
-            }
-        FKeyLogs.Add(watch.Entry(*FTyping, AKey, time));
-    } else {
-        // Enter gives up the line; any other key is typed, again while the play
-        // passes over characters that cannot be typed.
-        FKeyLogs.Add(PlayKey(*FTyping, AKey, time));
     }
+    // The record and the log time the key by its tick, never before the key
+    // before, so that the record's line times stay whole.
+    if (qint32(tick - FKeyTick) > 0)
+        FKeyTick = tick;
+    const quint32 time = FKeyTick - FStartTick; // across the wrap of the tick
+    // Enter gives up the line; any other key is typed, again while the play
+    // passes over characters that cannot be typed.
+    const TKeyLogEntry entry =
+        heard ? PlayTimedKey(*FTyping, *FTimed, AKey, *heard, time) : PlayKey(*FTyping, AKey, time);
+    if (!FReplaying)
+        FKeyLogs.Add(entry);
     Judged(AKey, tick, missBefore, lineBefore);
+    FollowGhost(heard, FKeyTick);
     // Only the key that ends the play gets here with it finished.
     if (FTyping->Finished())
         Finish();
@@ -228,6 +273,8 @@ std::optional<QString> TPlay::StartLoop(int AFirst, int ALast, bool ALadder) {
         return wrong;
     FLoop.emplace(AFirst, ALast, ALadder);
     FLooped = true;
+    // The passes go back and again: no ghost follows them.
+    FGhost.reset();
     BeginPass();
     return std::nullopt;
 }
@@ -296,6 +343,7 @@ void TPlay::Restart() {
     FHeardTime = -FLatency;
     UpdateGuide();
     BeginLog();
+    ChooseGhost();
 }
 
 void TPlay::MusicEnded() {
@@ -337,6 +385,7 @@ void TPlay::Tick(bool AShown, const TTargetPlace& ATarget) {
         Heard();
         FinishIfEnded();
     }
+    FollowGhost(std::nullopt, FTick());
     Step(AShown, ATarget);
     FTyping->Update();
     FMissCue.Tick();
@@ -353,6 +402,9 @@ bool TPlay::Moving(bool AShown) const {
         return true;
     if (!AShown || FTyping->Finished())
         return false;
+    // The ghost runs on with the play's time.
+    if (FGhost)
+        return true;
     return FEffect->Live() || FTyping->ScoreRolling() || !FTyping->FinishChar().isEmpty();
 }
 
@@ -381,6 +433,7 @@ void TPlay::EndPlay() {
     FGuideText.clear();
     FResult.reset();
     FOwnItem.reset();
+    FGhost.reset();
     emit Ended();
 }
 

@@ -7,6 +7,7 @@
 #include "data/KeyLogStoreUnit.h"
 #include "data/TextFileUnit.h"
 #include "effects/ScriptUnit.h"
+#include "play/GhostUnit.h"
 #include "play/LoopPracticeUnit.h"
 #include "play/MissCueUnit.h"
 #include "play/SongClockUnit.h"
@@ -159,6 +160,12 @@ public:
     // What the store's save after the last stored play gave.
     const std::optional<TFileError>& StoreError() const { return FStoreError; }
 
+    // A replay: the play is fed the keys of a log and is no play of the
+    // player's. It keeps no key log, stores nothing and goes into no history,
+    // whatever the mode. Set before the start.
+    bool Replaying() const { return FReplaying; }
+    void SetReplaying(bool AValue) { FReplaying = AValue; }
+
     // Scored (the music mode) or practice: read when a play ends.
     bool Scored() const { return FScored; }
     void SetScored(bool AValue) { FScored = AValue; }
@@ -179,6 +186,16 @@ public:
     // The play's clock: the song's position while its music plays, the tick
     // otherwise; it reads 0 at every start and restart.
     TSongClock& Clock() { return FClock; }
+
+    // The ghost racing the play: the best play of the title (or the play before,
+    // by the settings) timed like this one; null without one.
+    const TGhost* Ghost() const { return FGhost.get(); }
+    // Where the ghost stands at the play's time as of the last key or tick.
+    std::optional<TGhostPlace> GhostPlace() const;
+    // How much later than the ghost the player reached where they stand, in
+    // milliseconds (less than 0: the player was there first); nothing before
+    // the first step or where the ghost never got.
+    std::optional<qint64> GhostBehind() const;
 
     // The key logs: the running play's, and those kept.
     const TKeyLogStore& KeyLogs() const { return FKeyLogs; }
@@ -202,7 +219,7 @@ private:
     // scored play stored.
     void Finish();
     // The play ends in the store and the history when it finishes.
-    bool Records() const { return FScored && !FLooped && !FOwnItem; }
+    bool Records() const { return FScored && !FLooped && !FOwnItem && !FReplaying; }
     void BeginPass();
     // A tick or key of the loop at ANow: whether ANow lies in the pass. The
     // rest of the stretch's last line is lost at its end, and the next pass
@@ -219,6 +236,11 @@ private:
     // The song's time now as the player hears it.
     qint64 Heard();
     void EndPlay();
+    // The ghost of the play just begun, from the logs kept.
+    void ChooseGhost();
+    // The play's time on the ghost's clock (AHeard: the song's time of a key,
+    // ATick: the tick of the key or now), and where the player stands.
+    void FollowGhost(std::optional<qint64> AHeard, quint32 ATick);
     void ReportHalt();
     void TitleAboutToBeRemoved(int AIndex);
     void TitleChanged(int AIndex);
@@ -241,6 +263,7 @@ private:
     TKeyLogStore FKeyLogs;
     TSongClock FClock;
     bool FScored = true;
+    bool FReplaying = false;
     bool FHaltReported = false;
     std::optional<TFileError> FStoreError;
     int FEffectX = 0;
@@ -265,4 +288,9 @@ private:
     TMissCue FMissCue;
     TKeyOutcome FLastKey = TKeyOutcome::None;
     std::optional<TPlayResult> FResult;
+    std::unique_ptr<TGhost> FGhost;
+    qint64 FGhostNow = 0;     // the play's time on the ghost's clock
+    TGhostPlace FPlace;       // where the player stands
+    qint64 FPlaceAt = 0;      // when they got there, on the ghost's clock
+    bool FPlaceMoved = false; // the player left the start
 };

@@ -8,6 +8,7 @@
 #include "windows/FaceUnit.h"
 #include "windows/HistoryChartUnit.h"
 #include "windows/MessageUnit.h"
+#include "windows/ReplayListUnit.h"
 #include "windows/ReportListUnit.h"
 #include "windows/ToolBarUnit.h"
 #include "windows/WeakKanaPageUnit.h"
@@ -134,8 +135,16 @@ void TScoreForm::BuildForm() {
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setDocumentMode(true);
     PageControl1->addTab(BuildList(), QStringLiteral("スコア"));
-    HistoryChart1 = new THistoryChart(PageControl1);
-    PageControl1->addTab(HistoryChart1, QStringLiteral("推移"));
+    // The history page: the chart, and under it the kept plays to replay.
+    auto* historyPage = new QWidget(PageControl1);
+    auto* historyLayout = new QVBoxLayout(historyPage);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->setSpacing(0);
+    HistoryChart1 = new THistoryChart(historyPage);
+    ReplayList1 = new TReplayList(historyPage);
+    historyLayout->addWidget(HistoryChart1, 1);
+    historyLayout->addWidget(ReplayList1);
+    PageControl1->addTab(historyPage, QStringLiteral("推移"));
     WeakKanaPage1 = new TWeakKanaPage(PageControl1);
     PageControl1->addTab(WeakKanaPage1, QStringLiteral("苦手"));
     layout->addWidget(PageControl1, 1);
@@ -186,7 +195,9 @@ void TScoreForm::SetValue(int ARow, const QString& AText) {
 void TScoreForm::UpdateList(int AIndex, const QString& ATitle) {
     FIndex = AIndex;
     // A record's name is its title's file name, which the history is kept by.
-    HistoryChart1->UpdateChart(AIndex >= 0 ? FScore->GetItem(AIndex)->Name() : QString(), ATitle);
+    const QString fileName = AIndex >= 0 ? FScore->GetItem(AIndex)->Name() : QString();
+    HistoryChart1->UpdateChart(fileName, ATitle);
+    ReplayList1->UpdateList(fileName);
     // Every play adds a log: the weak kana are read again when next seen.
     WeakKanaPage1->UpdatePage(FConfig->WeakPlays());
 

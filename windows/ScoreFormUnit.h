@@ -9,6 +9,7 @@ class QShowEvent;
 class QTabWidget;
 class QTreeWidget;
 class THistoryChart;
+class TReplayList;
 class TWeakKanaPage;
 class TConfig;
 class TScoreItem;
@@ -54,6 +55,8 @@ public:
     // The table's page and the history chart's page beside it.
     QTabWidget* PageControl() const { return PageControl1; }
     THistoryChart* HistoryChart() const { return HistoryChart1; }
+    // The kept plays under the chart, whose replays the main window shows.
+    TReplayList* ReplayList() const { return ReplayList1; }
     // The weak kana's page, whose drill button the main window hears.
     TWeakKanaPage* WeakKanaPage() const { return WeakKanaPage1; }
 
@@ -80,5 +83,6 @@ private:
     QTreeWidget* ListView1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     THistoryChart* HistoryChart1 = nullptr;
+    TReplayList* ReplayList1 = nullptr;
     TWeakKanaPage* WeakKanaPage1 = nullptr;
 };

@@ -270,7 +270,7 @@ TEST_F(LyrikeyFormTest, TwoPlaysOfATitleAreTwoPointsOnTheScoreWindowsChart) {
     Type("KAKIA\n");
     Form().ToolButton6Click();
     TScoreForm& scoreForm = *Form().ScoreForm();
-    scoreForm.PageControl()->setCurrentWidget(scoreForm.HistoryChart());
+    scoreForm.PageControl()->setCurrentWidget(scoreForm.HistoryChart()->parentWidget());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&scoreForm));
 
     const QChart* chart = scoreForm.HistoryChart()->Chart();

@@ -144,7 +144,7 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
     const QByteArray expected =
         "[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\nBACK_IMAGE=back.png\r\n"
         "EFFECT=\x8d\xb6\x8f\xe3.txt\r\nVOLUME=100\r\nHOME_PAGE=https://lyrikey.example.org/\r\n"
-        "ROMAJI_GUIDE=1\r\nKEY_SOUND=0\r\n"
+        "ROMAJI_GUIDE=1\r\nKEY_SOUND=0\r\nGHOST=1\r\n"
         "[TITLE_FORM]\r\nX=0\r\nY=0\r\nWIDTH=450\r\nHEIGHT=400\r\n"
         "[SCORE_FORM]\r\nX=450\r\nY=0\r\nWIDTH=280\r\nHEIGHT=380\r\nWEAK_PLAYS=50\r\n"
         "[TIMED]\r\nLATENCY=0\r\nREACTION=200\r\n"
@@ -175,7 +175,7 @@ TEST_F(ConfigFile, DefaultsAndTheFileTheyWrite) {
         "[GUIDE]\r\nX=15\r\nY=70\r\nFONT_STYLE=0\r\nFONT_PITCH=0\r\nFONT_COLOR=clGray\r\n"
         "FONT_NAME=MS UI Gothic\r\nFONT_SIZE=10\r\nFONT_CHARSET=1\r\n";
     EXPECT_EQ(Get(), expected);
-    EXPECT_EQ(Get().count('='), 123);
+    EXPECT_EQ(Get().count('='), 124);
 }
 
 TEST_F(ConfigFile, ReadsValuesAndFallsBackPerKey) {

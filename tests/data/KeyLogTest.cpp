@@ -25,6 +25,8 @@ const std::vector<TKeyLogEntry> Keys = {
     {400, 88, TKeyAction::Wrong, QStringLiteral(",")},
     {4294967295u, 188, TKeyAction::Completed, QStringLiteral(",")},
     {5000, 13, TKeyAction::Enter, QString()},
+    // A timed play's key, with the song's time it was judged at.
+    {5100, 75, TKeyAction::Accepted, QStringLiteral("き"), -40},
 };
 
 QByteArray WholeLog() {
@@ -69,11 +71,40 @@ TEST(KeyLog, ReadsBackEveryKindOfLine) {
     EXPECT_EQ(log->Score, 1234);
     EXPECT_EQ(skipped, 0);
     EXPECT_EQ(TKeyLog::KeyLine(Keys[3]), "400,88,\",\",w\r\n");
+    EXPECT_EQ(TKeyLog::KeyLine(Keys[6]), "5100,75,き,-40,a\r\n");
 }
 
 // A crash cuts the file anywhere: what reads back is the head and the keys
 // whose lines are whole, never a key or a score that was not written, and the
 // cut line is skipped.
+// A timed play's head names its latency and the music's speed; a head of the
+// first kind, without them, reads as an untimed play's.
+TEST(KeyLog, HeadsOfBothKindsRead) {
+    TKeyLogHead timed = Head;
+    timed.Timed = true;
+    timed.Latency = -35;
+    timed.Rate = 75;
+    EXPECT_EQ(TKeyLog::ReadHead(TKeyLog::HeadLine(timed)), timed);
+    const struct {
+        const char* Line;
+        std::optional<TKeyLogHead> Head;
+    } cases[] = {
+        {"lyrikey-keylog,1,a.txt,歌,7,keys\r\n",
+         TKeyLogHead{QStringLiteral("a.txt"), QStringLiteral("歌"), 7}},
+        {"lyrikey-keylog,2,a.txt,歌,7,0,0,100,keys\r\n",
+         TKeyLogHead{QStringLiteral("a.txt"), QStringLiteral("歌"), 7}},
+        {"lyrikey-keylog,2,a.txt,歌,7,1,20,100,keys\r\n",
+         TKeyLogHead{QStringLiteral("a.txt"), QStringLiteral("歌"), 7, true, 20, 100}},
+        {"lyrikey-keylog,1,a.txt,歌,7,1,20,100,keys\r\n", std::nullopt},
+        {"lyrikey-keylog,2,a.txt,歌,7,keys\r\n", std::nullopt},
+        {"lyrikey-keylog,2,a.txt,歌,7,2,20,100,keys\r\n", std::nullopt},
+        {"lyrikey-keylog,2,a.txt,歌,7,1,20,0,keys\r\n", std::nullopt},
+        {"lyrikey-keylog,2,a.txt,歌,7,1,20,100,key", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TKeyLog::ReadHead(QByteArray(c.Line)), c.Head) << c.Line;
+}
+
 TEST(KeyLog, ALogCutAnywhereReadsItsWholeLinesOnly) {
     const QByteArray whole = WholeLog();
     const qsizetype headSize = TKeyLog::HeadLine(Head).size();

@@ -198,3 +198,52 @@ TEST_F(KeyReplayTest, ADrillIsPlayedButNeverStoredNorWritten) {
 }
 
 } // namespace
+
+namespace {
+
+// The ghost of a new play is the title's best play or the play before, by the
+// settings, and it keeps the strip stepping while the play runs.
+TEST_F(KeyReplayTest, TheGhostIsTheBestOrThePreviousPlay) {
+    FPlay->SetScored(true);
+    Tick = 1000;
+    FPlay->Start(0);
+    Type("KATTAHONTOUMINNNAPANNNAKYA", 100); // the best: no miss
+    FPlay->Start(0);
+    Type("KAXTTAHONTOUMINNNAPANNNAKYA", 300); // slower, with a miss
+    // The previous play first: each start below leaves a log of its own.
+    for (const auto choice : {TGhostChoice::Previous, TGhostChoice::Best, TGhostChoice::None}) {
+        SCOPED_TRACE(int(choice));
+        FConfig.SetGhost(choice);
+        FPlay->Start(0);
+        if (choice == TGhostChoice::None) {
+            EXPECT_FALSE(FPlay->Ghost());
+            // Without a ghost the strip comes to rest while nobody types.
+            for (int i = 0; i < 10; ++i)
+                FPlay->Tick(true, {});
+            EXPECT_FALSE(FPlay->Moving(true));
+            continue;
+        }
+        ASSERT_TRUE(FPlay->Ghost());
+        EXPECT_TRUE(FPlay->Moving(true));
+        EXPECT_FALSE(FPlay->GhostBehind()); // nothing typed yet
+        // At 250 ms the best had typed か (its second key), the previous play not.
+        Tick += 250;
+        FPlay->Tick(true, {});
+        const TGhostPlace place = *FPlay->GhostPlace();
+        EXPECT_EQ(place.Column, choice == TGhostChoice::Best ? 1 : 0);
+        // か typed at 400 ms: 200 ms after the best, 200 ms before the previous.
+        Tick += 50;
+        FPlay->Key('K');
+        Tick += 100;
+        FPlay->Key('A');
+        EXPECT_EQ(FPlay->GhostBehind(), choice == TGhostChoice::Best ? 200 : -200);
+    }
+    // The ghost leaves with the play.
+    FConfig.SetGhost(TGhostChoice::Best);
+    FPlay->Start(0);
+    EXPECT_TRUE(FPlay->Ghost());
+    FPlay->End();
+    EXPECT_FALSE(FPlay->Ghost());
+}
+
+} // namespace

@@ -7,6 +7,9 @@
 #include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/WordsUnit.h"
+#include "play/KeyReplayUnit.h"
+#include "play/ReplayUnit.h"
+#include "typing/CharSlotUnit.h"
 #include "typing/TypingUnit.h"
 
 #include <QDir>
@@ -232,3 +235,65 @@ TEST_F(TimedPlayTest, TheStripKeepsSteppingWhileTheTimedPlayRuns) {
 }
 
 } // namespace
+
+// A timed play's log replays in time with the song to the play's record: the
+// lines lost between keys, at a key and at the music's end alike; and a replay
+// shown at full and double speed on a tick of its own reaches the same record,
+// with nothing stored, no key log and no line of the history.
+TEST_F(TimedPlayTest, ATimedLogReplaysToItsRecord) {
+    const char* const plays[] = {
+        "KAKI@1100 KUKE@3100 KO@5100",
+        "KA@1100 KU@3500 KE@3600 @7100",
+        "KX@1100 \\n@1200 KU@3100 @5500 KO@6900",
+        "KAKI@1100 end@4000",
+        "KA@1100 @3100 @5000 @7100",
+    };
+    FConfig.SetLatency(40);
+    FPlay->SetLatency(40);
+    for (const char* events : plays) {
+        SCOPED_TRACE(events);
+        QDir(QStringLiteral("keylogs")).removeRecursively();
+        FSong.Seek(0);
+        FPlay->Start(0);
+        Run(events);
+        ASSERT_TRUE(FPlay->Typing()->Finished());
+        const TScoreItem played = FPlay->Typing()->Score();
+        const std::vector<TKeyLogData> logs = FPlay->KeyLogs().Recent(5);
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_TRUE(logs[0].Head.Timed);
+        EXPECT_EQ(logs[0].Head.Latency, 40);
+        auto expectSame = [&](const TScoreItem& AReplayed) {
+            EXPECT_EQ(AReplayed.Score(), played.Score());
+            EXPECT_EQ(AReplayed.Success(), played.Success());
+            EXPECT_EQ(AReplayed.Miss(), played.Miss());
+            EXPECT_EQ(AReplayed.Combo(), played.Combo());
+            EXPECT_EQ(AReplayed.TotalTime(), played.TotalTime());
+            EXPECT_EQ(AReplayed.Rank(), played.Rank());
+            for (int slot = 0; slot < CharSlotCount; ++slot)
+                EXPECT_EQ(AReplayed.GetCharMiss(slot), played.GetCharMiss(slot));
+        };
+        expectSame(ReplayRecord(logs[0], *FWords->GetItem(0), &*FPlay->Timing()));
+
+        const qsizetype historyBefore = QFile(QStringLiteral("history.csv")).size();
+        const int storedBefore = FTimedScores.Count();
+        for (int speed : {1, 2}) {
+            quint32 wall = 4294967000u; // the replay's own tick wraps
+            TReplay replay(&FConfig, FWords.get(), logs[0], speed, [&wall] { return wall; });
+            replay.Start(0);
+            for (int step = 0; step < 2000 && !replay.Done(); ++step) {
+                wall += 10;
+                while (replay.FeedKey()) {
+                }
+                replay.Tick(true, {});
+            }
+            ASSERT_TRUE(replay.Done());
+            ASSERT_TRUE(replay.Play().Typing()->Finished());
+            replay.Play().Typing()->UpdateScore();
+            expectSame(replay.Play().Typing()->Score());
+            EXPECT_LE(replay.Now(), 20000 * speed);
+        }
+        EXPECT_EQ(FPlay->KeyLogs().Recent(5).size(), 1u);
+        EXPECT_EQ(QFile(QStringLiteral("history.csv")).size(), historyBefore);
+        EXPECT_EQ(FTimedScores.Count(), storedBefore);
+    }
+}
