@@ -10,6 +10,12 @@ namespace {
 constexpr char16_t Sokuon = u'っ';
 constexpr char16_t KanaN = u'ん';
 
+// CA, CU, CE, CO: the rules list them first, but a guide that showed them would
+// teach the player spellings few use; on a tie the guide takes another.
+bool GivesWayOnATie(const QString& AKeys) {
+    return AKeys.size() == 2 && AKeys[0] == u'C' && QStringView(u"AIUEO").contains(AKeys[1]);
+}
+
 // Whether the keys after a ん need its second N: N alone before a vowel or Y
 // reads as another kana (NA, NYA), and before N the play would absorb the next
 // N; at the end of a line the next line's first key is not known.
@@ -104,14 +110,18 @@ QString TRomajiGuide::Guide(const QString& ALine, int APos, const QString& APend
                 candidates = doubled;
         }
         bool found = false;
+        bool bestGivesWay = false;
         for (const TTypeAnaSpelling& s : candidates) {
             const QString& rest = best[i + (s.Combination ? 2 : 1)];
             QString keys = s.Keys.mid(pending.size());
             if (ALine[i] == KanaN && NeedsSecondN(rest))
                 keys += u'N';
             keys += rest;
-            if (!found || keys.size() < best[i].size()) {
+            const bool tieWon =
+                found && keys.size() == best[i].size() && bestGivesWay && !GivesWayOnATie(s.Keys);
+            if (!found || keys.size() < best[i].size() || tieWon) {
                 best[i] = keys;
+                bestGivesWay = GivesWayOnATie(s.Keys);
                 found = true;
             }
         }

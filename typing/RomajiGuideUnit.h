@@ -2,7 +2,9 @@
 // spelled with the romaji rules' own spellings. Fed key by key, it follows the
 // spellings the player has typed so far in the line (SHA once typed for しゃ,
 // the next しゃ shows SHA); everything else takes the shortest way through the
-// line, on a tie the rules' first spelling. The keys already typed for the
+// line, on a tie the rules' first spelling, except that C and a vowel (CA, CU,
+// CE, CO for か, く, せ, こ) gives way to the K and S spellings players learn
+// first. The keys already typed for the
 // target are not repeated. っ before a kana shows the doubled first key of that
 // kana's spelling; ん shows a second N where one is needed or where N alone
 // would read as another kana: before a spelling that begins with a vowel, Y or

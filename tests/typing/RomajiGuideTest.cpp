@@ -63,8 +63,9 @@ TEST_P(RomajiGuideTest, KeysStillToType) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Readings, RomajiGuideTest, testing::Values(
-    // The shortest spelling, on a tie the rules' first.
-    TGuideCase{{"かな"}, "", "CANA"},
+    // The shortest spelling, on a tie the rules' first, but C and a vowel give way.
+    TGuideCase{{"かな"}, "", "KANA"},
+    TGuideCase{{"くせこ"}, "", "KUSEKO"},
     TGuideCase{{"しちつふじ"}, "", "SITITUFUJI"},
     TGuideCase{{"しゃちゃじゃ"}, "", "SHACHAJA"},
     TGuideCase{{"きょう"}, "", "KYOU"},
@@ -91,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Readings, RomajiGuideTest, testing::Values(
     TGuideCase{{"ふかふ"}, "HUKA", "HU"},
     TGuideCase{{"じゃじゃ"}, "JYA", "JYA"},
     TGuideCase{{"かかか"}, "KA", "KAKA"},
+    TGuideCase{{"かっか"}, "CA", "CCA"},
     // A choice for し alone leaves しゃ to its shortest spelling.
     TGuideCase{{"ししゃ"}, "SHI", "SHA"},
     // Choices end with their line.
@@ -105,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(Readings, RomajiGuideTest, testing::Values(
     TGuideCase{{"っ"}, "X", "TU"},
     TGuideCase{{"っん"}, "", "LTUNN"},
     TGuideCase{{"っぁ"}, "", "XXA"},
-    TGuideCase{{"っっか"}, "", "XCCA"},
-    TGuideCase{{"っ か"}, "", "XTUCA"},
+    TGuideCase{{"っっか"}, "", "XKKA"},
+    TGuideCase{{"っ か"}, "", "XTUKA"},
     // ん: a second N before a vowel, Y or N and at the end of the line.
-    TGuideCase{{"んか"}, "", "NCA"},
+    TGuideCase{{"んか"}, "", "NKA"},
     TGuideCase{{"んあ"}, "", "NNA"},
     TGuideCase{{"んあ"}, "N", "NA"},
     TGuideCase{{"んや"}, "", "NNYA"},
@@ -118,10 +120,10 @@ INSTANTIATE_TEST_SUITE_P(Readings, RomajiGuideTest, testing::Values(
     TGuideCase{{"んん"}, "", "NNNN"},
     TGuideCase{{"ん"}, "", "NN"},
     TGuideCase{{"ん"}, "X", "NN"},
-    TGuideCase{{"んか"}, "XN", "CA"},
+    TGuideCase{{"んか"}, "XN", "KA"},
     // The second N after a ん that ended the line, where the next line needs it.
     TGuideCase{{"ん", "な"}, "N", "NNA"},
-    TGuideCase{{"ん", "か"}, "N", "CA"},
+    TGuideCase{{"ん", "か"}, "N", "KA"},
     // Characters without a rule take no keys; letters, digits and marks one each.
     TGuideCase{{"♪ あ"}, "", "A"},
     TGuideCase{{"Ａb１、。ー"}, "", "AB1,.-"},
