@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game killed (SIGKILL, no closing work) again and again during a play on a
 # virtual X screen with real key events: after a few keys, while the keys come,
-# and right after the last key, which stores the play. After each kill the data
+# at the last key, which stores the play, and as soon as the play's key log
+# ends in its score. After each kill the data
 # folder is read back by the store check (every key log, history.csv and
 # score.txt whole, each play of the history kept), score.txt is the old file or
 # a whole new one that holds the play, the history only grows, and the next
@@ -83,7 +84,7 @@ for kill in $(seq 1 "$kills"); do
     [ -f score.txt ] && cp score.txt score.old
     rows_before=$(rows)
     start_title "$title"
-    case $((kill % 3)) in
+    case $((kill % 4)) in
     0) # after a few keys
         xdotool key --delay 25 "${keys[@]:0:$((1 + RANDOM % 10))}"
         sleep "$(random_wait 200)"
@@ -98,6 +99,18 @@ for kill in $(seq 1 "$kills"); do
     2) # while the keys come
         xdotool key --delay 40 "${keys[@]}" &
         sleep "$(random_wait 700)"
+        ;;
+    3) # as soon as the play's log ends in its score, while score.txt and the
+        # history row are written after it
+        xdotool key --delay 25 "${keys[@]:0:${#keys[@]}-1}"
+        sleep 0.05
+        # The newest log: the names sort by the plays' start.
+        logs=(keylogs/*.csv)
+        log=${logs[-1]}
+        xdotool key "${keys[-1]}" &
+        for _ in $(seq 1 2000); do
+            grep -qs '^score,' "$log" && break
+        done
         ;;
     esac
     kill -KILL "$pid"
