@@ -340,6 +340,7 @@ void TLyrikeyForm::FormCreate() {
     });
     FTitleForm->show();
     FScoreForm = std::make_unique<TScoreForm>(this, this, FScore.get(), FConfig.get());
+    FScoreForm->SetTimedScores(FTimedScore.get());
     connect(FScoreForm->WeakKanaPage(), &TWeakKanaPage::DrillRequested, this,
             [this](bool ACurrentTitle) { StartDrill(ACurrentTitle); });
     connect(FScoreForm->ReplayList(), &TReplayList::ReplayRequested, this,
@@ -612,7 +613,8 @@ void TLyrikeyForm::ReportStoreSave(const std::optional<TFileError>& AError) {
 void TLyrikeyForm::UpdateScoreForm() {
     const TWordsItem* played = FPlay->PlayedItem();
     if (FScoreForm->isVisible() && played)
-        FScoreForm->UpdateList(FScore->SearchItem(played->FileName()), played->Title());
+        FScoreForm->UpdateList(FScore->SearchItem(played->FileName()), played->Title(),
+                               FTimedScore->SearchItem(played->FileName()));
 }
 
 void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
@@ -931,7 +933,8 @@ void TLyrikeyForm::ToolButton6Click() {
     const int index = FPlay->Index();
     if (index >= 0 && index < FWords->Count()) {
         const TWordsItem* item = FWords->GetItem(index);
-        FScoreForm->UpdateList(FScore->SearchItem(item->FileName()), item->Title());
+        FScoreForm->UpdateList(FScore->SearchItem(item->FileName()), item->Title(),
+                               FTimedScore->SearchItem(item->FileName()));
     }
 }
 

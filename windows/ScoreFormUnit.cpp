@@ -8,6 +8,7 @@
 #include "windows/FaceUnit.h"
 #include "windows/HistoryChartUnit.h"
 #include "windows/MessageUnit.h"
+#include "windows/RecordSwitchUnit.h"
 #include "windows/ReplayListUnit.h"
 #include "windows/ReportListUnit.h"
 #include "windows/ToolBarUnit.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -29,6 +31,7 @@ const QString SelectTitle = QStringLiteral("タイトルを選択してくださ
 const QString ClearQuestion = QStringLiteral("選択中のスコアをクリアします。よろしいですか？");
 const QString Unchanged = QStringLiteral("----");
 const QString TitleHeadingCaption = QStringLiteral("★個別");
+const QString TimedMark = QStringLiteral("（曲に合わせて）");
 
 constexpr const char* RowCaptions[TScoreForm::RowCount] = {
     "★全体",
@@ -126,9 +129,12 @@ void TScoreForm::BuildForm() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(
+    QToolBar* toolBar =
         NewToolBar(this, {{"ToolButton1", TToolIcon::DeleteScore, "選択中タイトルのスコア削除",
-                           [this] { ToolButton1Click(); }}}));
+                           [this] { ToolButton1Click(); }}});
+    FRecordSwitch = new TRecordSwitch(toolBar);
+    connect(FRecordSwitch, &TRecordSwitch::Switched, this, [this] { FillTitle(); });
+    layout->addWidget(toolBar);
     // The table on the first page, the player's progress from the history on the
     // second, the weak kana from the key logs on the third.
     PageControl1 = new QTabWidget(this);
@@ -192,8 +198,18 @@ void TScoreForm::SetValue(int ARow, const QString& AText) {
     ListView1->topLevelItem(ARow)->setText(1, AText);
 }
 
+void TScoreForm::SetTimedScores(TScores* AScores) {
+    FRecordSwitch->SetTimedScores(AScores);
+}
+
 void TScoreForm::UpdateList(int AIndex, const QString& ATitle) {
+    UpdateList(AIndex, ATitle, -1);
+}
+
+void TScoreForm::UpdateList(int AIndex, const QString& ATitle, int ATimedIndex) {
     FIndex = AIndex;
+    FTitle = ATitle;
+    FRecordSwitch->SetTimedIndex(ATimedIndex);
     // A record's name is its title's file name, which the history is kept by.
     const QString fileName = AIndex >= 0 ? FScore->GetItem(AIndex)->Name() : QString();
     HistoryChart1->UpdateChart(fileName, ATitle);
@@ -201,6 +217,7 @@ void TScoreForm::UpdateList(int AIndex, const QString& ATitle) {
     // Every play adds a log: the weak kana are read again when next seen.
     WeakKanaPage1->UpdatePage(FConfig->WeakPlays());
 
+    // The totals are those of the untimed bests alone.
     TScoreItem all;
     FScore->GetAllScore(all);
     SetValue(AllCompletion, CompletionRate(all));
@@ -209,16 +226,22 @@ void TScoreForm::UpdateList(int AIndex, const QString& ATitle) {
     SetValue(AllWorst1, SlotName(all.Worst1()));
     SetValue(AllWorst2, SlotName(all.Worst2()));
     SetValue(AllWorst3, SlotName(all.Worst3()));
+    FillTitle();
+}
 
-    if (AIndex < 0) {
+void TScoreForm::FillTitle() {
+    const bool timed = FRecordSwitch->TimedShown();
+    if (!timed && FIndex < 0) {
         ListView1->topLevelItem(TitleHeading)->setText(0, TitleHeadingCaption);
         for (int row = TitleRank; row <= TitleWorst3; ++row)
             SetValue(row, QString());
         return;
     }
-    TScoreItem& item = *FScore->GetItem(AIndex);
+    TScoreItem& item = timed ? *FRecordSwitch->TimedScores()->GetItem(FRecordSwitch->TimedIndex())
+                             : *FScore->GetItem(FIndex);
     item.UpdateWorst();
-    ListView1->topLevelItem(TitleHeading)->setText(0, QStringLiteral("★") + ATitle);
+    ListView1->topLevelItem(TitleHeading)
+        ->setText(0, QStringLiteral("★") + FTitle + (timed ? TimedMark : QString()));
     // A rank outside the table leaves the row as it was.
     if (const std::optional<QString> rank = RankName(item.Rank()))
         SetValue(TitleRank, *rank);
@@ -233,7 +256,8 @@ void TScoreForm::UpdateList(int AIndex, const QString& ATitle) {
 }
 
 void TScoreForm::ToolButton1Click() {
-    if (FIndex < 0) {
+    // The record shown is the one deleted: the timed best while the switch shows it.
+    if (!FRecordSwitch->TimedShown() && FIndex < 0) {
         MessageDlg(this, SelectTitle, TMsgDlgType::mtInformation, mbOK);
         return;
     }
@@ -242,7 +266,14 @@ void TScoreForm::ToolButton1Click() {
     if (MessageDlg(this, ClearQuestion, TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mbOK ||
         !self)
         return;
-    FScore->DeleteScore(FIndex);
+    // A play stored meanwhile fills the section anew: what is shown now goes.
+    const bool timed = FRecordSwitch->TimedShown();
+    if (!timed && FIndex < 0)
+        return;
+    if (timed)
+        FRecordSwitch->TimedScores()->DeleteScore(FRecordSwitch->TimedIndex());
+    else
+        FScore->DeleteScore(FIndex);
     FIndex = -1;
     UpdateList(-1, QString());
     PostMessage(FParent, WM_TITLEUPDATE, 0, 0);

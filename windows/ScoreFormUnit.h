@@ -9,6 +9,7 @@ class QShowEvent;
 class QTabWidget;
 class QTreeWidget;
 class THistoryChart;
+class TRecordSwitch;
 class TReplayList;
 class TWeakKanaPage;
 class TConfig;
@@ -49,8 +50,16 @@ public:
     // Shows the totals, and the store's record AIndex under the name ATitle, or
     // no title when AIndex < 0.
     void UpdateList(int AIndex, const QString& ATitle);
+    // The same, with the timed store's record ATimedIndex of the title (-1 when
+    // it has none), which the switch 「曲に合わせて」 shows in the title section.
+    void UpdateList(int AIndex, const QString& ATitle, int ATimedIndex);
+    // The store of the plays in time with the song, borrowed; the totals never
+    // count it.
+    void SetTimedScores(TScores* AScores);
     // The store's record shown in the title section; -1 when none is shown.
     int Index() const { return FIndex; }
+    // The switch between the untimed and the timed best of the title.
+    TRecordSwitch* RecordSwitch() const { return FRecordSwitch; }
 
     // The table's page and the history chart's page beside it.
     QTabWidget* PageControl() const { return PageControl1; }
@@ -74,11 +83,15 @@ private:
     void FormDestroy();
     void FormShow();
     void SetValue(int ARow, const QString& AText);
+    // The title section from the record the switch picks.
+    void FillTitle();
 
     QObject* FParent;
     TScores* FScore;
     int FIndex = -1;
     TConfig* FConfig;
+    QString FTitle;
+    TRecordSwitch* FRecordSwitch = nullptr;
 
     QTreeWidget* ListView1 = nullptr;
     QTabWidget* PageControl1 = nullptr;

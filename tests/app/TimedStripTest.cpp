@@ -11,8 +11,10 @@
 #include "typing/TypingUnit.h"
 #include "windows/DialogUnit.h"
 #include "windows/MessageUnit.h"
+#include "windows/ScoreFormUnit.h"
 #include "windows/WordsTitleUnit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -252,6 +254,21 @@ TEST_F(TimedStripTest, TheTitleListShowsTheTimedRankBesideTheUntimedOne) {
     EXPECT_EQ(FForm->TimedScore()->GetRank(QStringLiteral("t.txt")), 4); // three of twelve
     EXPECT_EQ(FForm->Score()->Count(), 0);
     EXPECT_FALSE(list->topLevelItem(0)->icon(3).isNull());
+
+    // The score window shows the timed best on its switch and deletes it; the
+    // list loses the timed rank.
+    FForm->ScoreButton()->click();
+    TScoreForm& scores = *FForm->ScoreForm();
+    auto* timed = scores.findChild<QAction*>(QStringLiteral("ToolButton2"));
+    ASSERT_TRUE(timed && timed->isEnabled());
+    timed->trigger();
+    auto* rows = scores.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    EXPECT_EQ(rows->topLevelItem(7)->text(0), QStringLiteral("★歌（曲に合わせて）"));
+    EXPECT_EQ(rows->topLevelItem(8)->text(1), QStringLiteral("D"));
+    scores.findChild<QAction*>(QStringLiteral("ToolButton1"))->trigger();
+    EXPECT_EQ(FForm->TimedScore()->Count(), 0);
+    QCoreApplication::sendPostedEvents(FForm.get());
+    EXPECT_TRUE(list->topLevelItem(0)->icon(3).isNull());
 }
 
 } // namespace

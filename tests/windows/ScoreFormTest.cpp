@@ -195,6 +195,97 @@ TEST_F(ScoreFormTest, DeletingAsksFirstThenClearsTheRecordAndTellsTheMainWindow)
     EXPECT_EQ(TitleUpdates(), 1);
 }
 
+// The title's best play in time with the song, kept apart, behind the switch.
+class TimedRecordTest : public ScoreFormTest {
+protected:
+    void SetUp() override {
+        ScoreFormTest::SetUp();
+        Form().SetTimedScores(&Timed);
+        Load();
+    }
+    void Load() {
+        // The untimed best: rank S, 4 of 4. The timed best: rank C, 3 of 5.
+        Scores.LoadLines(Record("a.txt", 0, 4, 4, 1, 1000, {{0, 1}}) +
+                         Record("b.txt", 1, 2, 2, 0, 1000));
+        Timed.LoadLines(Record("z.txt", 2, 9, 9, 0, 1000) +
+                        Record("a.txt", 3, 5, 3, 6, 2000, {{43, 4}}));
+        Form().show();
+    }
+    QAction* Switch() { return Form().findChild<QAction*>(QStringLiteral("ToolButton2")); }
+
+    TScores Timed;
+};
+
+TEST_F(TimedRecordTest, TheSwitchShowsTheTimedBestAndTheTotalsStayUntimed) {
+    ASSERT_TRUE(Switch());
+    EXPECT_EQ(Switch()->text(), QStringLiteral("曲に合わせて"));
+    EXPECT_FALSE(Switch()->isEnabled());
+    Form().UpdateList(0, QStringLiteral("t"), 1);
+    const QStringList untimed = Values(8, 16);
+    const QStringList totals = Values(1, 6);
+    EXPECT_EQ(untimed[0], QStringLiteral("S"));
+    ASSERT_TRUE(Switch()->isEnabled());
+    EXPECT_FALSE(Switch()->isChecked());
+
+    Switch()->trigger();
+    EXPECT_EQ(Row(7)->text(0), QStringLiteral("★t（曲に合わせて）"));
+    EXPECT_EQ(Values(8, 16),
+              (QStringList{"C", "75", "60.00 % (3/5)", "200.00 % (6/3)", "1.50 文字/sec", "1",
+                           "な (4/6)", "あ (0/6)", "い (0/6)"}));
+    EXPECT_EQ(Values(1, 6), totals);
+    // The player's choice holds for the next title with a timed best...
+    Form().UpdateList(1, QStringLiteral("u"), 0);
+    EXPECT_EQ(Row(7)->text(0), QStringLiteral("★u（曲に合わせて）"));
+    EXPECT_EQ(Value(9), QStringLiteral("225"));
+    // ...and goes with one that has none, which shows its untimed best.
+    Form().UpdateList(0, QStringLiteral("t"), -1);
+    EXPECT_FALSE(Switch()->isChecked());
+    EXPECT_FALSE(Switch()->isEnabled());
+    EXPECT_EQ(Row(7)->text(0), QStringLiteral("★t"));
+    EXPECT_EQ(Values(8, 16), untimed);
+    // Turned off, the untimed best is back as it was.
+    Form().UpdateList(0, QStringLiteral("t"), 1);
+    Switch()->trigger();
+    Switch()->trigger();
+    EXPECT_EQ(Row(7)->text(0), QStringLiteral("★t"));
+    EXPECT_EQ(Values(8, 16), untimed);
+}
+
+TEST_F(TimedRecordTest, DeletingRemovesTheRecordShownAfterTheSameQuestion) {
+    const struct {
+        int Index, TimedIndex;
+        bool Timed;
+        int ScoresLeft, TimedLeft;
+        const char* NameLeft;
+    } cases[] = {{0, 1, true, 2, 1, "z.txt"},
+                 // A title with a timed best only.
+                 {-1, 1, true, 2, 1, "z.txt"},
+                 {0, 1, false, 1, 2, "b.txt"}};
+    for (const auto& c : cases) {
+        Load();
+        Form().UpdateList(c.Index, QStringLiteral("t"), c.TimedIndex);
+        if (c.Timed)
+            Switch()->trigger();
+        Player.Messages.clear();
+        Player.Answers = {mbCancel};
+        PressDelete();
+        EXPECT_EQ(Player.MessageTexts(), QStringList{ClearQuestion});
+        EXPECT_EQ(Scores.Count() + Timed.Count(), 4);
+        EXPECT_EQ(TitleUpdates(), 0);
+
+        Player.Answers = {mbOK};
+        PressDelete();
+        EXPECT_EQ(Scores.Count(), c.ScoresLeft) << c.Index << c.Timed;
+        ASSERT_EQ(Timed.Count(), c.TimedLeft) << c.Index << c.Timed;
+        EXPECT_EQ((c.Timed ? Timed : Scores).GetItem(0)->Name(), QString::fromLatin1(c.NameLeft));
+        EXPECT_EQ(Row(7)->text(0), QStringLiteral("★個別"));
+        EXPECT_EQ(Values(8, 16), QStringList(9, QString()));
+        EXPECT_FALSE(Switch()->isEnabled());
+        EXPECT_EQ(TitleUpdates(), 1);
+        Sink.Received.clear();
+    }
+}
+
 TEST_F(ScoreFormTest, ATitleWithoutARecordIsShownLikeNoTitle) {
     Scores.LoadLines(Record("a.txt", 0, 4, 4, 0, 1000));
     Form().UpdateList(0, QStringLiteral("t"));

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The game killed (SIGKILL, no closing work) again and again during a play on a
+# virtual X screen with real key events: after a few keys, while the keys come,
+# at the last key, which stores the play, and as soon as the play's key log
+# ends in its score. After each kill the data
+# folder is read back by the store check (every key log, history.csv and
+# score.txt whole, each play of the history kept), score.txt is the old file or
+# a whole new one that holds the play, the history only grows, and the next
+# start shows its windows with no message. A last play is ended with the exit
+# button and must store.
+# Usage: crash.sh <lyrikey executable> <store check> <background picture> [kills]
+set -euo pipefail
+
+exe=$(realpath "$1")
+check=$(realpath "$2")
+back=$(realpath "$3")
+kills=${4:-30}
+
+source "$(dirname "$0")/e2e.sh"
+e2e_on_screen "$exe" "$check" "$back" "$kills"
+e2e_begin
+
+cd "$work"
+mkdir words effects
+cp "$back" back.png
+# A title for each kill and one more, each typed with the fifteen keys below:
+# the first stored play of a title adds its record, so that score.txt changes
+# with every stored play.
+for n in $(seq -w 0 "$kills"); do
+    printf '\xef\xbb\xbfTITLE=t%s\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n上\r\n下\r\nINPUT_WORDS=\r\nあいうえお\r\nかきくけこ\r\n' \
+        "$n" >"words/t$n.txt"
+done
+keys=(a i u e o k a k i k u k e k o)
+printf 'begin\r\n  if State = 0 then EnableTime := 2;\r\nend.\r\n' >effects/左上.txt
+printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
+    >lyrikey.ini
+
+# The first visible window named $1, polled more often than xdotool's own wait.
+wait_window() {
+    local _ id
+    for _ in $(seq 1 300); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+
+# A random number of milliseconds below $1, as seconds for sleep.
+random_wait() {
+    printf '0.%03d' $((RANDOM % $1))
+}
+
+# Starts the game and the title named $1, and gives the strip the keyboard.
+# The start must show no message.
+start_title() {
+    start_program
+    list=$(wait_window '^一覧$') || fail "start $kill: the title list did not show"
+    strip=$(wait_window '^LyrikeyForm$') || fail "start $kill: the strip did not show"
+    if xdotool search --onlyvisible --name '^Lyrikey$' >/dev/null 2>&1; then
+        fail "start $kill: the start showed a message"
+    fi
+    # A click on the first row gives the list the keyboard; the title's name
+    # typed selects its row, and Enter starts it.
+    xdotool mousemove --sync --window "$list" 80 58 click 1
+    xdotool type --delay 15 "$1"
+    xdotool key Return
+    xdotool windowfocus --sync "$strip"
+}
+
+# The lines of history.csv, its header included.
+rows() {
+    local count
+    count=$(grep -ac . history.csv 2>/dev/null) || true
+    echo "${count:-0}"
+}
+
+stored=0
+unstored=0
+mid=0
+for kill in $(seq 1 "$kills"); do
+    title=$(printf 't%0*d' ${#kills} "$kill")
+    rm -f score.old
+    [ -f score.txt ] && cp score.txt score.old
+    rows_before=$(rows)
+    start_title "$title"
+    case $((kill % 4)) in
+    0) # after a few keys
+        xdotool key --delay 25 "${keys[@]:0:$((1 + RANDOM % 10))}"
+        sleep "$(random_wait 200)"
+        ;;
+    1) # at the last key, which stores the play: the kill goes at once after
+        # the key is sent, often while the play is being stored
+        xdotool key --delay 25 "${keys[@]:0:${#keys[@]}-1}"
+        sleep 0.05
+        xdotool key "${keys[-1]}" &
+        sleep "$(random_wait 30)"
+        ;;
+    2) # while the keys come
+        xdotool key --delay 40 "${keys[@]}" &
+        sleep "$(random_wait 700)"
+        ;;
+    3) # as soon as the play's log ends in its score, while score.txt and the
+        # history row are written after it
+        xdotool key --delay 25 "${keys[@]:0:${#keys[@]}-1}"
+        sleep 0.05
+        # The newest log: the names sort by the plays' start.
+        logs=(keylogs/*.csv)
+        log=${logs[-1]}
+        xdotool key "${keys[-1]}" &
+        for _ in $(seq 1 2000); do
+            grep -qs '^score,' "$log" && break
+        done
+        ;;
+    esac
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null || true
+    pid=
+    wait # the keys still typing go to no window
+    "$check" . >"$work/check.log" 2>&1 ||
+        fail "kill $kill: the data does not read back: $(cat "$work/check.log")"
+    if [ -f score.old ] && cmp -s score.txt score.old; then
+        unstored=$((unstored + 1))
+    elif [ ! -f score.old ] && [ ! -f score.txt ]; then
+        unstored=$((unstored + 1))
+    else
+        # A new file, whole (the check read it), with the play's record in it.
+        grep -aq "^NAME=$title.txt"$'\r'"\$" score.txt ||
+            fail "kill $kill: score.txt changed without the play of $title: $(cat score.txt)"
+        stored=$((stored + 1))
+        [ "$(rows)" -gt "$rows_before" ] || mid=$((mid + 1))
+    fi
+    [ "$(rows)" -ge "$rows_before" ] || fail "kill $kill: the history lost rows"
+done
+echo "e2e: $kills kills: $stored plays stored ($mid killed between the score and the history row), $unstored not; $(tail -n 1 "$work/check.log")"
+
+# The next start plays to its end and closes with its own closing work.
+rows_before=$(rows)
+kill=last
+start_title "$(printf 't%0*d' ${#kills} 0)"
+xdotool key --delay 25 "${keys[@]}"
+sleep 0.5
+click_strip "$strip" exit
+wait_end "the exit button after the kills"
+"$check" . >"$work/check.log" 2>&1 ||
+    fail "after the last play: the data does not read back: $(cat "$work/check.log")"
+[ "$(rows)" -gt "$rows_before" ] || fail "the last play made no history row"
+log=keylogs/$(tail -n 1 history.csv | sed 's/.*,//; s/\r$//')
+[ -f "$log" ] || fail "the last play's history row names no key log: $(tail -n 1 history.csv)"
+echo "e2e: the start after the kills played, stored and closed: $(cat "$work/check.log")"
