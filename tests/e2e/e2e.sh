@@ -140,3 +140,37 @@ stacked_above() {
     below=$(grep -nx "$2" <<<"$stacking" | cut -d: -f1)
     [ -n "$above" ] && [ -n "$below" ] && [ "$above" -gt "$below" ]
 }
+
+# Ends the script as skipped (status 77, which CTest counts as skipped).
+skip() {
+    echo "e2e: skipped: $*"
+    exit 77
+}
+
+# Starts a sound server of the script's own with a null output and its socket in
+# the scratch folder (nothing from the machine's own sound set-up), and points
+# the program at it; stopped with everything else at the end. Skips the script
+# where no sound server can be started.
+start_sound_server() {
+    command -v pulseaudio >/dev/null && command -v pactl >/dev/null ||
+        skip "no sound server here (pulseaudio and pactl; scripts/packages.sh lists them)"
+    mkdir -m 700 "$work/pulse"
+    export XDG_RUNTIME_DIR=$work/pulse
+    export PULSE_SERVER=unix:$work/pulse/native
+    HOME=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+        --disable-shm=yes -L "module-null-sink sink_name=e2e_null" \
+        -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
+        >"$work/pulse.log" 2>&1 &
+    pulse_pid=$!
+    e2e_more_cleanup=stop_sound_server
+    for _ in $(seq 1 50); do
+        pactl info >/dev/null 2>&1 && break
+        kill -0 "$pulse_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    pactl info >/dev/null 2>&1 || skip "the sound server did not start: $(tail -n 3 "$work/pulse.log")"
+}
+stop_sound_server() {
+    kill "$pulse_pid" 2>/dev/null || true
+    wait "$pulse_pid" 2>/dev/null || true
+}

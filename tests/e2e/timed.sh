@@ -17,31 +17,7 @@ source "$(dirname "$0")/e2e.sh"
 e2e_on_screen "$exe" "$back" "$song"
 e2e_begin
 
-skip() {
-    echo "e2e: skipped: $*"
-    exit 77
-}
-command -v pulseaudio >/dev/null && command -v pactl >/dev/null ||
-    skip "no sound server here (pulseaudio and pactl; scripts/packages.sh lists them)"
-mkdir -m 700 "$work/pulse"
-export XDG_RUNTIME_DIR=$work/pulse
-export PULSE_SERVER=unix:$work/pulse/native
-HOME=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    --disable-shm=yes -L "module-null-sink sink_name=e2e_null" \
-    -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
-    >"$work/pulse.log" 2>&1 &
-pulse_pid=$!
-stop_pulse() {
-    kill "$pulse_pid" 2>/dev/null || true
-    wait "$pulse_pid" 2>/dev/null || true
-}
-e2e_more_cleanup=stop_pulse
-for _ in $(seq 1 50); do
-    pactl info >/dev/null 2>&1 && break
-    kill -0 "$pulse_pid" 2>/dev/null || break
-    sleep 0.1
-done
-pactl info >/dev/null 2>&1 || skip "the sound server did not start: $(tail -n 3 "$work/pulse.log")"
+start_sound_server
 
 cd "$work"
 mkdir words effects music timing
