@@ -22,6 +22,8 @@
 #include "windows/WeakKanaPageUnit.h"
 #include "windows/WordsTitleUnit.h"
 
+#include "support/TestFiles.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QChart>
@@ -66,12 +68,6 @@ const char* const ShortEffect = "begin\r\n  if State = 0 then EnableTime := 0;\r
 // Two lines; the second begins with a space that the play passes over.
 const char* const TitleFile = "\xEF\xBB\xBFTITLE=歌\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\n"
                               "BASE_WORDS=\r\n歌一\r\n歌二\r\nINPUT_WORDS=\r\nかき\r\n　あい\r\n";
-
-void WriteFile(const QString& APath, const QByteArray& AData) {
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
-    file.write(AData);
-}
 
 struct TInk {
     QRect Box; // bounding box of the matching pixels; null when there are none

@@ -8,6 +8,8 @@
 #include "windows/DialogUnit.h"
 #include "windows/MessageUnit.h"
 
+#include "support/TestFiles.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -23,12 +25,6 @@
 #include <memory>
 
 namespace {
-
-void WriteFile(const QString& APath, const QByteArray& AData) {
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
-    file.write(AData);
-}
 
 // A title with one line whose music file is AData.
 QByteArray TitleWithMusic(const QByteArray& AData) {

@@ -14,6 +14,8 @@
 #include "windows/ScoreFormUnit.h"
 #include "windows/WordsTitleUnit.h"
 
+#include "support/TestFiles.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -37,23 +39,6 @@ const char* const TimingFile =
 // The bar and the count-in in colours of their own on a white background.
 const char* const Ini = "[TIME]\r\nX=15\r\nY=118\r\nFONT_COLOR=clLime\r\n"
                         "[COUNT]\r\nX=420\r\nY=112\r\nFONT_COLOR=clRed\r\n";
-
-void WriteFile(const QString& APath, const QByteArray& AData) {
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
-    file.write(AData);
-}
-
-class TStillSong : public TSongSource {
-public:
-    void Seek(qint64 APosition) {
-        FReport = {TSongState::Paused, APosition, 0, FReport.Serial + 1};
-    }
-    TSongReport Report() const override { return FReport; }
-
-private:
-    TSongReport FReport;
-};
 
 // The pixels of AImage in ARegion close to AColour.
 int Ink(const QImage& AImage, const QRect& ARegion, const QColor& AColour) {

@@ -13,6 +13,8 @@
 #include "typing/CharSlotUnit.h"
 #include "typing/TypingUnit.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,12 +30,6 @@ namespace {
 const char* const TitleFile = "\xEF\xBB\xBFTITLE=歌\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\n"
                               "BASE_WORDS=\r\n一\r\n二\r\n三\r\n四\r\nINPUT_WORDS=\r\n"
                               "かった\r\nほんとう　みんな\r\nぱん\r\nなきゃ！\r\n";
-
-void WriteFile(const QString& APath, const QByteArray& AData) {
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
-    file.write(AData);
-}
 
 void ExpectSameRecord(const TScoreItem& AReplayed, const TScoreItem& APlayed) {
     EXPECT_EQ(AReplayed.Score(), APlayed.Score());

@@ -11,6 +11,8 @@
 #include "typing/FakeTick.h"
 #include "typing/TypingUnit.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,12 +34,6 @@ const char* const TimingFile = "\xEF\xBB\xBF[00:03.00]歌一\r\n[00:05.00]歌二
 // The keys of each line, and when they are typed: this long into the line.
 const char* const LineKeys[] = {"KAKI", "KUKE", "KOSA", "SISU"};
 constexpr qint64 TypeAfter = 200;
-
-void WriteFile(const QString& APath, const QByteArray& AData) {
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
-    file.write(AData);
-}
 
 // A song that plays on the fake tick at its rate and reports every step. A seek
 // shows in the report after the next one, as a back-end's report lags it.

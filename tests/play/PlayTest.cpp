@@ -10,6 +10,8 @@
 #include "effects/EffectUnit.h"
 #include "typing/TypingUnit.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -32,12 +34,6 @@ const char* const DriftEffect = "begin\r\n"
                                 "  if State = 0 then begin EnableTime := 2; DX := 3; end\r\n"
                                 "  else X := X + DX;\r\n"
                                 "end.\r\n";
-
-void WriteFile(const QString& APath, const QByteArray& AData) {
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
-    file.write(AData);
-}
 
 class PlayTest : public testing::Test {
 protected:

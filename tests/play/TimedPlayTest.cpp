@@ -12,6 +12,8 @@
 #include "typing/CharSlotUnit.h"
 #include "typing/TypingUnit.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,26 +33,6 @@ const char* const TitleFile =
 // Line one from 1 s, line two from 3 s, line three from 5 s to 7 s.
 const char* const TimingFile =
     "\xEF\xBB\xBF[00:01.00]歌一\r\n[00:03.00]歌二\r\n[00:05.00]歌三\r\n[00:07.00]\r\n";
-
-void WriteFile(const QString& APath, const QByteArray& AData) {
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << APath.toStdString();
-    file.write(AData);
-}
-
-// A song held still wherever the test puts it: the clock reads its position.
-class TStillSong : public TSongSource {
-public:
-    void Seek(qint64 APosition) {
-        FReport.State = TSongState::Paused;
-        FReport.Position = APosition;
-        ++FReport.Serial;
-    }
-    TSongReport Report() const override { return FReport; }
-
-private:
-    TSongReport FReport;
-};
 
 class TimedPlayTest : public testing::Test {
 protected:
