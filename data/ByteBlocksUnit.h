@@ -45,5 +45,6 @@ public:
 private:
     std::shared_ptr<char> FBlock; // the block rooms are cut from
     qsizetype FUsed = 0;          // kept from the block so far
+    qsizetype FReady = 0;         // of the block, its pages made ready
     std::shared_ptr<char> FLarge; // the last room too large to share a block
 };

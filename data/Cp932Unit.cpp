@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <optional>
@@ -87,9 +88,11 @@ public:
                 ConvertRow(conv, lead);
             }
         }
+        FAsciiIsItself = AsciiIsItself();
     }
 
     bool Valid() const { return FValid; }
+    bool KeepsAscii() const { return FAsciiIsItself; }
     char16_t Single(unsigned char AByte) const { return FSingle[AByte]; }
     bool Lead(unsigned char AByte) const { return FLead[AByte]; }
     char16_t Double(unsigned char ALead, unsigned char ATrail) const {
@@ -164,7 +167,23 @@ private:
         }
     }
 
+    // Whether each ASCII byte decodes alone to itself and nothing else decodes
+    // to ASCII.
+    bool AsciiIsItself() const {
+        for (int byte = 0; byte < 256; ++byte) {
+            const bool ascii = byte < 0x80;
+            if (ascii && (FLead[byte] || FSingle[byte] != byte)) {
+                return false;
+            }
+            if (!ascii && FSingle[byte] < 0x80) {
+                return false;
+            }
+        }
+        return std::all_of(FDouble.begin(), FDouble.end(), [](char16_t c) { return c >= 0x80; });
+    }
+
     bool FValid = false;
+    bool FAsciiIsItself = false;
     std::array<char16_t, 256> FSingle;
     std::array<bool, 256> FLead;
     std::array<char16_t, 65536> FDouble;
@@ -175,7 +194,11 @@ std::atomic<bool> TableMade = false;
 
 const TCp932Table& Table() {
     static const TCp932Table table;
-    TableMade.store(true, std::memory_order_release);
+    // Written once: the loading threads call this for every line, and a
+    // store each time would pass the flag's cache line between them.
+    if (!TableMade.load(std::memory_order_relaxed)) {
+        TableMade.store(true, std::memory_order_release);
+    }
     return table;
 }
 
@@ -186,6 +209,14 @@ const TCp932Table& Table() {
 void Cp932Prepare() {
 #ifndef Q_OS_WIN
     Table();
+#endif
+}
+
+bool Cp932KeepsAscii() {
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return Table().Valid() && Table().KeepsAscii();
 #endif
 }
 

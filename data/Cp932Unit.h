@@ -17,6 +17,11 @@ QString Cp932Decode(QByteArrayView ABytes, bool* AExact = nullptr);
 // many files decodes each into one string.
 void Cp932Decode(QByteArrayView ABytes, QString& AText, bool* AExact = nullptr);
 
+// Whether ASCII text stands in the bytes as itself: each ASCII character of
+// the decoded text is its own byte, and no other bytes decode to ASCII. An
+// ASCII key is then found in the bytes exactly where it is in the text.
+bool Cp932KeepsAscii();
+
 // Makes the decoding table now, so that the first decoding does not wait for
 // it; a load can make it while it lists its folder.
 void Cp932Prepare();

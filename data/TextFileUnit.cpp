@@ -149,12 +149,13 @@ QString FileErrorReason(const QFileDevice& AFile) {
 }
 
 bool HasByteOrderMark(QByteArrayView ABytes) {
-    for (const TByteOrderMark& mark : ByteOrderMarks) {
-        if (ABytes.startsWith(mark.Bytes)) {
-            return true;
-        }
-    }
-    return false;
+    // Asked of every title at start: compared here, not by a call per mark.
+    return std::any_of(std::begin(ByteOrderMarks), std::end(ByteOrderMarks),
+                       [ABytes](const TByteOrderMark& AMark) {
+                           return ABytes.size() >= AMark.Bytes.size() &&
+                                  std::equal(AMark.Bytes.begin(), AMark.Bytes.end(),
+                                             ABytes.begin());
+                       });
 }
 
 TDecodedText DecodeText(QByteArrayView ABytes) {

@@ -23,11 +23,17 @@
 
 namespace {
 
-// The keys of a title file, in the order the reader expects them.
-const std::array<QString, 6> Keys = {
-    QStringLiteral("TITLE="), QStringLiteral("GENRE1="),     QStringLiteral("GENRE2="),
-    QStringLiteral("DATA="),  QStringLiteral("BASE_WORDS="), QStringLiteral("INPUT_WORDS="),
+// The keys of a title file, in the order the reader expects them, as bytes
+// and as text.
+constexpr std::array<QByteArrayView, 6> KeyBytes = {
+    "TITLE=", "GENRE1=", "GENRE2=", "DATA=", "BASE_WORDS=", "INPUT_WORDS=",
 };
+const std::array<QString, 6> Keys = [] {
+    std::array<QString, 6> keys;
+    std::transform(KeyBytes.begin(), KeyBytes.end(), keys.begin(),
+                   [](QByteArrayView AKey) { return QString::fromLatin1(AKey); });
+    return keys;
+}();
 enum TReadState { StateTitle, StateGenre1, StateGenre2, StateData, StateBase, StateInput };
 
 // ALine without every occurrence of AKey, the first of which is at AAt.
@@ -75,6 +81,38 @@ void ReadHeaderLine(QStringView ALine, TReadProgress& AProgress, QString* const 
         AProgress.InLyrics = true;
     }
     AProgress.Lost = AProgress.Lost || ALine != Keys[StateBase];
+}
+
+// Reads one line before the lyrics straight from its bytes when it is the
+// usual one: the key expected next at its start and nowhere after it, or the
+// lyrics key alone. False for any other line, which is then read as text.
+// Only for bytes whose ASCII is text as it stands (Cp932KeepsAscii).
+bool ReadUsualHeaderBytes(QByteArrayView ALine, TReadProgress& AProgress,
+                          QString* const (&AValues)[4], bool& AExact) {
+    const QByteArrayView key = KeyBytes[AProgress.State];
+    if (AProgress.State >= StateBase) {
+        AProgress.InLyrics = ALine == key;
+        return AProgress.InLyrics;
+    }
+    // A line of a few dozen bytes: searched here rather than by the general
+    // search, which costs more to set up than the line takes to scan.
+    if (ALine.size() < key.size() || !std::equal(key.begin(), key.end(), ALine.begin())) {
+        return false;
+    }
+    const QByteArrayView value = ALine.sliced(key.size());
+    if (std::search(value.begin(), value.end(), key.begin(), key.end()) != value.end()) {
+        return false;
+    }
+    if (value.isEmpty()) {
+        // Empty, not null, as the line read as text gives it.
+        *AValues[AProgress.State] = QString(0, Qt::Uninitialized);
+    } else {
+        bool exact = true;
+        *AValues[AProgress.State] = Cp932Decode(value, &exact);
+        AExact = AExact && exact;
+    }
+    ++AProgress.State;
+    return true;
 }
 
 // Appends the lines from AFrom on, the first lyrics line, to ABase up to the
@@ -150,9 +188,11 @@ bool IsReservedDeviceName(const QString& AFileName) {
 }
 
 // A name that stays inside the folder it is joined to, as the system has it.
-bool IsPlainNativeName(const QByteArray& AName) {
-    return !AName.isEmpty() && AName != "." && AName != ".." && !AName.contains('/') &&
-           !AName.contains('\0');
+bool IsPlainNativeName(QByteArrayView AName) {
+    if (AName.isEmpty() || AName == QByteArrayView(".") || AName == QByteArrayView("..")) {
+        return false;
+    }
+    return std::none_of(AName.begin(), AName.end(), [](char c) { return c == '/' || c == '\0'; });
 }
 
 // The files of one listed block, and their titles and failures at the same
@@ -310,13 +350,17 @@ bool TWordsItem::KeepBytes(QByteArrayView ABytes, QString& ALine,
     TReadProgress progress;
     QString* const values[] = {&FTitle, &FGenre1, &FGenre2, &FExecData};
     QString& line = ALine;
+    const bool asciiAsIs = Cp932KeepsAscii();
     qsizetype at = 0;
     while (at < bytes.size() && !progress.InLyrics) {
         const qsizetype end = LineEnd(bytes, at);
-        bool lineExact = true;
-        Cp932Decode(bytes.sliced(at, end - at), line, &lineExact);
-        exact = exact && lineExact;
-        ReadHeaderLine(line, progress, values);
+        const QByteArrayView lineBytes = bytes.sliced(at, end - at);
+        if (!asciiAsIs || !ReadUsualHeaderBytes(lineBytes, progress, values, exact)) {
+            bool lineExact = true;
+            Cp932Decode(lineBytes, line, &lineExact);
+            exact = exact && lineExact;
+            ReadHeaderLine(line, progress, values);
+        }
         at = NextLine(bytes, end);
     }
     if (!progress.InLyrics || at >= bytes.size()) {

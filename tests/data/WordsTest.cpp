@@ -257,6 +257,13 @@ TEST_F(WordsFolder, EveryTitleReadsAsItsLinesAlone) {
         B("TITLE=j\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\nINPUT_WORDS=\r\n\r\n"),
         B("TITLE=k\nGENRE1=\nGENRE2=\nDATA=\nBASE_WORDS=\na\n\nINPUT_WORDS="),
         B("TITLE=l\nGENRE1=\nGENRE2=\nDATA=\nBASE_WORDS=\n\n"),
+        // Keys where the usual header is not: twice in a line, after other
+        // text, a key's letters after a two-byte character whose second byte
+        // is a letter of it, out of order.
+        B("TITLE=aTITLE=b\r\nGENRE1=GENRE1=\r\nGENRE2=\r\nDATA=d\r\nBASE_WORDS=\r\na\r\n"),
+        B("xTITLE=a\r\nGENRE1=\r\n GENRE2=g\r\nDATA=\r\n BASE_WORDS=\r\na\r\n"),
+        B("TITLE=\x83TITLE=\r\nGENRE1=\x83T\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\na\r\n"),
+        B("GENRE1=g\r\nTITLE=t\r\nDATA=\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\na\r\n"),
     };
     // Enough copies that a large folder's load, read on several threads, is
     // checked too: every title as its file alone, in the folder's listing order.
