@@ -1,8 +1,14 @@
 // The title file reader on any bytes, and the writer on what it read; the
-// reader of line views must read what the reader of line lists reads.
+// reader of line views must read what the reader of line lists reads, and a
+// file read from its bytes (the load's way, which decodes the lyrics only when
+// they are asked for) what its decoded lines read.
 #include "data/TextFileUnit.h"
 #include "data/WordsUnit.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -11,6 +17,30 @@ bool SameTitle(const TWordsItem& A, const TWordsItem& B) {
     return A.Title() == B.Title() && A.Genre1() == B.Genre1() && A.Genre2() == B.Genre2() &&
            A.ExecData() == B.ExecData() && A.Base() == B.Base() && A.Input() == B.Input() &&
            A.PartlyLoaded() == B.PartlyLoaded();
+}
+
+// A folder of titles to read the input from, made once.
+bool InTitleFolder() {
+    static QTemporaryDir folder;
+    static const bool ready = folder.isValid() && QDir::setCurrent(folder.path()) &&
+                              QDir().mkpath(QString::fromLatin1(WordsFolder));
+    return ready;
+}
+
+// The input as a title file read from the folder.
+bool ReadAsFile(QByteArrayView ABytes, TWordsItem& AItem) {
+    const std::string path = std::string(WordsFolder) + "/title.txt";
+    std::FILE* const file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    const bool written =
+        std::fwrite(ABytes.data(), 1, size_t(ABytes.size()), file) == size_t(ABytes.size());
+    if (std::fclose(file) != 0 || !written) {
+        return false;
+    }
+    AItem.SetFileName(QStringLiteral("title.txt"));
+    return AItem.ReadFile();
 }
 
 } // namespace
@@ -26,6 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     viewed.ReadLines(views);
     if (!SameTitle(item, viewed)) {
         std::abort();
+    }
+    TWordsItem fromFile;
+    if (InTitleFolder() && ReadAsFile(bytes, fromFile)) {
+        const bool partly = item.PartlyLoaded() || !text.Exact;
+        if (fromFile.Title() != item.Title() || fromFile.Genre1() != item.Genre1() ||
+            fromFile.Genre2() != item.Genre2() || fromFile.ExecData() != item.ExecData() ||
+            fromFile.Base() != item.Base() || fromFile.Input() != item.Input() ||
+            fromFile.PartlyLoaded() != partly) {
+            std::abort();
+        }
     }
     TWordsItem again;
     again.ReadLines(SplitLines(DecodeText(EncodeLines(item.WriteLines())).Text));
