@@ -4,11 +4,13 @@
 // the files' bytes over the time the load took (wall time: it reads on
 // several threads). In a process of its own, the load on one, two and four
 // threads beside the bare reads of the same files on as many threads, the
-// reference: the system's work alone. Then the whole program's start on that
+// reference: the system's work alone, and the same reads keeping every file's
+// bytes as the load does (what the memory costs). Then the whole program's start on that
 // folder, as a process of its own, and its resident memory. The rows in a
 // process of their own run both as the launcher starts the game (the heap on
 // huge pages) and without that setting.
 #include "app/LyrikeyUnit.h"
+#include "data/ByteBlocksUnit.h"
 #include "data/FileThreadsUnit.h"
 #include "data/ScoresUnit.h"
 #include "data/TextFileUnit.h"
@@ -25,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -200,11 +203,30 @@ int RunLoadChild(char** argv) {
     std::_Exit(0);
 }
 
+// What a thread of the bare reads does with a file's bytes: one buffer it
+// reuses, or (the load's memory alone) blocks the bytes are kept in.
+struct TReusedBuffer {
+    std::vector<char> Buffer;
+    char* Room(size_t ASize) {
+        if (Buffer.size() < ASize) {
+            Buffer.resize(ASize);
+        }
+        return Buffer.data();
+    }
+    void Keep(size_t) {}
+};
+struct TKeptBlocks {
+    TByteBlocks Blocks;
+    std::vector<TKeptBytes> Kept;
+    char* Room(size_t ASize) { return Blocks.Room(qsizetype(ASize)); }
+    void Keep(size_t ASize) { Kept.push_back(Blocks.Keep(qsizetype(ASize))); }
+};
+
 // The reference in a process of its own: the same files listed and read as
 // bare system calls (open, fstat, read, close) on argv[3] threads sharing them
-// as the load's threads do, each into one buffer it reuses. Prints the time in
+// as the load's threads do, each into a TMemory of its own. Prints the time in
 // nanoseconds.
-int RunBareReadsChild(char** argv) {
+template <typename TMemory> int RunBareReadsChild(char** argv) {
     if (::chdir(argv[2]) != 0) {
         return 2;
     }
@@ -223,20 +245,17 @@ int RunBareReadsChild(char** argv) {
     }
     ::closedir(dir);
     std::atomic<qint64> total = 0;
-    ForEachOnFileThreads<std::vector<char>>(
-        names.size(), threads, [&](size_t AIndex, std::vector<char>& ABuffer) {
-            const int fd = ::open(names[AIndex].c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            struct stat info {};
-            if (fd < 0 || ::fstat(fd, &info) != 0) {
-                return;
-            }
-            if (ABuffer.size() < size_t(info.st_size)) {
-                ABuffer.resize(size_t(info.st_size));
-            }
-            const ssize_t count = ::read(fd, ABuffer.data(), size_t(info.st_size));
-            ::close(fd);
-            total += count;
-        });
+    ForEachOnFileThreads<TMemory>(names.size(), threads, [&](size_t AIndex, TMemory& AMemory) {
+        const int fd = ::open(names[AIndex].c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            return;
+        }
+        const ssize_t count = ::read(fd, AMemory.Room(size_t(info.st_size)), size_t(info.st_size));
+        ::close(fd);
+        AMemory.Keep(size_t(std::max<ssize_t>(count, 0)));
+        total += count;
+    });
     const qint64 elapsed = clock.nsecsElapsed();
     if (names.size() != TitleCount || total == 0) {
         return 3;
@@ -291,6 +310,18 @@ void BareReadsNewProcess(benchmark::State& AState) {
 BENCHMARK(BareReadsNewProcess)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// The bare reads with every file's bytes kept as the load keeps them: what
+// keeping the bytes costs by itself, before any title is made of them.
+void BareReadsKeptNewProcess(benchmark::State& AState) {
+    RunTimedChild(AState, "--bare-reads-kept-child", int(AState.range(0)), ChildEnvironment(false));
+}
+BENCHMARK(BareReadsKeptNewProcess)
+    ->Arg(1)
     ->Arg(4)
     ->UseManualTime()
     ->Iterations(10)
@@ -393,7 +424,10 @@ int main(int argc, char** argv) {
         return RunLoadChild(argv);
     }
     if (argc >= 4 && std::strcmp(argv[1], "--bare-reads-child") == 0) {
-        return RunBareReadsChild(argv);
+        return RunBareReadsChild<TReusedBuffer>(argv);
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "--bare-reads-kept-child") == 0) {
+        return RunBareReadsChild<TKeptBlocks>(argv);
     }
 #ifdef __GLIBC__
     // The allocator keeps what a reload frees: whether it would give the
