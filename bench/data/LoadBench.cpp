@@ -5,10 +5,10 @@
 // several threads). In a process of its own, the load on one, two and four
 // threads beside the bare reads of the same files on as many threads, the
 // reference: the system's work alone, and the same reads keeping every file's
-// bytes as the load does (what the memory costs). Then the whole program's start on that
-// folder, as a process of its own, and its resident memory. The rows in a
-// process of their own run both as the launcher starts the game (the heap on
-// huge pages) and without that setting.
+// bytes as the load does (what the memory costs). Then the whole program's
+// start on that folder, as a process of its own, and its resident memory. The
+// rows in a process of their own run both as the launcher starts the game (the
+// heap on huge pages) and without that setting.
 #include "app/LyrikeyUnit.h"
 #include "data/ByteBlocksUnit.h"
 #include "data/FileThreadsUnit.h"
