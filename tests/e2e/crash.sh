@@ -76,6 +76,17 @@ rows() {
     echo "${count:-0}"
 }
 
+# Whether history.csv has more than $1 lines, read without starting a process,
+# so that the poll is quick enough to land between two writes of the game.
+rows_over() {
+    local n=0 line
+    [ -f history.csv ] || return 1
+    while IFS= read -r line; do
+        [ -n "$line" ] && n=$((n + 1))
+    done <history.csv
+    [ "$n" -gt "$1" ]
+}
+
 stored=0
 unstored=0
 mid=0
@@ -106,8 +117,8 @@ for kill in $(seq 1 "$kills"); do
         xdotool key --delay 25 "${keys[@]:0:${#keys[@]}-1}"
         sleep 0.05
         xdotool key "${keys[-1]}" &
-        for _ in $(seq 1 2000); do
-            [ "$(rows)" -gt "$rows_before" ] && break
+        for _ in $(seq 1 20000); do
+            rows_over "$rows_before" && break
         done
         ;;
     esac
