@@ -237,12 +237,12 @@ void TPlay::Finish() {
     FResult = PlayResultOf(FTyping->Score(), FSpeed, before ? &*before : nullptr, best && store);
     if (!Records())
         return;
-    std::optional<TFileError> saved;
+    std::optional<TFileError> unsaved;
     if (store && best) {
         store->RegScore(FPlayedItem->FileName(), FTyping->Score());
         // The store is saved at once, so that a crash later loses no stored play.
-        saved = store->SaveFile();
-        FStoreError = saved;
+        unsaved = store->SaveFile();
+        FStoreError = unsaved;
     }
     // Every scored play also goes into the history; a failure waits for the close.
     THistoryPlay play = THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
@@ -255,7 +255,7 @@ void TPlay::Finish() {
     // The log ends with the score, so that the best play's log is known by it:
     // last of all, once the store and the history hold the play. A kill before
     // leaves a log that claims no score, never one the records do not have.
-    if (best && !saved && listed)
+    if (best && !unsaved && listed)
         FKeyLogs.Finish(FTyping->Score().Score());
     emit Stored();
 }
