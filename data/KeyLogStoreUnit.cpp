@@ -110,6 +110,13 @@ void TKeyLogStore::Prune(const QString& AFileName) const {
     for (const QString& name : Names()) {
         if (name.mid(20, 8) != mark)
             continue;
+        // A log's file is made and given its first key in one append, so one of
+        // no bytes is what a kill in between left: it names no play. The running
+        // play's log never is one, and is left alone all the same.
+        if (name != FName && QFileInfo(PathOf(name)).size() == 0) {
+            RemoveFile(PathOf(name));
+            continue;
+        }
         const std::optional<TKeyLogData> log = Read(name);
         // Another title with the same mark, or a file that is no log.
         if (log && log->Head.FileName == AFileName)

@@ -46,8 +46,10 @@ public:
     std::optional<TFileError> WriteError() const;
 
     // Removes the logs of the title AFileName but its KeptPlays newest and its
-    // best scored play (the most points; of equal ones the first). Only regular
-    // files with a log's name and this title's head are touched.
+    // best scored play (the most points; of equal ones the first), and the
+    // title's logs of no bytes, which a kill left before their first key. Only
+    // regular files with a log's name and this title's head, or with the title's
+    // mark in that name and no bytes, are touched.
     void Prune(const QString& AFileName) const;
     // The log of the title AFileName to race: its best scored play (the most
     // points; of equal ones the first) or, with ABest false, its newest play;

@@ -237,13 +237,12 @@ void TPlay::Finish() {
     FResult = PlayResultOf(FTyping->Score(), FSpeed, before ? &*before : nullptr, best && store);
     if (!Records())
         return;
-    // The log ends with the score, so that the best play's log is known by it.
-    if (best)
-        FKeyLogs.Finish(FTyping->Score().Score());
+    std::optional<TFileError> unsaved;
     if (store && best) {
         store->RegScore(FPlayedItem->FileName(), FTyping->Score());
         // The store is saved at once, so that a crash later loses no stored play.
-        FStoreError = store->SaveFile();
+        unsaved = store->SaveFile();
+        FStoreError = unsaved;
     }
     // Every scored play also goes into the history; a failure waits for the close.
     THistoryPlay play = THistory::PlayOf(QDateTime::currentDateTime(), FPlayedItem->FileName(),
@@ -252,7 +251,12 @@ void TPlay::Finish() {
     play.Rate = timed ? Rate() : TLoopPractice::FullRate;
     // The play's key log, when it holds every key.
     play.KeyLog = FKeyLogs.LogName();
-    FHistory->Append(play);
+    const bool listed = FHistory->Append(play);
+    // The log ends with the score, so that the best play's log is known by it:
+    // last of all, once the store and the history hold the play. A kill before
+    // leaves a log that claims no score, never one the records do not have.
+    if (best && !unsaved && listed)
+        FKeyLogs.Finish(FTyping->Score().Score());
     emit Stored();
 }
 

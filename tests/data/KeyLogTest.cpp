@@ -249,4 +249,36 @@ TEST_F(KeyLogStoreTest, EachTitleKeepsItsNewestPlaysAndItsBestAndNothingElseIsTo
     EXPECT_EQ(Logs(), expected);
 }
 
+TEST_F(KeyLogStoreTest, ALogOfNoBytesGoesWithItsTitlesPruningAndNoOtherFileDoes) {
+    TKeyLogStore store(Folder());
+    const QString played = PlayOnce(store, QStringLiteral("a.txt"), 10, 900);
+    // What kills between making a file and its first write left: two of this
+    // title and one of another, which goes only with that title's pruning.
+    auto touch = [this](const QString& AName, const QByteArray& ABytes = {}) {
+        QFile file(Folder() + u'/' + AName);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ABytes);
+        return AName;
+    };
+    touch(TKeyLog::LogName(At(0), QStringLiteral("a.txt")));
+    touch(TKeyLog::LogName(At(1), QStringLiteral("a.txt")));
+    const QString other = touch(TKeyLog::LogName(At(2), QStringLiteral("b.txt")));
+    // A log of the title cut inside its head is not empty: it stays.
+    const QString torn = touch(TKeyLog::LogName(At(3), QStringLiteral("a.txt")), "lyrikey-keyl");
+    // The running play's log, whatever its file holds, is left alone.
+    store.Begin({QStringLiteral("a.txt"), QStringLiteral("a.txt"), 0}, At(20));
+    const QString running = touch(TKeyLog::LogName(At(20), QStringLiteral("a.txt")));
+    store.Prune(QStringLiteral("a.txt"));
+
+    QStringList expected = {played, other, torn, running};
+    expected.sort();
+    EXPECT_EQ(Logs(), expected);
+    // The play goes on into its file.
+    store.Add({10, 65, TKeyAction::Completed, QStringLiteral("あ")});
+    EXPECT_EQ(store.LogName(), running);
+    const std::optional<TKeyLogData> log = store.Read(running);
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->Keys.size(), 1u);
+}
+
 } // namespace

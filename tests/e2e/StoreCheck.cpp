@@ -2,10 +2,11 @@
 // readers: every key log of keylogs/, history.csv and score.txt. It ends with
 // status 1 and says why when a line was glued to another or does not parse,
 // when a log cannot be read, when score.txt is not a whole file as the store
-// writes it, or when a play the history names is missing from the logs it
-// kept or from the scores. Only a last line without its line end (a write cut
-// short) is let pass, and a log of no bytes (a kill between making the file
-// and its first write).
+// writes it, when a play the history names is missing from the logs it kept
+// or from the scores, or when a log ends in a score that no history row names
+// (a play the records do not have, which a ghost would race). Only a last line
+// without its line end (a write cut short) is let pass, and a log of no bytes
+// (a kill between making the file and its first write).
 // Usage: lyrikey_store_check <data folder>
 #include "data/HistoryUnit.h"
 #include "data/KeyLogUnit.h"
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
     const std::optional<TScores> scores = CheckScores(folder.filePath(QStringLiteral("score.txt")));
 
     // Each stored play was kept before its history row was written: its score
-    // in the store, its log ending in its score (unless pruned since).
+    // in the store. Its log ends in its score (unless pruned since) once that
+    // line, written last, is there.
     for (const THistoryPlay& play : plays) {
         const TScoreItem* best = scores ? scores->GetItemName(play.FileName) : nullptr;
         if (!best || best->Score() < play.Score)
@@ -136,20 +138,26 @@ int main(int argc, char** argv) {
                     QStringLiteral("the key log %1 of the history does not read").arg(play.KeyLog));
             continue;
         }
-        if (log->Head.FileName != play.FileName || log->Score != play.Score)
+        if (log->Head.FileName != play.FileName || (log->Score && *log->Score != play.Score))
             Fail(QStringLiteral("the key log %1 is not that of the history's play")
                      .arg(play.KeyLog));
     }
-    // A kill between a play's last key line and its history row leaves a log
-    // that ends in a score the history does not name.
+    // A log ends in its score only once the store and the history hold its
+    // play: a kill in between leaves one the history names without its score,
+    // and those are counted.
     QSet<QString> named;
     for (const THistoryPlay& play : plays)
         named.insert(play.KeyLog);
-    int unnamed = 0;
-    for (auto log = logs.cbegin(); log != logs.cend(); ++log)
-        unnamed += log->Score && !named.contains(log.key()) ? 1 : 0;
-    std::printf("store check: %lld key logs (%d empty, %d scored without a history row), "
+    int unscored = 0;
+    for (auto log = logs.cbegin(); log != logs.cend(); ++log) {
+        if (log->Score && !named.contains(log.key()))
+            Fail(QStringLiteral("the key log %1 ends in a score that no history row names")
+                     .arg(log.key()));
+        unscored += !log->Score && named.contains(log.key()) ? 1 : 0;
+    }
+    std::printf("store check: %lld key logs (%d empty, %d in the history without their score), "
                 "%zu history rows, %d scores\n",
-                qlonglong(logs.size()), empty, unnamed, plays.size(), scores ? scores->Count() : 0);
+                qlonglong(logs.size()), empty, unscored, plays.size(),
+                scores ? scores->Count() : 0);
     return Failures == 0 ? 0 : 1;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The game killed (SIGKILL, no closing work) again and again during a play on a
 # virtual X screen with real key events: after a few keys, while the keys come,
-# at the last key, which stores the play, and as soon as the play's key log
-# ends in its score. After each kill the data
+# at the last key, which stores the play, and as soon as the play's history row
+# is there, before its key log ends in its score. After each kill the data
 # folder is read back by the store check (every key log, history.csv and
-# score.txt whole, each play of the history kept), score.txt is the old file or
+# score.txt whole, each play of the history kept, no log ending in a score the
+# history does not hold), score.txt is the old file or
 # a whole new one that holds the play, the history only grows, and the next
 # start shows its windows with no message. A last play is ended with the exit
 # button and must store.
@@ -75,6 +76,17 @@ rows() {
     echo "${count:-0}"
 }
 
+# Whether history.csv has more than $1 lines, read without starting a process,
+# so that the poll is quick enough to land between two writes of the game.
+rows_over() {
+    local n=0 line
+    [ -f history.csv ] || return 1
+    while IFS= read -r line; do
+        [ -n "$line" ] && n=$((n + 1))
+    done <history.csv
+    [ "$n" -gt "$1" ]
+}
+
 stored=0
 unstored=0
 mid=0
@@ -100,16 +112,13 @@ for kill in $(seq 1 "$kills"); do
         xdotool key --delay 40 "${keys[@]}" &
         sleep "$(random_wait 700)"
         ;;
-    3) # as soon as the play's log ends in its score, while score.txt and the
-        # history row are written after it
+    3) # as soon as the play's history row is there, while its log's score
+        # line is written after it
         xdotool key --delay 25 "${keys[@]:0:${#keys[@]}-1}"
         sleep 0.05
-        # The newest log: the names sort by the plays' start.
-        logs=(keylogs/*.csv)
-        log=${logs[-1]}
         xdotool key "${keys[-1]}" &
-        for _ in $(seq 1 2000); do
-            grep -qs '^score,' "$log" && break
+        for _ in $(seq 1 20000); do
+            rows_over "$rows_before" && break
         done
         ;;
     esac
@@ -132,7 +141,7 @@ for kill in $(seq 1 "$kills"); do
     fi
     [ "$(rows)" -ge "$rows_before" ] || fail "kill $kill: the history lost rows"
 done
-echo "e2e: $kills kills: $stored plays stored ($mid killed between the score and the history row), $unstored not; $(tail -n 1 "$work/check.log")"
+echo "e2e: $kills kills: $stored plays stored ($mid killed between score.txt and the history row), $unstored not; $(tail -n 1 "$work/check.log")"
 
 # The next start plays to its end and closes with its own closing work.
 rows_before=$(rows)

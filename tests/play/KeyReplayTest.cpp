@@ -149,6 +149,45 @@ TEST_F(KeyReplayTest, EveryPlaysLogReplaysToItsRecord) {
     }
 }
 
+// A log ends in its score only once score.txt and the history hold the play;
+// a play whose record could not be kept is never raced as the best.
+TEST_F(KeyReplayTest, ALogClaimsItsScoreOnlyOnceTheStoreAndTheHistoryHoldThePlay) {
+    const struct {
+        const char* Name;
+        const char* Blocked; // a folder where this file should be written
+    } cases[] = {
+        {"both written", nullptr},
+        {"score.txt cannot be written", "score.txt"},
+        {"the history cannot be written", "history.csv"},
+    };
+    FConfig.SetGhost(TGhostChoice::Best);
+    FPlay->SetScored(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(QStringLiteral("keylogs")).removeRecursively();
+        QFile::remove(QStringLiteral("history.csv"));
+        QFile::remove(QStringLiteral("score.txt"));
+        if (c.Blocked) {
+            ASSERT_TRUE(QDir().mkdir(QString::fromLatin1(c.Blocked)));
+        }
+        Tick = 1000;
+        FPlay->Start(0);
+        Type("KATTAHONTOUMINNNAPANNNAKYA", 100);
+        ASSERT_TRUE(FPlay->Typing()->Finished());
+        EXPECT_EQ(bool(FPlay->StoreError()), c.Blocked == QByteArrayView("score.txt"));
+
+        const std::vector<TKeyLogData> logs = FPlay->KeyLogs().Recent(1);
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0].Score,
+                  c.Blocked ? std::nullopt : std::optional<int>(FPlay->Typing()->Score().Score()));
+        FPlay->Start(0);
+        EXPECT_EQ(bool(FPlay->Ghost()), !c.Blocked);
+        if (c.Blocked) {
+            ASSERT_TRUE(QDir().rmdir(QString::fromLatin1(c.Blocked)));
+        }
+    }
+}
+
 TEST_F(KeyReplayTest, EachKeySaysWhatItDidAndWhen) {
     Tick = 4294967000u;
     FPlay->Start(0);
