@@ -19,6 +19,7 @@
 #include "data/DrillUnit.h"
 #include "data/HistoryUnit.h"
 #include "data/ScoresUnit.h"
+#include "data/SongFileUnit.h"
 #include "data/TextFileUnit.h"
 #include "data/WordsUnit.h"
 #include "effects/ScriptUnit.h"
@@ -867,10 +868,13 @@ void TLyrikeyForm::MusicFailed(const QString& AReason) {
     // it cannot open a file that is not there.
     const QString file = FMusic->FileName();
     const TWordsItem* played = FPlay->PlayedItem();
-    const bool open = QFileInfo(file).isFile() && played && played->ExecUrl().toLocalFile() == file;
-    const QString text =
-        open ? AReason + QStringLiteral("デスクトップに関連付けられたアプリケーションで開きます。")
-             : AReason;
+    const bool ours = QFileInfo(file).isFile() && played && played->ExecUrl().toLocalFile() == file;
+    const bool open = ours && IsSongFile(file);
+    QString text = AReason;
+    if (open)
+        text += QStringLiteral("デスクトップに関連付けられたアプリケーションで開きます。");
+    else if (ours)
+        text += QStringLiteral("音楽や動画のファイルではないため、開きません。");
     std::fprintf(stderr, "lyrikey: %s\n", qPrintable(text));
     std::fflush(stderr);
     FNotice->Notify(text);

@@ -3,6 +3,7 @@
 #include "data/Cp932Unit.h"
 #include "data/FileThreadsUnit.h"
 #include "data/FolderListingUnit.h"
+#include "data/SongFileUnit.h"
 #include "data/TimingUnit.h"
 #include "reading/ReadingUnit.h"
 
@@ -426,8 +427,9 @@ QUrl TWordsItem::ExecUrl() const {
 void TWordsItem::Exec() const {
     const QUrl url = ExecUrl();
     // The desktop services belong to the GUI application; without one (a
-    // test, a tool) there is nothing to open the file with.
-    if (url.isEmpty() || !QFileInfo::exists(url.toLocalFile()) ||
+    // test, a tool) there is nothing to open the file with. Only a song or a
+    // video is opened: the desktop would run a program or a launcher.
+    if (url.isEmpty() || !IsSongFile(url.toLocalFile()) ||
         !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         return;
     }

@@ -64,6 +64,10 @@ protected:
         WriteFile(QStringLiteral("words/a.txt"), TitleWithMusic("music/song.ogg"));
         WriteFile(QStringLiteral("words/b.txt"), TitleWithMusic("music/none.ogg"));
         WriteFile(QStringLiteral("words/c.txt"), TitleWithMusic(""));
+        // A title from someone else naming a desktop launcher as its music.
+        WriteFile(QStringLiteral("music/run.desktop"),
+                  "[Desktop Entry]\nType=Application\nExec=sh -c 'touch ran'\n");
+        WriteFile(QStringLiteral("words/d.txt"), TitleWithMusic("music/run.desktop"));
         FResponder = std::make_unique<TDialogResponder>([this](const TMessageRequest& ARequest) {
             FMessages << ARequest.Text;
             return int(mbOK);
@@ -133,6 +137,10 @@ TEST_F(MusicButtonTest, MusicThatCannotPlayHereIsToldOnTheStripAndOpenedByTheDes
         {"b.txt", QStringLiteral("音楽ファイル「%1/music/none.ogg」が見つかりません。").arg(folder),
          false},
         {"c.txt", QStringLiteral("このタイトルには音楽ファイルが指定されていません。"), false},
+        {"d.txt",
+         QStringLiteral("音を出す装置が見つからないため、ゲームの中では再生できません。"
+                        "音楽や動画のファイルではないため、開きません。"),
+         false},
     };
     for (const auto& c : cases) {
         FDesktop.Opened.clear();
