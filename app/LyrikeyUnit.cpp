@@ -496,29 +496,51 @@ void TLyrikeyForm::StartReplay(const QString& ALogName, int ASpeed) {
                    TMsgDlgType::mtInformation, mbOK);
         return;
     }
-    StopReplay();
-    FReplay = std::make_unique<TReplay>(FConfig.get(), FWords.get(), *log, ASpeed);
+    ShowReplay(*log, index, ASpeed);
+}
+
+void TLyrikeyForm::ShowReplay(TKeyLogData ALog, int AIndex, int ASpeed) {
+    CloseReplay();
+    // The replay takes the strip: the player's play ends as Escape ends it, a
+    // running one unstored and a finished one's result put away, and its music
+    // stops, so that nothing of it runs on unseen.
+    FPlay->End();
+    FLoopMark.reset();
+    if (FMusic && FMusic->Playing()) {
+        const QScopedValueRollback switching(FMusicSwitching, true);
+        FMusic->Stop();
+    }
+    UpdateTimedButton();
+    FReplay = std::make_unique<TReplay>(FConfig.get(), FWords.get(), std::move(ALog), ASpeed);
     // A title that goes or changes ends its replay.
     connect(&FReplay->Play(), &TPlay::Ended, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { StopReplay(); }, Qt::QueuedConnection);
     });
     FReplayReported = false;
-    FReplay->Start(index);
+    FReplay->Start(AIndex);
     FNotice->Notify(ASpeed == 1 ? QStringLiteral("再生中（キーを押すと止まります）")
                                 : QStringLiteral("2倍速で再生中（キーを押すと止まります）"));
     StepStrip();
     FeedReplay();
 }
 
-void TLyrikeyForm::StopReplay() {
+void TLyrikeyForm::CloseReplay() {
     FReplayTimer->stop();
     if (!FReplay)
         return;
     // Its play's signals reach here queued: it is not within one of them.
     FReplay.reset();
+}
+
+void TLyrikeyForm::StopReplay() {
+    if (!FReplay)
+        return;
+    CloseReplay();
+    // Back at the title list, with no title played, as after Escape.
     DrawStrip();
     WakeStrip();
+    ToolButton4Click();
 }
 
 void TLyrikeyForm::FeedReplay() {
@@ -620,7 +642,8 @@ void TLyrikeyForm::UpdateScoreForm() {
 void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
     // An index at or past the title count starts no title: the strip shows only
     // its background and keys are ignored. The start is untimed until the
-    // title's timing and music are known.
+    // title's timing and music are known. A replay shown gives the strip back.
+    CloseReplay();
     FPlay->SetTimedChosen(false);
     FLoopMark.reset();
     TitleStarted(FPlay->Start(AWParam));
@@ -649,6 +672,7 @@ void TLyrikeyForm::StartDrill(bool ACurrentTitle) {
         return;
     }
     // A drill is practice: the mode says so, and the play never stores it.
+    CloseReplay();
     ComboBox2->setCurrentIndex(1);
     FPlay->SetTimedChosen(false);
     FLoopMark.reset();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/WindowMoveUnit.h"
+#include "data/KeyLogUnit.h"
 #include "data/TextFileUnit.h"
 #include "play/KeyTimeUnit.h"
 
@@ -103,9 +104,11 @@ public:
     TReplay* Replay() const { return FReplay.get(); }
 
     // Shows the kept play whose key log is ALogName on the strip at ASpeed
-    // times its pace, until it ends or a key is pressed.
+    // times its pace, until it ends or a key is pressed. The player's play
+    // ends first, unstored where it still ran.
     void StartReplay(const QString& ALogName, int ASpeed);
-    // The strip shows the play again.
+    // The replay is over: the strip goes back to the title list, with no title
+    // played.
     void StopReplay();
 
     // Button handlers.
@@ -186,6 +189,10 @@ private:
     TTargetPlace TargetPlace() const;
     // The play the strip shows: a replay's while one runs, else the player's.
     const TPlay& ShownPlay() const;
+    // Shows ALog, a play of title AIndex, from its start at ASpeed times its pace.
+    void ShowReplay(TKeyLogData ALog, int AIndex, int ASpeed);
+    // The replay goes from the strip, and nothing else happens.
+    void CloseReplay();
     // Feeds the replay the keys whose time has come, each shown as a key of
     // the player's would be, and waits for the next.
     void FeedReplay();
