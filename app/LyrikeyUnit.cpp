@@ -1032,10 +1032,9 @@ bool TLyrikeyForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
         WakeStrip();
     if (AEvent->type() != QEvent::KeyPress || !AWatched->isWidgetType())
         return false;
-    // Any key, in any window of the program, stops a replay, and does nothing
-    // else.
+    // A key in any window of the program is the replay's, and nothing else's.
     if (FReplay) {
-        StopReplay();
+        ReplayKeyDown(VirtualKeyCode(*static_cast<QKeyEvent*>(AEvent)));
         return true;
     }
     auto* widget = static_cast<QWidget*>(AWatched);
@@ -1092,6 +1091,25 @@ bool TLyrikeyForm::ResultKeyDown(quint16 AKey) {
         ToolButton4Click();
     DrawStrip();
     return true;
+}
+
+void TLyrikeyForm::ReplayKeyDown(quint16 AKey) {
+    const TPlayKey meaning = PlayKeyOf(AKey);
+    if (FReplay->Play().Result()) {
+        constexpr quint16 KeyEnter = 13, KeySpace = 0x20;
+        if (meaning == TPlayKey::Ignore)
+            return;
+        if (meaning == TPlayKey::Help) {
+            ShowKeyHelp(this);
+            return;
+        }
+        if (AKey == KeyEnter || AKey == KeySpace || meaning == TPlayKey::Restart) {
+            // Watched again from its start, at its speed.
+            ShowReplay(FReplay->Log(), FReplay->Play().Index(), FReplay->Speed());
+            return;
+        }
+    }
+    StopReplay();
 }
 
 void TLyrikeyForm::closeEvent(QCloseEvent* AEvent) {

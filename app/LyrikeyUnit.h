@@ -210,6 +210,10 @@ private:
     // the ones that never reach the play puts the result away. False when no
     // result shows.
     bool ResultKeyDown(quint16 AKey);
+    // A key while a replay shows: on its result Enter and Space watch it again
+    // and the keys that never reach a play do nothing; any other key, and every
+    // key before the result, ends the replay (Escape among them: the title list).
+    void ReplayKeyDown(quint16 AKey);
     bool LayoutMode() const;
     Qt::Edges EdgesAt(const QPoint& APos) const;
 

@@ -131,6 +131,14 @@ protected:
     bool ReplayFinished() {
         return FForm->Replay() && FForm->Replay()->Play().Typing()->Finished();
     }
+    // Where the tests are asked to, the strip as the screen shows it.
+    void Shot(const QString& AName) {
+        const QByteArray folder = qgetenv("LYRIKEY_SHOTS");
+        FForm->Timer1Timer();
+        if (!folder.isEmpty())
+            FForm->grab().save(
+                QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(folder), AName));
+    }
     QString Notice() { return FForm->Notice()->isVisible() ? FForm->Notice()->text() : QString(); }
 
     QTemporaryDir FDir;
@@ -212,3 +220,59 @@ TEST_F(ReplayStripTest, ATitleStartedDuringAReplayEndsIt) {
 }
 
 } // namespace
+
+// A replay's result offers what a replay can do, and its keys do it: Enter,
+// Space and F5 watch it again from its start, the keys that never reach a
+// play leave it, Escape and any other key go back to the title list. A
+// play's own result keeps its offer to play again.
+TEST_F(ReplayStripTest, AReplaysResultOffersToWatchItAgain) {
+    const QString log = KeptPlay(false);
+    const TPlayResult own = *FForm->Play()->Result();
+    const int score = FForm->Typing()->Score().Score();
+    EXPECT_EQ(ResultLines(own, std::nullopt).last(),
+              QStringLiteral("Enter・スペース: もう一度　Esc: 曲の一覧"));
+    EXPECT_EQ(ResultLines(own, std::nullopt, true).last(),
+              QStringLiteral("Enter・スペース: もう一度見る　Esc: 曲の一覧"));
+
+    FForm->StartReplay(log, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReplayFinished(); }, 5000));
+    ASSERT_TRUE(FForm->Replay()->Play().Result());
+    Shot(QStringLiteral("replay-result"));
+
+    const struct {
+        Qt::Key Key;
+        bool Again; // watched again from its start
+        bool Stays; // the result stays
+    } cases[] = {
+        {Qt::Key_Shift, false, true}, {Qt::Key_Return, true, false},  {Qt::Key_Space, true, false},
+        {Qt::Key_F5, true, false},    {Qt::Key_Escape, false, false}, {Qt::Key_A, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QTest::toString(c.Key));
+        if (!FForm->Replay()) {
+            FForm->StartReplay(log, 2);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ReplayFinished(); }, 5000));
+        }
+        const TReplay* before = FForm->Replay();
+        FForm->TitleForm()->hide();
+        Key(c.Key);
+        if (c.Stays) {
+            EXPECT_EQ(FForm->Replay(), before);
+            ASSERT_NE(FForm->Replay(), nullptr);
+            EXPECT_TRUE(FForm->Replay()->Play().Result());
+        } else if (c.Again) {
+            ASSERT_NE(FForm->Replay(), nullptr);
+            EXPECT_FALSE(FForm->Replay()->Play().Typing()->Finished());
+            EXPECT_EQ(FForm->Replay()->Play().Typing()->Score().Success(), 0);
+            EXPECT_EQ(FForm->Replay()->Speed(), 2);
+            // And it plays to the same end.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ReplayFinished(); }, 5000));
+            EXPECT_EQ(FForm->Replay()->Play().Typing()->Score().Score(), score);
+            EXPECT_FALSE(FForm->TitleForm()->isVisible());
+        } else {
+            EXPECT_EQ(FForm->Replay(), nullptr);
+            EXPECT_TRUE(FForm->TitleForm()->isVisible());
+            EXPECT_EQ(FForm->Play()->PlayedItem(), nullptr);
+        }
+    }
+}
