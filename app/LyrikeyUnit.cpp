@@ -521,6 +521,10 @@ void TLyrikeyForm::ShowReplay(TKeyLogData ALog, int AIndex, int ASpeed) {
     FReplay->Start(AIndex);
     FNotice->Notify(ASpeed == 1 ? QStringLiteral("再生中（キーを押すと止まります）")
                                 : QStringLiteral("2倍速で再生中（キーを押すと止まります）"));
+    // A timed play is shown with its song; where the song cannot play, the
+    // notice tells why and the replay goes on without it.
+    if (FReplay->Play().Timed().Timed())
+        PlayReplaySong();
     StepStrip();
     FeedReplay();
 }
@@ -529,6 +533,13 @@ void TLyrikeyForm::CloseReplay() {
     FReplayTimer->stop();
     if (!FReplay)
         return;
+    // Any music that plays is the replay's song: it ends with the replay, and
+    // the player's songs play at the play's rate again.
+    if (FMusic) {
+        const QScopedValueRollback switching(FMusicSwitching, true);
+        FMusic->Stop();
+        FMusic->SetRate(FPlay->Rate());
+    }
     // Its play's signals reach here queued: it is not within one of them.
     FReplay.reset();
 }
@@ -722,10 +733,11 @@ void TLyrikeyForm::WMTitleUpdate() {
 void TLyrikeyForm::Timer1Timer() {
     if (!FCreated || FDestroyed)
         return;
-    // A replay moves on its own time; the play waits behind it.
+    // A replay moves on its own time. The keys due come before the tick, as
+    // they came before it in the play: a late tick ends no line they typed.
     if (FReplay) {
-        FReplay->Tick(!LayoutMode(), TargetPlace());
         FeedReplay();
+        FReplay->Tick(!LayoutMode(), TargetPlace());
         // A log that ended before its play did ends the replay; a play that
         // finished shows its result until a key.
         if (FReplay->Done() && !FReplay->Play().Typing()->Finished()) {
@@ -867,23 +879,39 @@ void TLyrikeyForm::ToolButton11Click() {
 }
 
 void TLyrikeyForm::PlayMusic() {
-    const QString file = FPlay->PlayedItem()->ExecUrl().toLocalFile();
+    PlaySong(*FPlay->PlayedItem());
+}
+
+void TLyrikeyForm::MakeMusic() {
+    if (FMusic)
+        return;
+    FMusic = std::make_unique<TMusicPlayer>();
+    FPlay->Clock().SetSource(FMusic.get());
+    connect(FMusic.get(), &TMusicPlayer::PlayingChanged, this, [this] {
+        ShowMusicState();
+        MusicStopped();
+    });
+    connect(FMusic.get(), &TMusicPlayer::Failed, this,
+            [this](const QString& AReason) { MusicFailed(AReason); });
+}
+
+void TLyrikeyForm::PlaySong(const TWordsItem& AItem) {
+    const QString file = AItem.ExecUrl().toLocalFile();
     if (file.isEmpty()) {
         FNotice->Notify(QStringLiteral("このタイトルには音楽ファイルが指定されていません。"));
         return;
     }
-    if (!FMusic) {
-        FMusic = std::make_unique<TMusicPlayer>();
-        FPlay->Clock().SetSource(FMusic.get());
-        connect(FMusic.get(), &TMusicPlayer::PlayingChanged, this, [this] {
-            ShowMusicState();
-            MusicStopped();
-        });
-        connect(FMusic.get(), &TMusicPlayer::Failed, this,
-                [this](const QString& AReason) { MusicFailed(AReason); });
-    }
+    MakeMusic();
     if (const std::optional<QString> reason = FMusic->Play(file, FConfig->Volume()))
         MusicFailed(*reason);
+}
+
+void TLyrikeyForm::PlayReplaySong() {
+    // From its start at the recorded rate, the replay's keys following it.
+    MakeMusic();
+    FMusic->SetRate(FReplay->SongRate());
+    FReplay->SetSong(FMusic.get());
+    PlaySong(*FReplay->Play().PlayedItem());
 }
 
 void TLyrikeyForm::MusicFailed(const QString& AReason) {

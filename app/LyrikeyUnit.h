@@ -43,6 +43,7 @@ class TTapMusic;
 class TTyping;
 struct TTargetPlace;
 class TWords;
+class TWordsItem;
 
 class TLyrikeyForm : public QWidget {
     Q_OBJECT
@@ -160,6 +161,12 @@ private:
     // The played title's music inside the game, or through the desktop where
     // it cannot be played here.
     void PlayMusic();
+    // The music player, made at the first song.
+    void MakeMusic();
+    // AItem's music inside the game; a song that cannot play here is told.
+    void PlaySong(const TWordsItem& AItem);
+    // The song of the timed play a replay shows, played with it.
+    void PlayReplaySong();
     void MusicFailed(const QString& AReason);
     // The music button shows whether the music plays.
     void ShowMusicState();

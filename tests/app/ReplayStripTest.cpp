@@ -128,6 +128,12 @@ protected:
         THistory().ReadFile(rows);
         return int(rows.size());
     }
+    // The replay shown, on a held song at its end.
+    void FinishReplay() {
+        FForm->Replay()->SetSong(&FReplaySong);
+        FReplaySong.Seek(9000);
+        FForm->Timer1Timer();
+    }
     bool ReplayFinished() {
         return FForm->Replay() && FForm->Replay()->Play().Typing()->Finished();
     }
@@ -147,6 +153,7 @@ protected:
     QStringList FMessages;
     std::unique_ptr<TLyrikeyForm> FForm;
     TStillSong FSong;
+    TStillSong FReplaySong;
 };
 
 // A replay takes the strip: the player's play, running untimed or timed or
@@ -219,6 +226,50 @@ TEST_F(ReplayStripTest, ATitleStartedDuringAReplayEndsIt) {
     EXPECT_EQ(FForm->Typing()->Score().Success(), 1);
 }
 
+// A timed play's replay plays the title's song from its start at the play's
+// rate times the speed, and its keys follow the song; the song ends with the
+// replay. Where the song cannot play (no sound output here) or is missing, the
+// notice says why, as for a timed play, and the replay goes on without it to
+// the play's record.
+TEST_F(ReplayStripTest, ATimedReplayPlaysItsSongOrGoesOnWithoutIt) {
+    const QString log = KeptPlay(true);
+    const int score = FForm->Typing()->Score().Score();
+    const QString file = QDir::current().absoluteFilePath(QStringLiteral("song.ogg"));
+
+    FForm->StartReplay(log, 2);
+    ASSERT_NE(FForm->Music(), nullptr);
+    EXPECT_EQ(FForm->Music()->FileName(), file);
+    EXPECT_EQ(FForm->Music()->Rate(), 200);
+    EXPECT_EQ(Notice(),
+              QStringLiteral("音を出す装置が見つからないため、ゲームの中では再生できません。"));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+    // On a song that plays, the keys come as it reaches their time.
+    TStillSong song;
+    FForm->Replay()->SetSong(&song);
+    const TTyping& replayed = *FForm->Replay()->Play().Typing();
+    song.Seek(1099);
+    FForm->Timer1Timer();
+    EXPECT_EQ(replayed.Score().Success(), 0);
+    song.Seek(1100);
+    FForm->Timer1Timer();
+    EXPECT_EQ(replayed.LineIndex(), 1);
+    song.Seek(5100);
+    FForm->Timer1Timer();
+    ASSERT_TRUE(replayed.Finished());
+    EXPECT_EQ(replayed.Score().Score(), score);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(FForm->Replay(), nullptr);
+    EXPECT_FALSE(FForm->Music()->Playing());
+    EXPECT_EQ(FForm->Music()->Rate(), 100);
+
+    ASSERT_TRUE(QFile::remove(file));
+    FForm->StartReplay(log, 2);
+    EXPECT_EQ(Notice(), QStringLiteral("音楽ファイル「%1」が見つかりません。").arg(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReplayFinished(); }, 5000));
+    EXPECT_EQ(FForm->Replay()->Play().Typing()->Score().Score(), score);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
+}
+
 } // namespace
 
 // A replay's result offers what a replay can do, and its keys do it: Enter,
@@ -226,18 +277,13 @@ TEST_F(ReplayStripTest, ATitleStartedDuringAReplayEndsIt) {
 // play leave it, Escape and any other key go back to the title list. A
 // play's own result keeps its offer to play again.
 TEST_F(ReplayStripTest, AReplaysResultOffersToWatchItAgain) {
-    const QString log = KeptPlay(false);
+    const QString log = KeptPlay(true);
     const TPlayResult own = *FForm->Play()->Result();
     const int score = FForm->Typing()->Score().Score();
     EXPECT_EQ(ResultLines(own, std::nullopt).last(),
               QStringLiteral("Enter・スペース: もう一度　Esc: 曲の一覧"));
     EXPECT_EQ(ResultLines(own, std::nullopt, true).last(),
               QStringLiteral("Enter・スペース: もう一度見る　Esc: 曲の一覧"));
-
-    FForm->StartReplay(log, 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReplayFinished(); }, 5000));
-    ASSERT_TRUE(FForm->Replay()->Play().Result());
-    Shot(QStringLiteral("replay-result"));
 
     const struct {
         Qt::Key Key;
@@ -249,10 +295,12 @@ TEST_F(ReplayStripTest, AReplaysResultOffersToWatchItAgain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QTest::toString(c.Key));
-        if (!FForm->Replay()) {
+        if (!FForm->Replay())
             FForm->StartReplay(log, 2);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return ReplayFinished(); }, 5000));
-        }
+        FinishReplay();
+        ASSERT_TRUE(ReplayFinished());
+        ASSERT_TRUE(FForm->Replay()->Play().Result());
+        Shot(QStringLiteral("replay-result"));
         const TReplay* before = FForm->Replay();
         FForm->TitleForm()->hide();
         Key(c.Key);
@@ -261,12 +309,13 @@ TEST_F(ReplayStripTest, AReplaysResultOffersToWatchItAgain) {
             ASSERT_NE(FForm->Replay(), nullptr);
             EXPECT_TRUE(FForm->Replay()->Play().Result());
         } else if (c.Again) {
+            // From its start, with its song, at its speed, to the same end.
             ASSERT_NE(FForm->Replay(), nullptr);
-            EXPECT_FALSE(FForm->Replay()->Play().Typing()->Finished());
             EXPECT_EQ(FForm->Replay()->Play().Typing()->Score().Success(), 0);
+            EXPECT_FALSE(FForm->Replay()->Play().Result());
             EXPECT_EQ(FForm->Replay()->Speed(), 2);
-            // And it plays to the same end.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return ReplayFinished(); }, 5000));
+            EXPECT_EQ(FForm->Music()->Rate(), 200);
+            FinishReplay();
             EXPECT_EQ(FForm->Replay()->Play().Typing()->Score().Score(), score);
             EXPECT_FALSE(FForm->TitleForm()->isVisible());
         } else {
