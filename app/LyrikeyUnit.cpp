@@ -947,6 +947,11 @@ void TLyrikeyForm::ShowMusicState() {
 }
 
 void TLyrikeyForm::ToolButton2Click() {
+    // A replay shown is watched again from its start, with its song.
+    if (FReplay) {
+        ShowReplay(FReplay->Log(), FReplay->Play().Index(), FReplay->Speed());
+        return;
+    }
     // A timed play starts again with its music from the start.
     if (FPlay->TimedChosen() && TimedPlayable()) {
         StartTimed();
@@ -1132,8 +1137,7 @@ void TLyrikeyForm::ReplayKeyDown(quint16 AKey) {
             return;
         }
         if (AKey == KeyEnter || AKey == KeySpace || meaning == TPlayKey::Restart) {
-            // Watched again from its start, at its speed.
-            ShowReplay(FReplay->Log(), FReplay->Play().Index(), FReplay->Speed());
+            ToolButton2Click(); // watched again from its start, at its speed
             return;
         }
     }

@@ -273,7 +273,8 @@ TEST_F(ReplayStripTest, ATimedReplayPlaysItsSongOrGoesOnWithoutIt) {
 } // namespace
 
 // A replay's result offers what a replay can do, and its keys do it: Enter,
-// Space and F5 watch it again from its start, the keys that never reach a
+// Space and F5 watch it again from its start (as the restart button does at
+// any time), the keys that never reach a
 // play leave it, Escape and any other key go back to the title list. A
 // play's own result keeps its offer to play again.
 TEST_F(ReplayStripTest, AReplaysResultOffersToWatchItAgain) {
@@ -324,4 +325,14 @@ TEST_F(ReplayStripTest, AReplaysResultOffersToWatchItAgain) {
             EXPECT_EQ(FForm->Play()->PlayedItem(), nullptr);
         }
     }
+    // The strip's restart button does the same while the replay runs.
+    FForm->StartReplay(log, 1);
+    FForm->Replay()->SetSong(&FReplaySong);
+    FReplaySong.Seek(1100);
+    FForm->Timer1Timer();
+    ASSERT_EQ(FForm->Replay()->Play().Typing()->LineIndex(), 1);
+    FForm->ToolButton2Click();
+    ASSERT_NE(FForm->Replay(), nullptr);
+    EXPECT_EQ(FForm->Replay()->Play().Typing()->Score().Success(), 0);
+    EXPECT_EQ(FForm->Music()->Rate(), 100);
 }
