@@ -497,29 +497,62 @@ void TLyrikeyForm::StartReplay(const QString& ALogName, int ASpeed) {
                    TMsgDlgType::mtInformation, mbOK);
         return;
     }
-    StopReplay();
-    FReplay = std::make_unique<TReplay>(FConfig.get(), FWords.get(), *log, ASpeed);
+    ShowReplay(*log, index, ASpeed);
+}
+
+void TLyrikeyForm::ShowReplay(TKeyLogData ALog, int AIndex, int ASpeed) {
+    CloseReplay();
+    // The replay takes the strip: the player's play ends as Escape ends it, a
+    // running one unstored and a finished one's result put away, and its music
+    // stops, so that nothing of it runs on unseen.
+    FPlay->End();
+    FLoopMark.reset();
+    if (FMusic && FMusic->Playing()) {
+        const QScopedValueRollback switching(FMusicSwitching, true);
+        FMusic->Stop();
+    }
+    UpdateTimedButton();
+    FReplay = std::make_unique<TReplay>(FConfig.get(), FWords.get(), std::move(ALog), ASpeed);
     // A title that goes or changes ends its replay.
     connect(&FReplay->Play(), &TPlay::Ended, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { StopReplay(); }, Qt::QueuedConnection);
     });
     FReplayReported = false;
-    FReplay->Start(index);
+    FReplay->Start(AIndex);
     FNotice->Notify(ASpeed == 1 ? QStringLiteral("再生中（キーを押すと止まります）")
                                 : QStringLiteral("2倍速で再生中（キーを押すと止まります）"));
+    // A timed play is shown with its song; where the song cannot play, the
+    // notice tells why and the replay goes on without it.
+    if (FReplay->Play().Timed().Timed())
+        PlayReplaySong();
     StepStrip();
     FeedReplay();
 }
 
-void TLyrikeyForm::StopReplay() {
+void TLyrikeyForm::CloseReplay() {
     FReplayTimer->stop();
     if (!FReplay)
         return;
+    // Any music that plays is the replay's song: it ends with the replay, and
+    // the player's songs play at the play's rate again.
+    if (FMusic) {
+        const QScopedValueRollback switching(FMusicSwitching, true);
+        FMusic->Stop();
+        FMusic->SetRate(FPlay->Rate());
+    }
     // Its play's signals reach here queued: it is not within one of them.
     FReplay.reset();
+}
+
+void TLyrikeyForm::StopReplay() {
+    if (!FReplay)
+        return;
+    CloseReplay();
+    // Back at the title list, with no title played, as after Escape.
     DrawStrip();
     WakeStrip();
+    ToolButton4Click();
 }
 
 void TLyrikeyForm::FeedReplay() {
@@ -621,7 +654,8 @@ void TLyrikeyForm::UpdateScoreForm() {
 void TLyrikeyForm::WMTitleStart(qintptr AWParam) {
     // An index at or past the title count starts no title: the strip shows only
     // its background and keys are ignored. The start is untimed until the
-    // title's timing and music are known.
+    // title's timing and music are known. A replay shown gives the strip back.
+    CloseReplay();
     FPlay->SetTimedChosen(false);
     FLoopMark.reset();
     TitleStarted(FPlay->Start(AWParam));
@@ -650,6 +684,7 @@ void TLyrikeyForm::StartDrill(bool ACurrentTitle) {
         return;
     }
     // A drill is practice: the mode says so, and the play never stores it.
+    CloseReplay();
     ComboBox2->setCurrentIndex(1);
     FPlay->SetTimedChosen(false);
     FLoopMark.reset();
@@ -699,10 +734,11 @@ void TLyrikeyForm::WMTitleUpdate() {
 void TLyrikeyForm::Timer1Timer() {
     if (!FCreated || FDestroyed)
         return;
-    // A replay moves on its own time; the play waits behind it.
+    // A replay moves on its own time. The keys due come before the tick, as
+    // they came before it in the play: a late tick ends no line they typed.
     if (FReplay) {
-        FReplay->Tick(!LayoutMode(), TargetPlace());
         FeedReplay();
+        FReplay->Tick(!LayoutMode(), TargetPlace());
         // A log that ended before its play did ends the replay; a play that
         // finished shows its result until a key.
         if (FReplay->Done() && !FReplay->Play().Typing()->Finished()) {
@@ -844,23 +880,39 @@ void TLyrikeyForm::ToolButton11Click() {
 }
 
 void TLyrikeyForm::PlayMusic() {
-    const QString file = FPlay->PlayedItem()->ExecUrl().toLocalFile();
+    PlaySong(*FPlay->PlayedItem());
+}
+
+void TLyrikeyForm::MakeMusic() {
+    if (FMusic)
+        return;
+    FMusic = std::make_unique<TMusicPlayer>();
+    FPlay->Clock().SetSource(FMusic.get());
+    connect(FMusic.get(), &TMusicPlayer::PlayingChanged, this, [this] {
+        ShowMusicState();
+        MusicStopped();
+    });
+    connect(FMusic.get(), &TMusicPlayer::Failed, this,
+            [this](const QString& AReason) { MusicFailed(AReason); });
+}
+
+void TLyrikeyForm::PlaySong(const TWordsItem& AItem) {
+    const QString file = AItem.ExecUrl().toLocalFile();
     if (file.isEmpty()) {
         FNotice->Notify(QStringLiteral("このタイトルには音楽ファイルが指定されていません。"));
         return;
     }
-    if (!FMusic) {
-        FMusic = std::make_unique<TMusicPlayer>();
-        FPlay->Clock().SetSource(FMusic.get());
-        connect(FMusic.get(), &TMusicPlayer::PlayingChanged, this, [this] {
-            ShowMusicState();
-            MusicStopped();
-        });
-        connect(FMusic.get(), &TMusicPlayer::Failed, this,
-                [this](const QString& AReason) { MusicFailed(AReason); });
-    }
+    MakeMusic();
     if (const std::optional<QString> reason = FMusic->Play(file, FConfig->Volume()))
         MusicFailed(*reason);
+}
+
+void TLyrikeyForm::PlayReplaySong() {
+    // From its start at the recorded rate, the replay's keys following it.
+    MakeMusic();
+    FMusic->SetRate(FReplay->SongRate());
+    FReplay->SetSong(FMusic.get());
+    PlaySong(*FReplay->Play().PlayedItem());
 }
 
 void TLyrikeyForm::MusicFailed(const QString& AReason) {
@@ -899,6 +951,11 @@ void TLyrikeyForm::ShowMusicState() {
 }
 
 void TLyrikeyForm::ToolButton2Click() {
+    // A replay shown is watched again from its start, with its song.
+    if (FReplay) {
+        ShowReplay(FReplay->Log(), FReplay->Play().Index(), FReplay->Speed());
+        return;
+    }
     // A timed play starts again with its music from the start.
     if (FPlay->TimedChosen() && TimedPlayable()) {
         StartTimed();
@@ -1012,10 +1069,9 @@ bool TLyrikeyForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
         WakeStrip();
     if (AEvent->type() != QEvent::KeyPress || !AWatched->isWidgetType())
         return false;
-    // Any key, in any window of the program, stops a replay, and does nothing
-    // else.
+    // A key in any window of the program is the replay's, and nothing else's.
     if (FReplay) {
-        StopReplay();
+        ReplayKeyDown(VirtualKeyCode(*static_cast<QKeyEvent*>(AEvent)));
         return true;
     }
     auto* widget = static_cast<QWidget*>(AWatched);
@@ -1072,6 +1128,24 @@ bool TLyrikeyForm::ResultKeyDown(quint16 AKey) {
         ToolButton4Click();
     DrawStrip();
     return true;
+}
+
+void TLyrikeyForm::ReplayKeyDown(quint16 AKey) {
+    const TPlayKey meaning = PlayKeyOf(AKey);
+    if (FReplay->Play().Result()) {
+        constexpr quint16 KeyEnter = 13, KeySpace = 0x20;
+        if (meaning == TPlayKey::Ignore)
+            return;
+        if (meaning == TPlayKey::Help) {
+            ShowKeyHelp(this);
+            return;
+        }
+        if (AKey == KeyEnter || AKey == KeySpace || meaning == TPlayKey::Restart) {
+            ToolButton2Click(); // watched again from its start, at its speed
+            return;
+        }
+    }
+    StopReplay();
 }
 
 void TLyrikeyForm::closeEvent(QCloseEvent* AEvent) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/WindowMoveUnit.h"
+#include "data/KeyLogUnit.h"
 #include "data/TextFileUnit.h"
 #include "play/KeyTimeUnit.h"
 
@@ -42,6 +43,7 @@ class TTapMusic;
 class TTyping;
 struct TTargetPlace;
 class TWords;
+class TWordsItem;
 
 class TLyrikeyForm : public QWidget {
     Q_OBJECT
@@ -103,9 +105,11 @@ public:
     TReplay* Replay() const { return FReplay.get(); }
 
     // Shows the kept play whose key log is ALogName on the strip at ASpeed
-    // times its pace, until it ends or a key is pressed.
+    // times its pace, until it ends or a key is pressed. The player's play
+    // ends first, unstored where it still ran.
     void StartReplay(const QString& ALogName, int ASpeed);
-    // The strip shows the play again.
+    // The replay is over: the strip goes back to the title list, with no title
+    // played.
     void StopReplay();
 
     // Button handlers.
@@ -157,6 +161,12 @@ private:
     // The played title's music inside the game, or through the desktop where
     // it cannot be played here.
     void PlayMusic();
+    // The music player, made at the first song.
+    void MakeMusic();
+    // AItem's music inside the game; a song that cannot play here is told.
+    void PlaySong(const TWordsItem& AItem);
+    // The song of the timed play a replay shows, played with it.
+    void PlayReplaySong();
     void MusicFailed(const QString& AReason);
     // The music button shows whether the music plays.
     void ShowMusicState();
@@ -186,6 +196,10 @@ private:
     TTargetPlace TargetPlace() const;
     // The play the strip shows: a replay's while one runs, else the player's.
     const TPlay& ShownPlay() const;
+    // Shows ALog, a play of title AIndex, from its start at ASpeed times its pace.
+    void ShowReplay(TKeyLogData ALog, int AIndex, int ASpeed);
+    // The replay goes from the strip, and nothing else happens.
+    void CloseReplay();
     // Feeds the replay the keys whose time has come, each shown as a key of
     // the player's would be, and waits for the next.
     void FeedReplay();
@@ -203,6 +217,10 @@ private:
     // the ones that never reach the play puts the result away. False when no
     // result shows.
     bool ResultKeyDown(quint16 AKey);
+    // A key while a replay shows: on its result Enter and Space watch it again
+    // and the keys that never reach a play do nothing; any other key, and every
+    // key before the result, ends the replay (Escape among them: the title list).
+    void ReplayKeyDown(quint16 AKey);
     bool LayoutMode() const;
     Qt::Edges EdgesAt(const QPoint& APos) const;
 

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr const char16_t* RankLetters[] = {u"S", u"A", u"B", u"C", u"D"};
+// The keys the result offers: after a play of the player's, and after a replay.
+constexpr const char16_t* PlayHint = u"Enter・スペース: もう一度　Esc: 曲の一覧";
+constexpr const char16_t* ReplayHint = u"Enter・スペース: もう一度見る　Esc: 曲の一覧";
 // The strip's margin around the result.
 constexpr int Margin = 8;
 // The headline is this many points larger than the reading line; the other
@@ -35,7 +38,7 @@ QString TimeText(qint64 AMs) {
 
 } // namespace
 
-QStringList ResultLines(const TPlayResult& AResult, std::optional<int> ALost) {
+QStringList ResultLines(const TPlayResult& AResult, std::optional<int> ALost, bool AReplay) {
     QString head =
         QStringLiteral("ランク %1　スコア %2").arg(RankText(AResult.Rank)).arg(AResult.Score);
     if (ALost)
@@ -56,7 +59,7 @@ QStringList ResultLines(const TPlayResult& AResult, std::optional<int> ALost) {
     const QString most =
         QStringLiteral("よく間違えた文字　") +
         (missed.isEmpty() ? QStringLiteral("なし") : missed.join(QStringLiteral("　")));
-    return {head, figures, most, QStringLiteral("Enter・スペース: もう一度　Esc: 曲の一覧")};
+    return {head, figures, most, QString::fromUtf16(AReplay ? ReplayHint : PlayHint)};
 }
 
 void DrawResult(TStrip& AStrip, QPainter& APainter, const TConfig& AConfig, const TPlay& APlay,
@@ -65,7 +68,7 @@ void DrawResult(TStrip& AStrip, QPainter& APainter, const TConfig& AConfig, cons
         return;
     const std::optional<int> lost =
         APlay.Timed().Timed() ? std::optional<int>(APlay.Timed().Lost()) : std::nullopt;
-    const QStringList lines = ResultLines(*APlay.Result(), lost);
+    const QStringList lines = ResultLines(*APlay.Result(), lost, APlay.Replaying());
     TFontSpec spec = AConfig.KanaFont();
     const int kanaSize = spec.Size;
     APainter.setPen(MakeColor(spec.Color, APalette));

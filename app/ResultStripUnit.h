@@ -17,8 +17,9 @@ struct TPlayResult;
 class TStrip;
 
 // The result's lines as the strip shows them; ALost: the characters a timed
-// play lost.
-QStringList ResultLines(const TPlayResult& AResult, std::optional<int> ALost);
+// play lost. The last line names the keys: a play's result offers to play
+// again, a replay's (AReplay) to watch it again.
+QStringList ResultLines(const TPlayResult& AResult, std::optional<int> ALost, bool AReplay = false);
 
 // Draws APlay's result through AStrip on a surface of ASize; nothing when the
 // play holds none.

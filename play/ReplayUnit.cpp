@@ -6,8 +6,11 @@
 
 TReplay::TReplay(const TConfig* AConfig, TWords* AWords, TKeyLogData ALog, int ASpeed,
                  TTickSource AWall)
-    : FLog(std::move(ALog)), FSpeed(qBound(1, ASpeed, 4)), FWall(std::move(AWall)) {
-    FWallStart = FWall();
+    : FLog(std::move(ALog)), FSpeed(qBound(1, ASpeed, 4)), FWall(std::move(AWall)),
+      FPace(FSpeed * (FLog.Head.Timed ? qBound(10, FLog.Head.Rate, 400) : 100)), FClock(FWall) {
+    // A timed play's keys lie on the song's time, which moved at the song's
+    // rate; an untimed play's on the tick.
+    FClock.SetPace(FPace);
     // The play's tick is the log's: its start tick plus the replay's time.
     TTickSource tick = [this] { return FLog.Head.StartTick + quint32(Now()); };
     // No score store and no history: a replay is never a play of the player's.
@@ -22,13 +25,17 @@ TReplay::~TReplay() = default;
 TLoadEffectResult TReplay::Start(qintptr AIndex) {
     FPlay->SetTimedChosen(FLog.Head.Timed);
     FPlay->SetLatency(FLog.Head.Latency);
-    FWallStart = FWall();
+    FClock.Restart();
     FNext = 0;
     return FPlay->Start(AIndex);
 }
 
-qint64 TReplay::Now() const {
-    return qint64(quint32(FWall() - FWallStart)) * FSpeed;
+void TReplay::SetSong(const TSongSource* ASong) {
+    FClock.SetSource(ASong);
+}
+
+qint64 TReplay::Now() {
+    return FClock.Now();
 }
 
 qint64 TReplay::DueAt(size_t AIndex) const {
@@ -51,11 +58,11 @@ bool TReplay::FeedKey() {
     return true;
 }
 
-std::optional<qint64> TReplay::NextKeyIn() const {
+std::optional<qint64> TReplay::NextKeyIn() {
     if (FNext >= FLog.Keys.size() || FPlay->Typing()->Finished())
         return std::nullopt;
     const qint64 left = DueAt(FNext) - Now();
-    return qMax<qint64>(0, (left + FSpeed - 1) / FSpeed);
+    return qMax<qint64>(0, (left * 100 + FPace - 1) / FPace);
 }
 
 bool TReplay::Done() const {

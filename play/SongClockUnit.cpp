@@ -34,6 +34,14 @@ bool TSongClock::FollowsSong() const {
     return FSource && FSource->Report().State != TSongState::Stopped;
 }
 
+void TSongClock::SetPace(int AHundredths) {
+    const quint32 tick = FTick();
+    AnchorExact(ValueAt(tick), tick);
+    FPace = AHundredths;
+    if (FState == TSongState::Stopped)
+        FRate = FPace;
+}
+
 void TSongClock::Take(const TSongReport& AReport) {
     const qint64 current = ValueAt(AReport.Tick) / 100;
     switch (AReport.State) {
@@ -53,7 +61,7 @@ void TSongClock::Take(const TSongReport& AReport) {
         break;
     }
     // A song that stopped no longer sets the pace.
-    FRate = AReport.State == TSongState::Stopped || AReport.Rate <= 0 ? 100 : AReport.Rate;
+    FRate = AReport.State == TSongState::Stopped || AReport.Rate <= 0 ? FPace : AReport.Rate;
     FState = AReport.State;
     FSerial = AReport.Serial;
 }

@@ -33,6 +33,10 @@ public:
     // True while the clock follows the song's position (the song plays or is
     // paused), false while it runs on the tick alone.
     bool FollowsSong() const;
+    // How fast the clock runs on the tick alone, in hundredths of the tick's
+    // pace (100 unless set); a song that plays sets its own. The clock goes on
+    // from where it stands.
+    void SetPace(int AHundredths);
 
 private:
     void Take(const TSongReport& AReport);
@@ -49,6 +53,7 @@ private:
     // a slow rate's fractions when the clock is read every millisecond.
     qint64 FValue = 0;
     int FRate = 100;
+    int FPace = 100;
     quint32 FAnchorTick = 0;
     TSongState FState = TSongState::Stopped;
     quint64 FSerial = 0;

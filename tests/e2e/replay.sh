@@ -71,8 +71,8 @@ sleep 0.3
 [ -z "$shots" ] || import -window "$strip" "$shots/replay-result.png"
 echo "e2e: the replay at double speed reached the stored score $stored"
 
-# A key stops the replay at full speed before its end: the strip shows the
-# play's result again and no second record is reported.
+# A key stops the replay at full speed before its end: the strip is back at the
+# title list, with no title played, and no second record is reported.
 xdotool mousemove --sync --window "$score" $((WIDTH - 130)) $((HEIGHT - 16))
 xdotool click 1
 sleep 1.9

@@ -279,3 +279,61 @@ TEST_F(TimedPlayTest, ATimedLogReplaysToItsRecord) {
         EXPECT_EQ(FTimedScores.Count(), storedBefore);
     }
 }
+
+// A timed replay follows the song played with it: its keys come when the song
+// reaches their time, however the wall's tick moves. Without a song its time
+// runs at the recorded rate of the song times the speed; an untimed replay's
+// at the speed alone.
+TEST_F(TimedPlayTest, ATimedReplayKeepsInStepWithItsSong) {
+    FSong.Seek(0);
+    FPlay->Start(0);
+    Run("KAKI@1100 KUKE@3100 KO@5100");
+    ASSERT_TRUE(FPlay->Typing()->Finished());
+    const TKeyLogData log = FPlay->KeyLogs().Recent(1).at(0);
+    quint32 wall = 1000;
+    {
+        TReplay replay(&FConfig, FWords.get(), log, 2, [&wall] { return wall; });
+        TStillSong song;
+        replay.SetSong(&song);
+        replay.Start(0);
+        EXPECT_EQ(replay.SongRate(), 200);
+        const struct {
+            qint64 Song;
+            quint32 Wall; // how far the wall's tick moves first
+            int Success;  // after the keys due and a tick
+        } steps[] = {
+            {1099, 5000, 0}, {1100, 0, 2}, {3099, 0, 2}, {3100, 10, 4}, {5100, 0, 5},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.Song);
+            wall += step.Wall;
+            song.Seek(step.Song);
+            EXPECT_EQ(replay.Now(), step.Song);
+            while (replay.FeedKey()) {
+            }
+            replay.Tick(true, {});
+            EXPECT_EQ(replay.Play().Typing()->Score().Success(), step.Success);
+        }
+        EXPECT_TRUE(replay.Done());
+    }
+    const struct {
+        bool Timed;
+        int Rate;
+        int Speed;
+        qint64 After; // the replay's time after a second of the wall's tick
+    } paces[] = {
+        {true, 100, 1, 1000}, {true, 100, 2, 2000},  {true, 50, 1, 500},
+        {true, 50, 2, 1000},  {false, 100, 2, 2000},
+    };
+    for (const auto& pace : paces) {
+        SCOPED_TRACE(testing::Message() << pace.Timed << " " << pace.Rate << " " << pace.Speed);
+        TKeyLogData paced = log;
+        paced.Head.Timed = pace.Timed;
+        paced.Head.Rate = pace.Rate;
+        TReplay replay(&FConfig, FWords.get(), paced, pace.Speed, [&wall] { return wall; });
+        replay.Start(0);
+        wall += 1000;
+        EXPECT_EQ(replay.Now(), pace.After);
+        EXPECT_EQ(replay.SongRate(), pace.Rate * pace.Speed);
+    }
+}
