@@ -43,12 +43,19 @@ void TKeySound::Preload() {
         return;
     FTried = true;
     // Without an output there is nothing to load: the sound system is not woken.
-    if (!FDir.isValid() || QMediaDevices::audioOutputs().isEmpty()) {
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        Fail();
+        return;
+    }
+    // The sounds' folder is made only now: a start with the sounds off (and one
+    // that is killed) leaves nothing behind in the system's temporary folder.
+    FDir = std::make_unique<QTemporaryDir>();
+    if (!FDir->isValid()) {
         Fail();
         return;
     }
     for (std::size_t i = 0; i < FSounds.size(); ++i) {
-        const QString file = FDir.filePath(QLatin1String(KeySoundFiles[i].Name));
+        const QString file = FDir->filePath(QLatin1String(KeySoundFiles[i].Name));
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(KeySoundFiles[i].Wave()) < 0) {
             Fail();

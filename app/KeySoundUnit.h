@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QSoundEffect;
 
@@ -34,7 +35,7 @@ private:
     void Fail();
 
     std::function<void(const QString&)> FNotify;
-    QTemporaryDir FDir;
+    std::unique_ptr<QTemporaryDir> FDir; // the sounds' files, made by Preload
     bool FTried = false;
     bool FReady = false;
     bool FFailed = false;
