@@ -125,6 +125,12 @@ void ReportFiles(const QString& AHeading, const QStringList& AFiles) {
     MessageDlg(nullptr, text, TMsgDlgType::mtError, mbOK);
 }
 
+// The strip's message while a replay at ASpeed runs.
+QString ReplayNotice(int ASpeed) {
+    return ASpeed == 1 ? QStringLiteral("再生中（キーを押すと止まります）")
+                       : QStringLiteral("2倍速で再生中（キーを押すと止まります）");
+}
+
 } // namespace
 
 TLyrikeyForm::TLyrikeyForm(QWidget* AParent)
@@ -520,8 +526,7 @@ void TLyrikeyForm::ShowReplay(TKeyLogData ALog, int AIndex, int ASpeed) {
     });
     FReplayReported = false;
     FReplay->Start(AIndex);
-    FNotice->Notify(ASpeed == 1 ? QStringLiteral("再生中（キーを押すと止まります）")
-                                : QStringLiteral("2倍速で再生中（キーを押すと止まります）"));
+    FNotice->Notify(ReplayNotice(ASpeed));
     // A timed play is shown with its song; where the song cannot play, the
     // notice tells why and the replay goes on without it.
     if (FReplay->Play().Timed().Timed())
@@ -561,6 +566,9 @@ void TLyrikeyForm::FeedReplay() {
     while (FReplay->FeedKey())
         StepStrip();
     TPlay& play = FReplay->Play();
+    // At its result a key no longer stops the replay: the result says what keys do.
+    if (play.Typing()->Finished())
+        FNotice->Withdraw(ReplayNotice(FReplay->Speed()));
     if (play.Typing()->Finished() && !FReplayReported &&
         qEnvironmentVariableIsSet("LYRIKEY_REPLAY_REPORT")) {
         // For the end-to-end checks: the record the replay reached.

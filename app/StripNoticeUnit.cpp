@@ -40,3 +40,10 @@ void TStripNotice::Notify(const QString& AText) {
     raise();
     FHideTimer->start();
 }
+
+void TStripNotice::Withdraw(const QString& AText) {
+    if (isVisible() && text() == AText) {
+        FHideTimer->stop();
+        hide();
+    }
+}

@@ -17,6 +17,8 @@ public:
 
     // Shows AText in place of any message shown before.
     void Notify(const QString& AText);
+    // Takes the message away if it is AText: a message that no longer holds.
+    void Withdraw(const QString& AText);
 
 private:
     QTimer* FHideTimer;

@@ -190,6 +190,7 @@ TEST_F(ReplayStripTest, AReplayEndsThePlayersPlayAndReturnsToTheTitleList) {
 
         FForm->StartReplay(log, 2);
         ASSERT_NE(FForm->Replay(), nullptr);
+        EXPECT_EQ(Notice(), QStringLiteral("2倍速で再生中（キーを押すと止まります）"));
         EXPECT_EQ(FForm->Play()->PlayedItem(), nullptr);
         EXPECT_FALSE(FForm->Play()->Result());
         EXPECT_FALSE(FForm->Play()->Timed().Timed());
@@ -197,6 +198,9 @@ TEST_F(ReplayStripTest, AReplayEndsThePlayersPlayAndReturnsToTheTitleList) {
         FSong.Seek(20000);
         ASSERT_TRUE(QTest::qWaitFor([&] { return ReplayFinished(); }, 5000));
         FForm->Timer1Timer();
+        // Its result says what keys do: the message that a key stops the
+        // replay is gone from over it.
+        EXPECT_EQ(Notice(), QString());
         EXPECT_EQ(HistoryRows(), rows);
         EXPECT_FALSE(FForm->TitleForm()->isVisible());
 
