@@ -6,6 +6,7 @@
 #include "data/WordsUnit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -19,18 +20,27 @@ bool SameTitle(const TWordsItem& A, const TWordsItem& B) {
            A.PartlyLoaded() == B.PartlyLoaded();
 }
 
-// A folder of titles to read the input from, made once.
-bool InTitleFolder() {
+// A folder of titles to read the input from, made once; empty if it cannot be.
+const QString& TitleFolder() {
     static QTemporaryDir folder;
-    static const bool ready = folder.isValid() && QDir::setCurrent(folder.path()) &&
-                              QDir().mkpath(QString::fromLatin1(WordsFolder));
-    return ready;
+    static const QString path =
+        folder.isValid() && QDir(folder.path()).mkpath(QString::fromLatin1(WordsFolder))
+            ? folder.path()
+            : QString();
+    return path;
 }
 
-// The input as a title file read from the folder.
+// The input as a title file read from the folder. A title reads its file
+// relative to the current directory, which is the title folder only during
+// the read: the fuzzer reads its corpus by paths relative to its own.
 bool ReadAsFile(QByteArrayView ABytes, TWordsItem& AItem) {
-    const std::string path = std::string(WordsFolder) + "/title.txt";
-    std::FILE* const file = std::fopen(path.c_str(), "wb");
+    const QString& folder = TitleFolder();
+    if (folder.isEmpty()) {
+        return false;
+    }
+    const QByteArray path =
+        QFile::encodeName(folder + QStringLiteral("/%1/title.txt").arg(QLatin1String(WordsFolder)));
+    std::FILE* const file = std::fopen(path.constData(), "wb");
     if (!file) {
         return false;
     }
@@ -39,8 +49,13 @@ bool ReadAsFile(QByteArrayView ABytes, TWordsItem& AItem) {
     if (std::fclose(file) != 0 || !written) {
         return false;
     }
+    const QString old = QDir::currentPath();
+    if (!QDir::setCurrent(folder)) {
+        return false;
+    }
     AItem.SetFileName(QStringLiteral("title.txt"));
-    return AItem.ReadFile();
+    const bool read = AItem.ReadFile();
+    return QDir::setCurrent(old) && read;
 }
 
 } // namespace
@@ -58,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
         std::abort();
     }
     TWordsItem fromFile;
-    if (InTitleFolder() && ReadAsFile(bytes, fromFile)) {
+    if (ReadAsFile(bytes, fromFile)) {
         const bool partly = item.PartlyLoaded() || !text.Exact;
         if (fromFile.Title() != item.Title() || fromFile.Genre1() != item.Genre1() ||
             fromFile.Genre2() != item.Genre2() || fromFile.ExecData() != item.ExecData() ||
