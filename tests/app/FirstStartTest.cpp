@@ -68,13 +68,7 @@ protected:
         FResponder.reset();
     }
 
-    TLyrikeyForm& Form() {
-        if (!FForm) {
-            FForm = std::make_unique<TLyrikeyForm>();
-            EXPECT_TRUE(ShowStopped(*FForm));
-        }
-        return *FForm;
-    }
+    TLyrikeyForm& Form() { return ShownOnFirstUse(FForm); }
 
     TGameFolder FFolder{"words", "effects"};
     std::unique_ptr<TDialogResponder> FResponder;

@@ -110,11 +110,8 @@ protected:
     }
 
     TLyrikeyForm& Form() {
-        if (!FForm) {
-            FForm = std::make_unique<TLyrikeyForm>();
-            EXPECT_TRUE(ShowStopped(*FForm));
-            FForm->activateWindow();
-        }
+        if (!FForm)
+            ShownOnFirstUse(FForm).activateWindow();
         return *FForm;
     }
 

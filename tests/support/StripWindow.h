@@ -35,6 +35,16 @@ inline bool ShowStopped(TLyrikeyForm& AForm) {
     return QTest::qWaitForWindowExposed(&AForm);
 }
 
+// AForm, made and shown with its timer stopped when the test first asks for it,
+// so that what the test puts in the folder before is there when the window starts.
+inline TLyrikeyForm& ShownOnFirstUse(std::unique_ptr<TLyrikeyForm>& AForm) {
+    if (!AForm) {
+        AForm = std::make_unique<TLyrikeyForm>();
+        EXPECT_TRUE(ShowStopped(*AForm));
+    }
+    return *AForm;
+}
+
 // Starts the title at AIndex of the list, as the title list's message does.
 inline void StartTitle(TLyrikeyForm& AForm, qintptr AIndex) {
     PostMessage(&AForm, WM_TITLESTART, AIndex, 0);
