@@ -61,7 +61,7 @@ protected:
     }
 
     void Start() { StartTitle(*FForm, 0); }
-    void StartTimed() { ::StartTimed(*FForm, 0, FSong); }
+    void StartTimed() { StartTitleTimed(*FForm, 0, FSong); }
     void Key(Qt::Key AKey) { PressKey(*FForm, AKey); }
     void Type(const char* AKeys) { TypeKeys(*FForm, AKeys); }
     // At APosition of the held song: AKeys, then a tick.

@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override { FForm.reset(); }
 
-    void StartTimed() { ::StartTimed(*FForm, 0, FSong); }
+    void StartTimed() { StartTitleTimed(*FForm, 0, FSong); }
     // The strip at APosition of the song after a timer tick.
     const QImage& At(qint64 APosition) {
         FSong.Seek(APosition);

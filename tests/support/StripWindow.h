@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -53,7 +54,7 @@ inline void StartTitle(TLyrikeyForm& AForm, qintptr AIndex) {
 
 // Starts the title at AIndex timed on ASong, held at its start, as the timed play
 // button does once its music plays.
-inline void StartTimed(TLyrikeyForm& AForm, qintptr AIndex, TStillSong& ASong) {
+inline void StartTitleTimed(TLyrikeyForm& AForm, qintptr AIndex, TStillSong& ASong) {
     StartTitle(AForm, AIndex);
     AForm.Clock().SetSource(&ASong);
     ASong.Seek(0);
