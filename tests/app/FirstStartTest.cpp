@@ -8,13 +8,12 @@
 #include "windows/DialogUnit.h"
 #include "windows/WordsTitleUnit.h"
 
+#include "support/GameFolder.h"
+#include "support/StripWindow.h"
+#include "support/TestFiles.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -56,45 +55,22 @@ TEST(FirstPlaces, NoWindowCoversAnotherOnAnyArea) {
 class FirstStartTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FOldDir = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
-        QDir().mkdir(QStringLiteral("words"));
-        QDir().mkdir(QStringLiteral("effects"));
-        Write(QStringLiteral("words/t.txt"), "TITLE=t\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\n"
-                                             "BASE_WORDS=\r\nka\r\nINPUT_WORDS=\r\nka\r\n");
-        Write(QStringLiteral("effects/左上.txt"), "begin\r\nend.\r\n");
-        QImage white(40, 20, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        white.save(QStringLiteral("back.png"));
-        FResponder = std::make_unique<TDialogResponder>(
-            [](const TMessageRequest& ARequest) { return ARequest.Buttons & mbOK ? mbOK : mbYes; });
+        ASSERT_TRUE(FFolder.IsValid());
+        WriteFile(QStringLiteral("words/t.txt"), "TITLE=t\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\n"
+                                                 "BASE_WORDS=\r\nka\r\nINPUT_WORDS=\r\nka\r\n");
+        FFolder.WritePlainEffect();
+        FFolder.WriteWhiteBackground();
+        FResponder = OkResponder();
     }
 
     void TearDown() override {
         FForm.reset();
         FResponder.reset();
-        QDir::setCurrent(FOldDir);
     }
 
-    static void Write(const QString& APath, const QByteArray& AData) {
-        QFile file(APath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(AData);
-    }
+    TLyrikeyForm& Form() { return ShownOnFirstUse(FForm); }
 
-    TLyrikeyForm& Form() {
-        if (!FForm) {
-            FForm = std::make_unique<TLyrikeyForm>();
-            FForm->Timer()->stop();
-            FForm->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-        }
-        return *FForm;
-    }
-
-    QTemporaryDir FDir;
-    QString FOldDir;
+    TGameFolder FFolder{"words", "effects"};
     std::unique_ptr<TDialogResponder> FResponder;
     std::unique_ptr<TLyrikeyForm> FForm;
 };
@@ -108,8 +84,8 @@ TEST_F(FirstStartTest, WithoutSettingsTheListOpensClearOfTheStrip) {
 }
 
 TEST_F(FirstStartTest, SettingsKeepTheirPlaces) {
-    Write(QStringLiteral("lyrikey.ini"),
-          "[MAIN]\r\nX=30\r\nY=40\r\n[TITLE_FORM]\r\nX=50\r\nY=60\r\n");
+    WriteFile(QStringLiteral("lyrikey.ini"),
+              "[MAIN]\r\nX=30\r\nY=40\r\n[TITLE_FORM]\r\nX=50\r\nY=60\r\n");
     EXPECT_EQ(Form().geometry().topLeft(), QPoint(30, 40));
     EXPECT_EQ(Form().Config()->TitleFormX(), 50);
     EXPECT_EQ(Form().Config()->TitleFormY(), 60);

@@ -22,6 +22,8 @@
 #include "windows/WeakKanaPageUnit.h"
 #include "windows/WordsTitleUnit.h"
 
+#include "support/GameFolder.h"
+#include "support/StripWindow.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -37,7 +39,6 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -95,58 +96,30 @@ TInk FindInk(const QImage& AImage, const QRect& ARegion, const QColor& AColour) 
 class LyrikeyFormTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FOldDir = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
-        QDir().mkdir(QStringLiteral("words"));
-        QDir().mkdir(QStringLiteral("effects"));
+        ASSERT_TRUE(FFolder.IsValid());
         WriteFile(QStringLiteral("words/t.txt"), TitleFile);
         WriteFile(QStringLiteral("effects/左上.txt"), ShortEffect);
         WriteFile(QStringLiteral("lyrikey.ini"), ColouredIni);
-        QImage white(40, 20, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        white.save(QStringLiteral("back.png"));
-        FResponder = std::make_unique<TDialogResponder>([this](const TMessageRequest& ARequest) {
-            FMessages << ARequest.Text;
-            return ARequest.Buttons & mbOK ? int(mbOK) : int(mbYes);
-        });
+        FFolder.WriteWhiteBackground();
+        FResponder = OkResponder(&FMessages);
     }
 
     void TearDown() override {
         FForm.reset();
         FResponder.reset();
-        QDir::setCurrent(FOldDir);
     }
 
     TLyrikeyForm& Form() {
-        if (!FForm) {
-            FForm = std::make_unique<TLyrikeyForm>();
-            FForm->Timer()->stop(); // the tests redraw when they want to
-            FForm->show();
-            FForm->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-        }
+        if (!FForm)
+            ShownOnFirstUse(FForm).activateWindow();
         return *FForm;
     }
 
-    void Start(qintptr AIndex) {
-        PostMessage(&Form(), WM_TITLESTART, AIndex, 0);
-        QCoreApplication::sendPostedEvents(&Form());
-    }
+    void Start(qintptr AIndex) { StartTitle(Form(), AIndex); }
+    void Key(Qt::Key AKey) { PressKey(Form(), AKey); }
+    void Type(const char* AKeys) { TypeKeys(Form(), AKeys); }
 
-    // Real key events, as the focused control of the window receives them.
-    void Key(Qt::Key AKey) {
-        QWidget* focus = QApplication::focusWidget();
-        QWidget* target = focus && focus->window() == &Form() ? focus : &Form();
-        QTest::keyClick(target, AKey);
-    }
-    void Type(const char* AKeys) {
-        for (const char* c = AKeys; *c; ++c)
-            Key(*c == '\n' ? Qt::Key_Return : Qt::Key(*c));
-    }
-
-    QTemporaryDir FDir;
-    QString FOldDir;
+    TGameFolder FFolder{"words", "effects"};
     std::unique_ptr<TDialogResponder> FResponder;
     QStringList FMessages;
     std::unique_ptr<TLyrikeyForm> FForm;
@@ -362,8 +335,7 @@ TEST_F(LyrikeyFormTest, ModifierAndLockKeysAloneAreNoMisses) {
     EXPECT_EQ(Form().Typing()->TypeChar(), QStringLiteral("K"));
     Type("A");
     // A capital typed with Shift held: the Shift press itself is no miss either.
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* target = focus && focus->window() == &Form() ? focus : &Form();
+    QWidget* target = KeyTarget(Form());
     QTest::keyClick(target, Qt::Key_K, Qt::ShiftModifier);
     QTest::keyClick(target, Qt::Key_I, Qt::ShiftModifier);
     EXPECT_EQ(Form().Typing()->Score().Miss(), 0);

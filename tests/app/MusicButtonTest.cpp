@@ -8,14 +8,13 @@
 #include "windows/DialogUnit.h"
 #include "windows/MessageUnit.h"
 
+#include "support/GameFolder.h"
+#include "support/StripWindow.h"
 #include "support/TestFiles.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -49,16 +48,9 @@ class MusicButtonTest : public testing::Test {
 protected:
     void SetUp() override {
         qputenv("PULSE_SERVER", "unix:/nonexistent/lyrikey-test");
-        ASSERT_TRUE(FDir.isValid());
-        FOldDir = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
-        QDir().mkdir(QStringLiteral("words"));
-        QDir().mkdir(QStringLiteral("effects"));
-        QDir().mkdir(QStringLiteral("music"));
-        WriteFile(QStringLiteral("effects/左上.txt"), "begin\r\nend.\r\n");
-        QImage white(40, 20, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        white.save(QStringLiteral("back.png"));
+        ASSERT_TRUE(FFolder.IsValid());
+        FFolder.WritePlainEffect();
+        FFolder.WriteWhiteBackground();
         QFile::copy(QStringLiteral(LYRIKEY_SOURCE_DIR "/sample/music/故郷.ogg"),
                     QStringLiteral("music/song.ogg"));
         WriteFile(QStringLiteral("words/a.txt"), TitleWithMusic("music/song.ogg"));
@@ -68,27 +60,15 @@ protected:
         WriteFile(QStringLiteral("music/run.desktop"),
                   "[Desktop Entry]\nType=Application\nExec=sh -c 'touch ran'\n");
         WriteFile(QStringLiteral("words/d.txt"), TitleWithMusic("music/run.desktop"));
-        FResponder = std::make_unique<TDialogResponder>([this](const TMessageRequest& ARequest) {
-            FMessages << ARequest.Text;
-            return int(mbOK);
-        });
+        FResponder = OkResponder(&FMessages);
     }
 
     void TearDown() override {
         FForm.reset();
         FResponder.reset();
-        QDir::setCurrent(FOldDir);
     }
 
-    TLyrikeyForm& Form() {
-        if (!FForm) {
-            FForm = std::make_unique<TLyrikeyForm>();
-            FForm->Timer()->stop();
-            FForm->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-        }
-        return *FForm;
-    }
+    TLyrikeyForm& Form() { return ShownOnFirstUse(FForm); }
 
     // Starts the title whose file is AFileName.
     void Start(const QString& AFileName) {
@@ -96,8 +76,7 @@ protected:
         while (index < Form().Words()->Count() &&
                Form().Words()->GetItem(index)->FileName() != AFileName)
             ++index;
-        PostMessage(&Form(), WM_TITLESTART, index, 0);
-        QCoreApplication::sendPostedEvents(&Form());
+        StartTitle(Form(), index);
     }
 
     void PressPlay() {
@@ -107,8 +86,7 @@ protected:
 
     QString Notice() { return Form().Notice()->isVisible() ? Form().Notice()->text() : QString(); }
 
-    QTemporaryDir FDir;
-    QString FOldDir;
+    TGameFolder FFolder{"words", "effects", "music"};
     std::unique_ptr<TDialogResponder> FResponder;
     QStringList FMessages;
     std::unique_ptr<TLyrikeyForm> FForm;
@@ -158,10 +136,8 @@ TEST_F(MusicButtonTest, MusicThatCannotPlayHereIsToldOnTheStripAndOpenedByTheDes
     // No message box in the middle of the play, and the play goes on.
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('|').toStdString();
     Form().activateWindow();
-    for (Qt::Key key : {Qt::Key_K, Qt::Key_A}) {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && focus->window() == &Form() ? focus : &Form(), key);
-    }
+    for (Qt::Key key : {Qt::Key_K, Qt::Key_A})
+        PressKey(Form(), key);
     EXPECT_TRUE(Form().Typing()->Finished());
 }
 

@@ -16,11 +16,11 @@
 #include "windows/MessageUnit.h"
 #include "windows/WordsTitleUnit.h"
 
+#include "support/GameFolder.h"
+#include "support/StripWindow.h"
+
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -37,39 +37,23 @@ void Copy(const QString& AFrom, const QString& ATo) {
 class PlayFiguresTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FOldDir = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
-        QDir().mkdir(QStringLiteral("words"));
-        QDir().mkdir(QStringLiteral("effects"));
+        ASSERT_TRUE(FFolder.IsValid());
         Copy(QStringLiteral("words/シャボン玉.txt"), QStringLiteral("words/シャボン玉.txt"));
         Copy(QStringLiteral("back.png"), QStringLiteral("back.png"));
         Copy(QStringLiteral("lyrikey.ini"), QStringLiteral("lyrikey.ini"));
-        QFile effect(QStringLiteral("effects/左上.txt"));
-        ASSERT_TRUE(effect.open(QIODevice::WriteOnly));
-        effect.write("begin\r\nend.\r\n");
-        effect.close();
-        FResponder =
-            std::make_unique<TDialogResponder>([](const TMessageRequest&) { return mbOK; });
+        FFolder.WritePlainEffect();
+        FResponder = OkResponder();
         FForm = std::make_unique<TLyrikeyForm>();
-        FForm->Timer()->stop();
-        FForm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        ASSERT_TRUE(ShowStopped(*FForm));
         // The drawing surface at the strip's size of the settings.
         FForm->resize(QSize(800, 170 - 25 - 6) + FForm->size() - FForm->Surface()->size());
         QApplication::processEvents();
     }
-    void TearDown() override {
-        FForm.reset();
-        QDir::setCurrent(FOldDir);
-    }
+    void TearDown() override { FForm.reset(); }
 
     TLyrikeyForm& Form() { return *FForm; }
     TPlay& Play() { return *FForm->Play(); }
-    void Start() {
-        PostMessage(FForm.get(), WM_TITLESTART, 0, 0);
-        QCoreApplication::sendPostedEvents(FForm.get());
-    }
+    void Start() { StartTitle(*FForm, 0); }
     // Key presses through the window's preview, as the keyboard sends them.
     void Press(Qt::Key AKey, const QString& AText = QString()) {
         QWidget* target = FForm->focusWidget() ? FForm->focusWidget() : FForm.get();
@@ -120,8 +104,7 @@ protected:
         twice.save(QStringLiteral("%1/%2-2x.png").arg(folder, AName));
     }
 
-    QTemporaryDir FDir;
-    QString FOldDir;
+    TGameFolder FFolder{"words", "effects"};
     QImage FBack;
     std::unique_ptr<TDialogResponder> FResponder;
     std::unique_ptr<TLyrikeyForm> FForm;

@@ -19,15 +19,13 @@
 #include "windows/ScoreFormUnit.h"
 #include "windows/WordsTitleUnit.h"
 
+#include "support/GameFolder.h"
+#include "support/StripWindow.h"
 #include "support/TestFiles.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,57 +44,26 @@ class ReplayStripTest : public testing::Test {
 protected:
     void SetUp() override {
         qputenv("PULSE_SERVER", "unix:/nonexistent/lyrikey-test");
-        ASSERT_TRUE(FDir.isValid());
-        FOldDir = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
-        QDir().mkdir(QStringLiteral("words"));
-        QDir().mkdir(QStringLiteral("timing"));
-        QDir().mkdir(QStringLiteral("effects"));
+        ASSERT_TRUE(FFolder.IsValid());
         WriteFile(QStringLiteral("words/t.txt"), TitleFile);
         WriteFile(QStringLiteral("timing/t.lrc"), TimingFile);
-        WriteFile(QStringLiteral("effects/左上.txt"), "begin\r\nend.\r\n");
+        FFolder.WritePlainEffect();
         QFile::copy(QStringLiteral(LYRIKEY_SOURCE_DIR "/sample/music/故郷.ogg"),
                     QStringLiteral("song.ogg"));
-        QImage white(40, 20, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        white.save(QStringLiteral("back.png"));
-        FResponder = std::make_unique<TDialogResponder>([this](const TMessageRequest& ARequest) {
-            FMessages << ARequest.Text;
-            return int(ARequest.Buttons & mbOK ? mbOK : mbYes);
-        });
+        FFolder.WriteWhiteBackground();
+        FResponder = OkResponder(&FMessages);
         FForm = std::make_unique<TLyrikeyForm>();
-        FForm->Timer()->stop(); // the tests tick when they want to
-        FForm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        ASSERT_TRUE(ShowStopped(*FForm));
     }
     void TearDown() override {
         FForm.reset();
         FResponder.reset();
-        QDir::setCurrent(FOldDir);
     }
 
-    void Start() {
-        PostMessage(FForm.get(), WM_TITLESTART, 0, 0);
-        QCoreApplication::sendPostedEvents(FForm.get());
-    }
-    // Starts the title timed on the held song, as the timed play button does
-    // once its music plays.
-    void StartTimed() {
-        Start();
-        FForm->Clock().SetSource(&FSong);
-        FSong.Seek(0);
-        FForm->Play()->SetTimedChosen(true);
-        FForm->Play()->Restart();
-    }
-    // Real key events, as the focused control of the window receives them.
-    void Key(Qt::Key AKey) {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && focus->window() == FForm.get() ? focus : FForm.get(), AKey);
-    }
-    void Type(const char* AKeys) {
-        for (const char* c = AKeys; *c; ++c)
-            Key(Qt::Key(*c));
-    }
+    void Start() { StartTitle(*FForm, 0); }
+    void StartTimed() { StartTitleTimed(*FForm, 0, FSong); }
+    void Key(Qt::Key AKey) { PressKey(*FForm, AKey); }
+    void Type(const char* AKeys) { TypeKeys(*FForm, AKeys); }
     // At APosition of the held song: AKeys, then a tick.
     void TypeAt(qint64 APosition, const char* AKeys) {
         FSong.Seek(APosition);
@@ -147,8 +114,7 @@ protected:
     }
     QString Notice() { return FForm->Notice()->isVisible() ? FForm->Notice()->text() : QString(); }
 
-    QTemporaryDir FDir;
-    QString FOldDir;
+    TGameFolder FFolder{"words", "timing", "effects"};
     std::unique_ptr<TDialogResponder> FResponder;
     QStringList FMessages;
     std::unique_ptr<TLyrikeyForm> FForm;

@@ -14,14 +14,12 @@
 #include "windows/ScoreFormUnit.h"
 #include "windows/WordsTitleUnit.h"
 
+#include "support/GameFolder.h"
+#include "support/StripWindow.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -58,43 +56,20 @@ int Ink(const QImage& AImage, const QRect& ARegion, const QColor& AColour) {
 class TimedStripTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FOldDir = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
-        QDir().mkdir(QStringLiteral("words"));
-        QDir().mkdir(QStringLiteral("timing"));
-        QDir().mkdir(QStringLiteral("effects"));
+        ASSERT_TRUE(FFolder.IsValid());
         WriteFile(QStringLiteral("words/t.txt"), TitleFile);
         WriteFile(QStringLiteral("timing/t.lrc"), TimingFile);
         WriteFile(QStringLiteral("song.ogg"), "not played here");
-        WriteFile(QStringLiteral("effects/左上.txt"), "begin\r\nend.\r\n");
+        FFolder.WritePlainEffect();
         WriteFile(QStringLiteral("lyrikey.ini"), Ini);
-        QImage white(40, 20, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        white.save(QStringLiteral("back.png"));
-        FResponder = std::make_unique<TDialogResponder>([](const TMessageRequest& ARequest) {
-            return int(ARequest.Buttons & mbOK ? mbOK : mbYes);
-        });
+        FFolder.WriteWhiteBackground();
+        FResponder = OkResponder();
         FForm = std::make_unique<TLyrikeyForm>();
-        FForm->Timer()->stop();
-        FForm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        ASSERT_TRUE(ShowStopped(*FForm));
     }
-    void TearDown() override {
-        FForm.reset();
-        QDir::setCurrent(FOldDir);
-    }
+    void TearDown() override { FForm.reset(); }
 
-    // Starts the title timed on the held song, as the timed play button does
-    // once its music plays.
-    void StartTimed() {
-        PostMessage(FForm.get(), WM_TITLESTART, 0, 0);
-        QCoreApplication::sendPostedEvents(FForm.get());
-        FForm->Clock().SetSource(&FSong);
-        FSong.Seek(0);
-        FForm->Play()->SetTimedChosen(true);
-        FForm->Play()->Restart();
-    }
+    void StartTimed() { StartTitleTimed(*FForm, 0, FSong); }
     // The strip at APosition of the song after a timer tick.
     const QImage& At(qint64 APosition) {
         FSong.Seek(APosition);
@@ -111,8 +86,7 @@ protected:
                                    .arg(APosition));
     }
 
-    QTemporaryDir FDir;
-    QString FOldDir;
+    TGameFolder FFolder{"words", "timing", "effects"};
     std::unique_ptr<TDialogResponder> FResponder;
     std::unique_ptr<TLyrikeyForm> FForm;
     TStillSong FSong;
@@ -120,13 +94,11 @@ protected:
 
 TEST_F(TimedStripTest, TheButtonNeedsTimingAndMusic) {
     EXPECT_FALSE(FForm->TimedButton()->isEnabled());
-    PostMessage(FForm.get(), WM_TITLESTART, 0, 0);
-    QCoreApplication::sendPostedEvents(FForm.get());
+    StartTitle(*FForm, 0);
     EXPECT_TRUE(FForm->TimedButton()->isEnabled());
     EXPECT_EQ(FForm->TimedButton()->toolTip(), QStringLiteral("曲に合わせて進む"));
     QFile::remove(QStringLiteral("song.ogg"));
-    PostMessage(FForm.get(), WM_TITLESTART, 0, 0);
-    QCoreApplication::sendPostedEvents(FForm.get());
+    StartTitle(*FForm, 0);
     EXPECT_FALSE(FForm->TimedButton()->isEnabled());
 }
 
@@ -170,10 +142,7 @@ TEST_F(TimedStripTest, F9MarksAStretchAndLoopsItFasterAfterEachCleanPass) {
     // The held song goes where each pass starts, as the music does.
     QObject::connect(FForm->Play(), &TPlay::LoopPassStarted,
                      [this](qint64 APosition, int) { FSong.Seek(APosition); });
-    const auto press = [this](Qt::Key AKey) {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && focus->window() == FForm.get() ? focus : FForm.get(), AKey);
-    };
+    const auto press = [this](Qt::Key AKey) { PressKey(*FForm, AKey); };
     At(1500);
     press(Qt::Key_F9); // the first line is the stretch's first
     EXPECT_FALSE(FForm->Play()->Loop());

@@ -13,11 +13,11 @@
 #include "typing/CharSlotUnit.h"
 #include "typing/TypingUnit.h"
 
+#include "support/GameFolder.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,19 +49,13 @@ quint32 Tick = 0;
 class KeyReplayTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FOldDir = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
-        QDir().mkdir(QStringLiteral("words"));
+        ASSERT_TRUE(FFolder.IsValid());
         WriteFile(QStringLiteral("words/t.txt"), TitleFile);
         ASSERT_TRUE(FWords.ReadData().empty());
         FPlay = std::make_unique<TPlay>(&FConfig, &FWords, &FScores, &FHistory, nullptr,
                                         [] { return Tick; });
     }
-    void TearDown() override {
-        FPlay.reset();
-        QDir::setCurrent(FOldDir);
-    }
+    void TearDown() override { FPlay.reset(); }
 
     // Keys as text, each AStep milliseconds after the one before: a letter is its
     // key, "\n" Enter, "|" a restart, "*" the other mode. The play's record is
@@ -86,8 +80,7 @@ protected:
         FRecords.push_back(FPlay->Typing()->Score());
     }
 
-    QTemporaryDir FDir;
-    QString FOldDir;
+    TGameFolder FFolder{"words"};
     TConfig FConfig;
     TWords FWords;
     TScores FScores;

@@ -11,11 +11,10 @@
 #include "typing/FakeTick.h"
 #include "typing/TypingUnit.h"
 
+#include "support/GameFolder.h"
 #include "support/TestFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -72,11 +71,7 @@ enum class TPassKind { Clean, Miss, Nothing };
 class LoopPracticeTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FOldDir = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
-        QDir().mkdir(QStringLiteral("words"));
-        QDir().mkdir(QStringLiteral("timing"));
+        ASSERT_TRUE(FFolder.IsValid());
         WriteFile(QStringLiteral("words/t.txt"), TitleFile);
         WriteFile(QStringLiteral("timing/t.lrc"), TimingFile);
         FConfig.SetEffect(QString());
@@ -99,7 +94,6 @@ protected:
     void TearDown() override {
         FPlay.reset();
         FWords.reset();
-        QDir::setCurrent(FOldDir);
     }
 
     // One timer step of 100 ms; the line that is open gets its keys a moment
@@ -136,8 +130,7 @@ protected:
         return {rate, steps};
     }
 
-    QTemporaryDir FDir;
-    QString FOldDir;
+    TGameFolder FFolder{"words", "timing"};
     TConfig FConfig;
     std::unique_ptr<TWords> FWords;
     TScores FScores;

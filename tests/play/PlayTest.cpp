@@ -10,12 +10,11 @@
 #include "effects/EffectUnit.h"
 #include "typing/TypingUnit.h"
 
+#include "support/GameFolder.h"
 #include "support/TestFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,18 +37,13 @@ const char* const DriftEffect = "begin\r\n"
 class PlayTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FOldDir = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
-        QDir().mkdir(QStringLiteral("words"));
-        QDir().mkdir(QStringLiteral("effects"));
+        ASSERT_TRUE(FFolder.IsValid());
         WriteFile(QStringLiteral("words/t.txt"), TitleFile);
         WriteFile(QStringLiteral("effects/左上.txt"), DriftEffect);
     }
     void TearDown() override {
         FPlay.reset();
         FWords.reset();
-        QDir::setCurrent(FOldDir);
     }
 
     TPlay& Play() {
@@ -84,8 +78,7 @@ protected:
     // A frame as the strip steps it, with the target at AX.
     void Frame(int AX, bool AShown = true) { Play().Step(AShown, {AX, 30, FFont, Qt::black}); }
 
-    QTemporaryDir FDir;
-    QString FOldDir;
+    TGameFolder FFolder{"words", "effects"};
     TConfig FConfig;
     std::unique_ptr<TWords> FWords;
     TScores FScores;

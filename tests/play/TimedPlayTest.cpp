@@ -12,11 +12,11 @@
 #include "typing/CharSlotUnit.h"
 #include "typing/TypingUnit.h"
 
+#include "support/GameFolder.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,11 +37,7 @@ const char* const TimingFile =
 class TimedPlayTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FOldDir = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
-        QDir().mkdir(QStringLiteral("words"));
-        QDir().mkdir(QStringLiteral("timing"));
+        ASSERT_TRUE(FFolder.IsValid());
         WriteFile(QStringLiteral("words/t.txt"), TitleFile);
         WriteFile(QStringLiteral("timing/t.lrc"), TimingFile);
         FConfig.SetEffect(QString());
@@ -55,7 +51,6 @@ protected:
     void TearDown() override {
         FPlay.reset();
         FWords.reset();
-        QDir::setCurrent(FOldDir);
     }
 
     // Events as words: "KA@1100" types K and A at 1.1 s of the song, "\n@1200"
@@ -81,8 +76,7 @@ protected:
         }
     }
 
-    QTemporaryDir FDir;
-    QString FOldDir;
+    TGameFolder FFolder{"words", "timing"};
     TConfig FConfig;
     std::unique_ptr<TWords> FWords;
     TScores FScores;
