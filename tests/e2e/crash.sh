@@ -148,6 +148,6 @@ exit_program "the exit button after the kills"
 "$check" . >"$work/check.log" 2>&1 ||
     fail "after the last play: the data does not read back: $(cat "$work/check.log")"
 [ "$(rows)" -gt "$rows_before" ] || fail "the last play made no history row"
-log=keylogs/$(tail -n 1 history.csv | sed 's/.*,//; s/\r$//')
+log=$(tail -n 1 history.csv | row_key_log)
 [ -f "$log" ] || fail "the last play's history row names no key log: $(tail -n 1 history.csv)"
 echo "e2e: the start after the kills played, stored and closed: $(cat "$work/check.log")"

@@ -2,8 +2,9 @@
 # After e2e_begin there is a scratch folder ($work) removed at the end, and the
 # program's process ($pid) is killed at the end if it still runs; the helpers fail
 # with the program's output, write a game folder, start the program and a title,
-# type on the strip, find windows, wait for the program's end and read the
-# settings, press the strip's buttons, start openbox and compare the stacking.
+# type on the strip, find windows, wait for the program's end, read the settings
+# and the key log of a history row, press the strip's buttons, start openbox and
+# compare the stacking.
 
 # Fails unless every named tool is installed.
 e2e_need() {
@@ -167,6 +168,11 @@ wait_end() {
 ini_value() {
     tr -d '\r' <lyrikey.ini | awk -v s="[$1]" -v k="$2" -F= \
         '$0 == s { on = 1; next } /^\[/ { on = 0 } on && $1 == k { print substr($0, length(k) + 2); exit }'
+}
+
+# The key log that the history row on standard input names in its last column.
+row_key_log() {
+    echo "keylogs/$(sed 's/.*,//; s/\r$//')"
 }
 
 # The strip's tool bars, from its geometry: a 3-pixel edge, the tool bar row 25

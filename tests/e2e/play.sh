@@ -79,7 +79,7 @@ grep -aq '^MISS=0' score.txt || fail "misses were counted (a modifier, F5 or Esc
 grep -aqE '^[0-9T:+-]+,e2e\.txt,テスト,4,4,0,4,[0-9]+,[0-9]+,S,untimed,1\.00,[0-9a-f-]+\.csv'$'\r''$' history.csv ||
     fail "history.csv has no line of the play: $(cat history.csv 2>&1)"
 # Its last column names the play's key log, which holds every key and the score.
-log=keylogs/$(grep -a e2e.txt history.csv | sed 's/.*,//; s/\r$//')
+log=$(grep -a e2e.txt history.csv | row_key_log)
 [ "$(grep -ac ',[acwel]'$'\r''$' "$log")" -ge 4 ] && grep -aq '^score,[0-9]*,end'$'\r''$' "$log" ||
     fail "the play's key log is not whole: $(cat "$log" 2>&1)"
 [ "$(grep -ac e2e.txt history.csv)" = 1 ] || fail "the play ended by Escape was stored: $(cat history.csv)"
