@@ -18,23 +18,18 @@ back=$(realpath "$3")
 kills=${4:-30}
 
 source "$(dirname "$0")/e2e.sh"
-e2e_on_screen "$exe" "$check" "$back" "$kills"
-e2e_begin
+e2e_begin_on_screen "$@"
 
-cd "$work"
-mkdir words effects
-cp "$back" back.png
+game_folder
 # A title for each kill and one more, each typed with the fifteen keys below:
 # the first stored play of a title adds its record, so that score.txt changes
 # with every stored play.
 for n in $(seq -w 0 "$kills"); do
-    printf '\xef\xbb\xbfTITLE=t%s\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n上\r\n下\r\nINPUT_WORDS=\r\nあいうえお\r\nかきくけこ\r\n' \
-        "$n" >"words/t$n.txt"
+    write_title "t$n.txt" "t$n" "" 上 あいうえお 下 かきくけこ
 done
 keys=(a i u e o k a k i k u k e k o)
-printf 'begin\r\n  if State = 0 then EnableTime := 2;\r\nend.\r\n' >effects/左上.txt
-printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
-    >lyrikey.ini
+write_effect '  if State = 0 then EnableTime := 2;'
+write_settings 300
 
 # The first visible window named $1, polled more often than xdotool's own wait.
 wait_window() {
@@ -149,11 +144,10 @@ kill=last
 start_title "$(printf 't%0*d' ${#kills} 0)"
 xdotool key --delay 25 "${keys[@]}"
 sleep 0.5
-click_strip "$strip" exit
-wait_end "the exit button after the kills"
+exit_program "the exit button after the kills"
 "$check" . >"$work/check.log" 2>&1 ||
     fail "after the last play: the data does not read back: $(cat "$work/check.log")"
 [ "$(rows)" -gt "$rows_before" ] || fail "the last play made no history row"
-log=keylogs/$(tail -n 1 history.csv | sed 's/.*,//; s/\r$//')
+log=$(tail -n 1 history.csv | row_key_log)
 [ -f "$log" ] || fail "the last play's history row names no key log: $(tail -n 1 history.csv)"
 echo "e2e: the start after the kills played, stored and closed: $(cat "$work/check.log")"

@@ -12,29 +12,20 @@ back=$(realpath "$2")
 
 source "$(dirname "$0")/e2e.sh"
 e2e_need setxkbmap
-e2e_on_screen "$exe" "$back"
-e2e_begin
+e2e_begin_on_screen "$@"
 
 for layout in de fr; do
     setxkbmap "$layout"
-    dir="$work/$layout"
-    mkdir -p "$dir/words" "$dir/effects"
-    cd "$dir"
-    cp "$back" back.png
+    mkdir "$work/$layout"
+    cd "$work/$layout"
+    game_folder
     # ずー、ゆあく: Z U, -, ",", Y U, A, Q U.
-    printf '\xef\xbb\xbfTITLE=配列\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n歌\r\nINPUT_WORDS=\r\nずー、ゆあく\r\n' \
-        >words/layout.txt
-    printf 'begin\r\nend.\r\n' >effects/左上.txt
-    printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
-        >lyrikey.ini
+    write_title layout.txt 配列 "" 歌 ずー、ゆあく
+    write_effect
+    write_settings 300
 
-    start_program
-    list=$(find_window '^一覧$') || fail "$layout: the title list did not show"
-    strip=$(find_window '^LyrikeyForm$') || fail "$layout: the strip did not show"
-    sleep 1
-    xdotool mousemove --sync --window "$list" 80 58
-    xdotool click --repeat 2 --delay 100 1
-    sleep 1
+    start_with_windows "$layout: "
+    double_click_title
     # Starting the title gives the strip the keyboard: no focus change here, and the
     # mouse stays over the list.
     # xdotool presses the key that prints each character on the active layout.

@@ -12,23 +12,18 @@ back=$(realpath "$2")
 song=$(realpath "$3")
 
 source "$(dirname "$0")/e2e.sh"
-e2e_on_screen "$exe" "$back" "$song"
-e2e_begin
+e2e_begin_on_screen "$@"
 
 start_sound_server
 
-cd "$work"
-mkdir words effects music
-cp "$back" back.png
+game_folder music
 cp "$song" music/song.ogg
 head -c 4096 /dev/urandom >music/broken.ogg
 title() {
-    printf '\xef\xbb\xbfTITLE=テスト\r\nGENRE1=\r\nGENRE2=\r\nDATA=%s\r\nBASE_WORDS=\r\n歌\r\nINPUT_WORDS=\r\nあいう\r\n' \
-        "$1" >words/e2e.txt
+    write_title e2e.txt テスト "$1" 歌 あいう
 }
-printf 'begin\r\nend.\r\n' >effects/左上.txt
-printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
-    >lyrikey.ini
+write_effect
+write_settings 300
 
 # The streams that the sound server plays for the program: a stopped player may
 # keep its stream, held (corked).
@@ -52,13 +47,8 @@ wait_streams() {
 # Starts the program and the title, and presses the music button: the first of
 # the left tool bar, behind the 3-pixel edge.
 start_and_press() {
-    start_program
-    list=$(find_window '^一覧$') || fail "the title list did not show"
-    strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
-    sleep 1
-    xdotool mousemove --sync --window "$list" 80 58
-    xdotool click --repeat 2 --delay 100 1
-    sleep 1
+    start_with_windows
+    double_click_title
     press_music
 }
 press_music() {

@@ -13,39 +13,27 @@ exe=$(realpath "$1")
 back=$(realpath "$2")
 
 source "$(dirname "$0")/e2e.sh"
-e2e_on_screen "$exe" "$back"
-e2e_begin
+e2e_begin_on_screen "$@"
 
-cd "$work"
-mkdir words effects
-cp "$back" back.png
+game_folder
 # One title whose reading is typed with the keys A I U, then K A.
-printf '\xef\xbb\xbfTITLE=テスト\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n歌\r\n詞\r\nINPUT_WORDS=\r\nあいう\r\nか\r\n' \
-    >words/e2e.txt
-printf 'begin\r\n  if State = 0 then EnableTime := 2;\r\nend.\r\n' >effects/左上.txt
+write_title e2e.txt テスト "" 歌 あいう 詞 か
+write_effect '  if State = 0 then EnableTime := 2;'
 # The strip across the top, the title list and the score window below it, so that
 # none covers another (a bare X server has no window manager to keep the strip on
 # top). The reading line at its default place.
-printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n[SCORE_FORM]\r\nX=500\r\nY=300\r\nWIDTH=280\r\nHEIGHT=380\r\n[KANA]\r\nX=15\r\nY=40\r\n' \
-    >lyrikey.ini
+write_settings 300 score
+printf '[KANA]\r\nX=15\r\nY=40\r\n' >>lyrikey.ini
 
-start_program
-
-list=$(find_window '^一覧$') || fail "the title list did not show"
-strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
+start_with_windows
 [ -n "$list" ] && [ -n "$strip" ] || fail "windows not found"
-sleep 1
 
-# Double-click the first row of the list (below its tool bar and column headers).
-xdotool mousemove --sync --window "$list" 80 58
-xdotool click --repeat 2 --delay 100 1
-sleep 1
+# Double-click the first row of the list.
+double_click_title
 
 # Escape ends the play without storing it and gives the keyboard to the title
 # list, where Enter starts the selected title again.
-xdotool windowfocus --sync "$strip"
-sleep 0.5
-xdotool key --delay 80 a Escape
+type_on_strip 0.5 80 a Escape
 sleep 0.5
 [ "$(xdotool getwindowfocus)" = "$list" ] || fail "Escape did not bring the title list to the front"
 xdotool key Return
@@ -53,9 +41,7 @@ sleep 1
 
 # Type with real key events into the strip. F5 restarts the title; Shift, Ctrl,
 # Alt, the Windows key, Caps Lock and Num Lock pressed on their own are no misses.
-xdotool windowfocus --sync "$strip"
-sleep 0.5
-xdotool key --delay 80 a i F5
+type_on_strip 0.5 80 a i F5
 xdotool key --delay 80 a shift i ctrl alt u Super_L Caps_Lock k Caps_Lock Num_Lock a Num_Lock
 sleep 0.5
 
@@ -82,8 +68,7 @@ click_strip "$strip" score
 find_window '^スコア$' >/dev/null || fail "the score window did not show"
 
 # The exit button: the last button of the right tool bar.
-click_strip "$strip" exit
-wait_end "the exit button"
+exit_program
 
 [ -f score.txt ] || fail "no score.txt"
 grep -aq '^NAME=e2e.txt' score.txt || fail "score.txt has no record of the title: $(cat score.txt)"
@@ -94,7 +79,7 @@ grep -aq '^MISS=0' score.txt || fail "misses were counted (a modifier, F5 or Esc
 grep -aqE '^[0-9T:+-]+,e2e\.txt,テスト,4,4,0,4,[0-9]+,[0-9]+,S,untimed,1\.00,[0-9a-f-]+\.csv'$'\r''$' history.csv ||
     fail "history.csv has no line of the play: $(cat history.csv 2>&1)"
 # Its last column names the play's key log, which holds every key and the score.
-log=keylogs/$(grep -a e2e.txt history.csv | sed 's/.*,//; s/\r$//')
+log=$(grep -a e2e.txt history.csv | row_key_log)
 [ "$(grep -ac ',[acwel]'$'\r''$' "$log")" -ge 4 ] && grep -aq '^score,[0-9]*,end'$'\r''$' "$log" ||
     fail "the play's key log is not whole: $(cat "$log" 2>&1)"
 [ "$(grep -ac e2e.txt history.csv)" = 1 ] || fail "the play ended by Escape was stored: $(cat history.csv)"
@@ -109,13 +94,8 @@ echo "e2e: the reading line was dragged to (55, 60) in the layout mode"
 # The score window shows the started title's record, and its delete button asks
 # to clear it (without a record it would only ask to pick a title). OK clears it.
 # The program is closed with the layout mode on: the strip's own height is stored.
-start_program
-list=$(find_window '^一覧$') || fail "the title list did not show on the second start"
-strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show on the second start"
-sleep 1
-xdotool mousemove --sync --window "$list" 80 58
-xdotool click --repeat 2 --delay 100 1
-sleep 1
+start_with_windows "" " on the second start"
+double_click_title
 click_strip "$strip" score
 score=$(find_window '^スコア$') || fail "the score window did not show on the second start"
 # Its only tool button, at the left of its tool bar.
@@ -125,34 +105,36 @@ sleep 1
 xdotool key Return
 sleep 0.5
 click_strip "$strip" layout
-click_strip "$strip" exit
-wait_end "the exit button on the second start"
+exit_program "the exit button on the second start"
 grep -aq '^NAME=e2e.txt' score.txt && fail "the score window did not clear the record: $(cat score.txt)"
 [ "$(ini_value MAIN HEIGHT)" = 170 ] ||
     fail "closed in the layout mode, the strip's height is not 170: $(ini_value MAIN HEIGHT)"
 echo "e2e: the score window cleared the title's record; closing in the layout mode kept the height"
 
+# Removes the settings, starts the program and sends it SIGTERM once a window
+# named $1 shows ($2 the message if none does): the program must end well and
+# write the settings again. $3 names the moment for a failure.
+terminate_when_shown() {
+    rm lyrikey.ini
+    start_program
+    find_window "$1" >/dev/null || fail "$2"
+    kill -TERM "$pid"
+    wait_end "$3"
+    [ -f lyrikey.ini ] || fail "$3: the settings were not written"
+}
+
 # A start ended by SIGTERM still does its closing work: the settings file,
 # removed here, is written again and the stored score stays.
 printf 'NAME=kept.txt\r\n' >score.txt
-rm lyrikey.ini
-start_program
-find_window '^LyrikeyForm$' >/dev/null || fail "the strip did not show on the second start"
-kill -TERM "$pid"
-wait_end "SIGTERM"
-[ -f lyrikey.ini ] || fail "SIGTERM: the settings were not written"
+terminate_when_shown '^LyrikeyForm$' "the strip did not show on the second start" SIGTERM
 grep -aq '^NAME=kept.txt' score.txt || fail "SIGTERM: the stored score was lost"
 echo "e2e: SIGTERM saved the settings and kept the score"
 
 # SIGTERM while the start-up is held by a message box (the background picture is
 # missing): the box goes, and the closing work is done all the same.
 mv back.png back.keep
-rm lyrikey.ini
-start_program
-find_window '^Lyrikey$' >/dev/null || fail "the message box of the start did not show"
-kill -TERM "$pid"
-wait_end "SIGTERM during the start-up box"
-[ -f lyrikey.ini ] || fail "SIGTERM during the start-up box: the settings were not written"
+terminate_when_shown '^Lyrikey$' "the message box of the start did not show" \
+    "SIGTERM during the start-up box"
 mv back.keep back.png
 echo "e2e: SIGTERM during the start-up box closed it and saved the settings"
 

@@ -13,29 +13,17 @@ back=$(realpath "$2")
 shots=${3:+$(realpath -m "$3")}
 
 source "$(dirname "$0")/e2e.sh"
-e2e_on_screen "$exe" "$back" ${shots:+"$shots"}
-e2e_begin
+e2e_begin_on_screen "$@"
 
-cd "$work"
-mkdir words effects
-cp "$back" back.png
-printf '\xef\xbb\xbfTITLE=テスト\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n歌\r\n詞\r\nINPUT_WORDS=\r\nあいう\r\nかき\r\n' \
-    >words/e2e.txt
-printf 'begin\r\n  if State = 0 then EnableTime := 2;\r\nend.\r\n' >effects/左上.txt
-printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n[SCORE_FORM]\r\nX=500\r\nY=300\r\nWIDTH=280\r\nHEIGHT=380\r\n' \
-    >lyrikey.ini
+game_folder
+write_title e2e.txt テスト "" 歌 あいう 詞 かき
+write_effect '  if State = 0 then EnableTime := 2;'
+write_settings 300 score
 
 export LYRIKEY_REPLAY_REPORT=1
-start_program
-list=$(find_window '^一覧$') || fail "the title list did not show"
-strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
-sleep 1
-xdotool mousemove --sync --window "$list" 80 58
-xdotool click --repeat 2 --delay 100 1
-sleep 1
-xdotool windowfocus --sync "$strip"
-sleep 0.5
-xdotool key --delay 120 a i u k q a k i
+start_with_windows
+double_click_title
+type_on_strip 0.5 120 a i u k q a k i
 sleep 1
 [ -f score.txt ] || true
 click_strip "$strip" score
@@ -83,8 +71,7 @@ sleep 2
     fail "the key did not stop the replay: $(grep '^lyrikey: replay' "$work/log")"
 
 cp score.txt score.before
-click_strip "$strip" exit
-wait_end "the exit button"
+exit_program
 [ "$(wc -l <history.csv)" = "$rows" ] || fail "a replay went into the history: $(cat history.csv)"
 [ "$(ls keylogs | wc -l)" = "$logs" ] || fail "a replay wrote a key log: $(ls keylogs)"
 cmp -s score.txt score.before || fail "a replay changed score.txt"
@@ -92,17 +79,9 @@ echo "e2e: the replays stored nothing, wrote no key log and no history line"
 
 # With a folder for pictures: the ghost of the stored play races a new one.
 [ -n "$shots" ] || exit 0
-start_program
-list=$(find_window '^一覧$') || fail "the title list did not show for the ghost"
-strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show for the ghost"
-sleep 1
-xdotool mousemove --sync --window "$list" 80 58
-xdotool click --repeat 2 --delay 100 1
-sleep 1
-xdotool windowfocus --sync "$strip"
-sleep 1.2
-xdotool key --delay 300 a i
+start_with_windows "" " for the ghost"
+double_click_title
+type_on_strip 1.2 300 a i
 sleep 0.3
 import -window "$strip" "$shots/ghost.png"
-click_strip "$strip" exit
-wait_end "the exit button after the ghost"
+exit_program "the exit button after the ghost"

@@ -14,10 +14,8 @@ back=$(realpath "$2")
 
 source "$(dirname "$0")/e2e.sh"
 e2e_need openbox
-e2e_on_screen "$exe" "$back"
-e2e_begin
+e2e_begin_on_screen "$@"
 
-cd "$work"
 for option in --help -h; do
     out=$(DISPLAY= timeout 10 "$exe" "$option") || fail "$option did not end well"
     grep -q '^使い方: lyrikey' <<<"$out" || fail "$option printed no usage: $out"
@@ -29,16 +27,11 @@ done
 [ -z "$(ls -A)" ] || fail "the options wrote files: $(ls -A)"
 
 e2e_start_openbox
-mkdir words effects
-cp "$back" back.png
-printf 'begin\r\n  if State = 0 then EnableTime := 2;\r\nend.\r\n' >effects/左上.txt
-printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=400\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
-    >lyrikey.ini
+game_folder
+write_effect '  if State = 0 then EnableTime := 2;'
+write_settings 400
 
-start_program
-list=$(find_window '^一覧$') || fail "the title list did not show"
-strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
-sleep 1
+start_with_windows
 xdotool windowactivate --sync "$list"
 sleep 0.5
 [ "$(xdotool getactivewindow)" = "$list" ] || fail "the title list could not be activated"
@@ -55,7 +48,6 @@ sleep 0.5
 [ "$(xdotool search --onlyvisible --name '^LyrikeyForm$' | wc -l)" = 1 ] || fail "a second strip showed"
 [ -e lyrikey.lock ] || fail "the running game holds no lock"
 
-click_strip "$strip" exit
-wait_end "the exit button"
+exit_program
 [ ! -e lyrikey.lock ] || fail "the lock stayed after the game ended"
 echo "e2e: --help and --version started nothing; a second start brought the running game to the front"

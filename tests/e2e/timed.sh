@@ -14,30 +14,20 @@ back=$(realpath "$2")
 song=$(realpath "$3")
 
 source "$(dirname "$0")/e2e.sh"
-e2e_on_screen "$exe" "$back" "$song"
-e2e_begin
+e2e_begin_on_screen "$@"
 
 start_sound_server
 
-cd "$work"
-mkdir words effects music timing
-cp "$back" back.png
+game_folder music timing
 cp "$song" music/song.ogg
 # Two lines: あいう from 2 s, かき from 5 s to 8 s.
-printf '\xef\xbb\xbfTITLE=テスト\r\nGENRE1=\r\nGENRE2=\r\nDATA=music/song.ogg\r\nBASE_WORDS=\r\n歌\r\n詞\r\nINPUT_WORDS=\r\nあいう\r\nかき\r\n' \
-    >words/e2e.txt
+write_title e2e.txt テスト music/song.ogg 歌 あいう 詞 かき
 printf '\xef\xbb\xbf[00:02.00]歌\r\n[00:05.00]詞\r\n[00:08.00]\r\n' >timing/e2e.lrc
-printf 'begin\r\nend.\r\n' >effects/左上.txt
-printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=300\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
-    >lyrikey.ini
+write_effect
+write_settings 300
 
-start_program
-list=$(find_window '^一覧$') || fail "the title list did not show"
-strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
-sleep 1
-xdotool mousemove --sync --window "$list" 80 58
-xdotool click --repeat 2 --delay 100 1
-sleep 1
+start_with_windows
+double_click_title
 # The timed play button: after the music and restart buttons, a gap of 8 and the
 # 136-wide mode box, behind the 3-pixel edge.
 xdotool mousemove --sync --window "$strip" $((3 + 35 + 35 + 8 + 136 + 17)) 15

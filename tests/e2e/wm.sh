@@ -16,29 +16,18 @@ back=$(realpath "$2")
 
 source "$(dirname "$0")/e2e.sh"
 e2e_need openbox xprop
-e2e_on_screen "$exe" "$back"
-e2e_begin
-
-cd "$work"
+e2e_begin_on_screen "$@"
 e2e_start_openbox
 
-mkdir words effects
-cp "$back" back.png
-printf '\xef\xbb\xbfTITLE=テスト\r\nGENRE1=\r\nGENRE2=\r\nDATA=\r\nBASE_WORDS=\r\n歌\r\nINPUT_WORDS=\r\nあいう\r\n' \
-    >words/e2e.txt
-printf 'begin\r\n  if State = 0 then EnableTime := 2;\r\nend.\r\n' >effects/左上.txt
-printf '[MAIN]\r\nX=0\r\nY=0\r\nWIDTH=800\r\nHEIGHT=170\r\n[TITLE_FORM]\r\nX=0\r\nY=400\r\nWIDTH=450\r\nHEIGHT=400\r\n' \
-    >lyrikey.ini
+game_folder
+write_title e2e.txt テスト "" 歌 あいう
+write_effect '  if State = 0 then EnableTime := 2;'
+write_settings 400
 
-start_program
-list=$(find_window '^一覧$') || fail "the title list did not show"
-strip=$(find_window '^LyrikeyForm$') || fail "the strip did not show"
+start_with_windows
 [ -n "$list" ] && [ -n "$strip" ] || fail "windows not found"
-sleep 1
 
-xdotool mousemove --sync --window "$list" 80 58
-xdotool click --repeat 2 --delay 100 1
-sleep 0.5
+double_click_title 0.5
 
 position() {
     eval "$(xdotool getwindowgeometry --shell "$strip")"
@@ -55,9 +44,7 @@ xdotool mousemove --sync 700 700
 sleep 0.5
 [ "$(position)" = "$home" ] || fail "a quick click started a move: the strip went from $home to $(position)"
 
-xdotool windowfocus --sync "$strip"
-sleep 0.3
-xdotool key --delay 80 a i u
+type_on_strip 0.3 80 a i u
 sleep 0.5
 [ "$(position)" = "$home" ] || fail "the strip moved while typing: $home to $(position)"
 
