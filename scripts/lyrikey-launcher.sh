@@ -75,9 +75,9 @@ elif [ ! -d "$data" ]; then
 fi
 
 # Where the system gives huge pages on request, the C library backs the heap with
-# them: side by side, the game then started a few per cent faster, with many titles
-# and with none. Read only at the program's start; a setting of the player's own
-# for it is kept.
+# them: side by side, the game then started a little faster by the median, with many
+# titles and with none, though its starts spread wider. Read only at the program's
+# start; a setting of the player's own for it is kept.
 case "${GLIBC_TUNABLES:-}" in
     *glibc.malloc.hugetlb=*) ;;
     *) export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" ;;
